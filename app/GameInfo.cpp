@@ -1,0 +1,6 @@
+#include "app/GameInfo.h"
+
+namespace game {
+const char* GameName() { return "ZUN Quenzo"; }
+const char* GameVersion() { return "0.1.0"; }
+}  // namespace game

@@ -1,0 +1,6 @@
+#pragma once
+
+namespace game {
+const char* GameName();
+const char* GameVersion();
+}  // namespace game
