@@ -1,0 +1,29 @@
+#pragma once
+// JSON for the game: members keep their order, as several stored forms fix it.
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+using Json = nlohmann::ordered_json;
+
+// Reads a text, returning nothing (and logging a developer error naming `what`)
+// when it is not JSON.
+std::optional<Json> ParseJson(const std::string& text, const std::string& what = "json");
+
+// A float held so that it prints in its shortest form and reads back to the same float.
+Json JsonFloat(float value);
+std::string JsonPretty(const Json& j);   // four-space indent
+std::string JsonCompact(const Json& j);
+
+// Tolerant readers: a missing member or one of another type yields the fallback.
+int JsonInt(const Json& j, const char* key, int fallback = 0);
+long long JsonLong(const Json& j, const char* key, long long fallback = 0);
+float JsonGetFloat(const Json& j, const char* key, float fallback = 0);
+double JsonDouble(const Json& j, const char* key, double fallback = 0);
+bool JsonBool(const Json& j, const char* key, bool fallback = false);
+std::string JsonString(const Json& j, const char* key, const std::string& fallback = "");
+const Json* JsonMember(const Json& j, const char* key);  // null when absent
+
+}  // namespace platform
