@@ -91,9 +91,12 @@ bool ApplyTouch(const Event& e) {
 
 bool Apply(const Event& e) {
     switch (e.source) {
-        case Source::Touch: return ApplyTouch(e);
-        case Source::Key: return S().keys.Apply(e.action, e.id);
-        case Source::Mouse: return S().mouse.Apply(e.action, e.id);
+        case Source::Touch:
+            return ApplyTouch(e);
+        case Source::Key:
+            return S().keys.Apply(e.action, e.id);
+        case Source::Mouse:
+            return S().mouse.Apply(e.action, e.id);
     }
     return true;
 }
@@ -102,17 +105,20 @@ bool Apply(const Event& e) {
 // so their order is kept.
 void Submit(const Event& e) {
     State& s = S();
-    bool behind = std::any_of(s.waiting.begin(), s.waiting.end(), [&](const Event& w) {
-        return w.source == e.source && w.id == e.id;
-    });
+    bool behind = std::any_of(s.waiting.begin(), s.waiting.end(),
+                              [&](const Event& w) { return w.source == e.source && w.id == e.id; });
     if (behind || !Apply(e)) s.waiting.push_back(e);
 }
 
-bool ValidButton(int button) { return button >= 0 && button <= 2; }
+bool ValidButton(int button) {
+    return button >= 0 && button <= 2;
+}
 
 }  // namespace
 
-int Input::TouchCount() { return static_cast<int>(S().touches.size()); }
+int Input::TouchCount() {
+    return static_cast<int>(S().touches.size());
+}
 
 Touch Input::GetTouch(int index) {
     if (index < 0 || index >= TouchCount())
@@ -120,21 +126,41 @@ Touch Input::GetTouch(int index) {
     return S().touches[static_cast<size_t>(index)];
 }
 
-const std::vector<Touch>& Input::Touches() { return S().touches; }
+const std::vector<Touch>& Input::Touches() {
+    return S().touches;
+}
 
-bool Input::GetMouseButtonDown(int button) { return S().mouse.down.count(button) > 0; }
-bool Input::GetMouseButton(int button) { return S().mouse.held.count(button) > 0; }
-bool Input::GetMouseButtonUp(int button) { return S().mouse.up.count(button) > 0; }
+bool Input::GetMouseButtonDown(int button) {
+    return S().mouse.down.count(button) > 0;
+}
+bool Input::GetMouseButton(int button) {
+    return S().mouse.held.count(button) > 0;
+}
+bool Input::GetMouseButtonUp(int button) {
+    return S().mouse.up.count(button) > 0;
+}
 
-Vector3 Input::MousePosition() { return {S().mousePosition.x, S().mousePosition.y, 0}; }
+Vector3 Input::MousePosition() {
+    return {S().mousePosition.x, S().mousePosition.y, 0};
+}
 
-bool Input::GetKeyDown(KeyCode key) { return S().keys.down.count(static_cast<int>(key)) > 0; }
-bool Input::GetKey(KeyCode key) { return S().keys.held.count(static_cast<int>(key)) > 0; }
-bool Input::GetKeyUp(KeyCode key) { return S().keys.up.count(static_cast<int>(key)) > 0; }
+bool Input::GetKeyDown(KeyCode key) {
+    return S().keys.down.count(static_cast<int>(key)) > 0;
+}
+bool Input::GetKey(KeyCode key) {
+    return S().keys.held.count(static_cast<int>(key)) > 0;
+}
+bool Input::GetKeyUp(KeyCode key) {
+    return S().keys.up.count(static_cast<int>(key)) > 0;
+}
 
-bool Input::IsPointerOverUi(int fingerId) { return S().overUi && S().overUi(fingerId); }
+bool Input::IsPointerOverUi(int fingerId) {
+    return S().overUi && S().overUi(fingerId);
+}
 
-void Input::SetPointerOverUiQuery(std::function<bool(int)> query) { S().overUi = std::move(query); }
+void Input::SetPointerOverUiQuery(std::function<bool(int)> query) {
+    S().overUi = std::move(query);
+}
 
 void InputFeed::BeginFrame(float deltaTime) {
     State& s = S();
@@ -163,10 +189,16 @@ void InputFeed::TouchMove(int fingerId, Vector2 position) {
 void InputFeed::TouchUp(int fingerId, Vector2 position) {
     Submit({Source::Touch, Action::Up, fingerId, position});
 }
-void InputFeed::TouchCancel(int fingerId) { Submit({Source::Touch, Action::Cancel, fingerId, {}}); }
+void InputFeed::TouchCancel(int fingerId) {
+    Submit({Source::Touch, Action::Cancel, fingerId, {}});
+}
 
-void InputFeed::KeyDown(KeyCode key) { Submit({Source::Key, Action::Down, static_cast<int>(key), {}}); }
-void InputFeed::KeyUp(KeyCode key) { Submit({Source::Key, Action::Up, static_cast<int>(key), {}}); }
+void InputFeed::KeyDown(KeyCode key) {
+    Submit({Source::Key, Action::Down, static_cast<int>(key), {}});
+}
+void InputFeed::KeyUp(KeyCode key) {
+    Submit({Source::Key, Action::Up, static_cast<int>(key), {}});
+}
 
 void InputFeed::MouseButtonDown(int button) {
     if (ValidButton(button)) Submit({Source::Mouse, Action::Down, button, {}});
@@ -174,7 +206,9 @@ void InputFeed::MouseButtonDown(int button) {
 void InputFeed::MouseButtonUp(int button) {
     if (ValidButton(button)) Submit({Source::Mouse, Action::Up, button, {}});
 }
-void InputFeed::MouseMove(Vector2 position) { S().mousePosition = position; }
+void InputFeed::MouseMove(Vector2 position) {
+    S().mousePosition = position;
+}
 
 void InputFeed::Reset() {
     std::function<bool(int)> overUi = std::move(S().overUi);

@@ -28,8 +28,10 @@ enum class KeyCode : int {
     Return = 13,
     Escape = 27,
     Space = 32,
+    // clang-format off
     Digit0 = 48, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
     A = 97, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    // clang-format on
     Delete = 127,
 };
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 
@@ -69,7 +70,9 @@ const Json* JsonMember(const Json& j, const char* key) {
     return it == j.end() ? nullptr : &*it;
 }
 
-int JsonInt(const Json& j, const char* key, int fallback) { return WholeMember(j, key, fallback); }
+int JsonInt(const Json& j, const char* key, int fallback) {
+    return WholeMember(j, key, fallback);
+}
 
 long long JsonLong(const Json& j, const char* key, long long fallback) {
     return WholeMember(j, key, fallback);

@@ -30,7 +30,9 @@ RootState& RootFolder() {
     return state;
 }
 
-std::string ErrnoText() { return std::strerror(errno); }
+std::string ErrnoText() {
+    return std::strerror(errno);
+}
 
 // '*' any run of characters, '?' one character; a wildcard never matches a leading
 // '.'. Backtracks only to the last '*', which is enough for these two wildcards.
@@ -113,8 +115,9 @@ std::optional<Bytes> ReadAll(const fs::path& path) {
     std::error_code ec;
     if (!fs::is_regular_file(full, ec)) return std::nullopt;
     std::ifstream in(full, std::ios::binary);
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || !in.is_open()) {
+    Bytes bytes;
+    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.is_open() || in.bad()) {
         Log::Error("Cannot read {0}", full.string());
         return std::nullopt;
     }
@@ -176,7 +179,9 @@ bool FolderExists(const fs::path& path) {
     return !full.empty() && fs::is_directory(full, ec);
 }
 
-std::optional<std::string> ReadText(const fs::path& path) { return ReadAll<std::string>(path); }
+std::optional<std::string> ReadText(const fs::path& path) {
+    return ReadAll<std::string>(path);
+}
 
 std::optional<std::vector<std::uint8_t>> ReadBytes(const fs::path& path) {
     return ReadAll<std::vector<std::uint8_t>>(path);

@@ -29,7 +29,9 @@ Store& State() {
     return store;
 }
 
-Json EmptyData() { return Json{{kInts, Json::object()}, {kFloats, Json::object()}, {kStrings, Json::object()}}; }
+Json EmptyData() {
+    return Json{{kInts, Json::object()}, {kFloats, Json::object()}, {kStrings, Json::object()}};
+}
 
 bool FitsSection(std::string_view section, const Json& value) {
     if (section == kInts) {
@@ -78,17 +80,22 @@ Json& Data() {
     return store.data;
 }
 
-void Save() { Files::WriteText(kFile, JsonPretty(Data())); }
+void Save() {
+    Files::WriteText(kFile, JsonPretty(Data()));
+}
 
 // The value of a key in one section, or null.
 const Json* Find(const char* section, const std::string& key) {
     return JsonMember(Data()[section], key.c_str());
 }
 
+void Erase(const std::string& key) {
+    for (const char* section : kSections) Data()[section].erase(key);
+}
+
 void Set(const char* section, const std::string& key, Json value) {
-    Json& data = Data();
-    for (const char* other : kSections) data[other].erase(key);
-    data[section][key] = std::move(value);
+    Erase(key);
+    Data()[section][key] = std::move(value);
     Save();
 }
 
@@ -99,7 +106,9 @@ int Preferences::GetInt(const std::string& key, int fallback) {
     return v ? v->get<int>() : fallback;
 }
 
-void Preferences::SetInt(const std::string& key, int value) { Set(kInts, key, value); }
+void Preferences::SetInt(const std::string& key, int value) {
+    Set(kInts, key, value);
+}
 
 std::string Preferences::GetString(const std::string& key, const std::string& fallback) {
     const Json* v = Find(kStrings, key);
@@ -131,8 +140,7 @@ bool Preferences::HasKey(const std::string& key) {
 }
 
 void Preferences::DeleteKey(const std::string& key) {
-    Json& data = Data();
-    for (const char* section : kSections) data[section].erase(key);
+    Erase(key);
     Save();
 }
 
@@ -141,6 +149,8 @@ void Preferences::DeleteAll() {
     Save();
 }
 
-void Preferences::Reload() { State() = Store{}; }
+void Preferences::Reload() {
+    State() = Store{};
+}
 
 }  // namespace platform

@@ -30,13 +30,16 @@ std::string Flags(bool down, bool held, bool up) {
 std::string Reading() {
     std::vector<std::string> parts;
     for (const Touch& t : Input::Touches()) {
-        std::string s = Format("T{0} {1} {2},{3}", t.fingerId, PhaseName(t.phase), t.position.x,
-                               t.position.y);
-        if (t.deltaPosition != Vector2{}) s += Format(" +{0},{1}", t.deltaPosition.x, t.deltaPosition.y);
+        std::string s =
+            Format("T{0} {1} {2},{3}", t.fingerId, PhaseName(t.phase), t.position.x, t.position.y);
+        if (t.deltaPosition != Vector2{})
+            s += Format(" +{0},{1}", t.deltaPosition.x, t.deltaPosition.y);
         parts.push_back(s);
     }
-    const std::pair<KeyCode, const char*> keys[] = {
-        {KeyCode::A, "A"}, {KeyCode::S, "S"}, {KeyCode::Escape, "Escape"}, {KeyCode::Space, "Space"}};
+    const std::pair<KeyCode, const char*> keys[] = {{KeyCode::A, "A"},
+                                                    {KeyCode::S, "S"},
+                                                    {KeyCode::Escape, "Escape"},
+                                                    {KeyCode::Space, "Space"}};
     for (auto [key, name] : keys) {
         std::string f = Flags(Input::GetKeyDown(key), Input::GetKey(key), Input::GetKeyUp(key));
         if (!f.empty()) parts.push_back(Format("{0}:{1}", name, f));
@@ -52,14 +55,30 @@ std::string Reading() {
 }
 
 using Call = std::function<void()>;
-Call Down(int id, float x, float y) { return [=] { InputFeed::TouchDown(id, {x, y}); }; }
-Call Move(int id, float x, float y) { return [=] { InputFeed::TouchMove(id, {x, y}); }; }
-Call Up(int id, float x, float y) { return [=] { InputFeed::TouchUp(id, {x, y}); }; }
-Call Cancel(int id) { return [=] { InputFeed::TouchCancel(id); }; }
-Call KDown(KeyCode k) { return [=] { InputFeed::KeyDown(k); }; }
-Call KUp(KeyCode k) { return [=] { InputFeed::KeyUp(k); }; }
-Call MDown(int b) { return [=] { InputFeed::MouseButtonDown(b); }; }
-Call MUp(int b) { return [=] { InputFeed::MouseButtonUp(b); }; }
+Call Down(int id, float x, float y) {
+    return [=] { InputFeed::TouchDown(id, {x, y}); };
+}
+Call Move(int id, float x, float y) {
+    return [=] { InputFeed::TouchMove(id, {x, y}); };
+}
+Call Up(int id, float x, float y) {
+    return [=] { InputFeed::TouchUp(id, {x, y}); };
+}
+Call Cancel(int id) {
+    return [=] { InputFeed::TouchCancel(id); };
+}
+Call KDown(KeyCode k) {
+    return [=] { InputFeed::KeyDown(k); };
+}
+Call KUp(KeyCode k) {
+    return [=] { InputFeed::KeyUp(k); };
+}
+Call MDown(int b) {
+    return [=] { InputFeed::MouseButtonDown(b); };
+}
+Call MUp(int b) {
+    return [=] { InputFeed::MouseButtonUp(b); };
+}
 
 struct Frame {
     std::vector<Call> feed;
@@ -96,8 +115,7 @@ TEST_F(InputTest, ScriptedFrames) {
          {{{Down(2, 5, 5), Move(2, 6, 5), Up(2, 7, 5)}, "T2 Began 6,5"},
           {{}, "T2 Ended 7,5 +1,0"},
           {{}, ""}}},
-        {"cancel",
-         {{{Down(4, 1, 1)}, "T4 Began 1,1"}, {{Cancel(4)}, "T4 Canceled 1,1"}, {{}, ""}}},
+        {"cancel", {{{Down(4, 1, 1)}, "T4 Began 1,1"}, {{Cancel(4)}, "T4 Canceled 1,1"}, {{}, ""}}},
         {"fingers keep the order they began in",
          {{{Down(3, 0, 0), Down(1, 9, 9)}, "T3 Began 0,0 | T1 Began 9,9"},
           {{Up(3, 0, 0), Down(2, 4, 4)}, "T3 Ended 0,0 | T1 Stationary 9,9 | T2 Began 4,4"},
@@ -129,7 +147,8 @@ TEST_F(InputTest, ScriptedFrames) {
           {{}, "Escape:down held"},
           {{}, "Escape:held"}}},
         {"keys wait independently",
-         {{{KDown(KeyCode::A), KUp(KeyCode::A), KDown(KeyCode::Space)}, "A:down held | Space:down held"},
+         {{{KDown(KeyCode::A), KUp(KeyCode::A), KDown(KeyCode::Space)},
+           "A:down held | Space:down held"},
           {{KUp(KeyCode::Space)}, "A:up | Space:up"}}},
         {"mouse buttons 0 to 2, others ignored",
          {{{MDown(0), MDown(2), MUp(2), MDown(3), MDown(-1)}, "M0:down held | M2:down held"},

@@ -13,15 +13,32 @@ using namespace platform;
 
 namespace {
 
-bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 }  // namespace
 
 TEST(Json, FloatsPrintShortAndReadBackExactly) {
-    const float values[] = {0.1f,      0.2f,    0.3f,   1e-7f,          3.4e38f, 16777217.0f,
-                            16777215.0f, 1.0f / 3, 2.5f, 123456.789f, FLT_MAX, FLT_MIN,
-                            std::numeric_limits<float>::denorm_min(), -0.0f, 0.0f, -1.17549435e-38f,
-                            4.2949673e9f, 0.0009765625f, 7.0e-45f};
+    const float values[] = {0.1f,
+                            0.2f,
+                            0.3f,
+                            1e-7f,
+                            3.4e38f,
+                            16777217.0f,
+                            16777215.0f,
+                            1.0f / 3,
+                            2.5f,
+                            123456.789f,
+                            FLT_MAX,
+                            FLT_MIN,
+                            std::numeric_limits<float>::denorm_min(),
+                            -0.0f,
+                            0.0f,
+                            -1.17549435e-38f,
+                            4.2949673e9f,
+                            0.0009765625f,
+                            7.0e-45f};
     for (float f : values) {
         std::string text = JsonCompact(JsonFloat(f));
         SCOPED_TRACE(text);
@@ -42,8 +59,9 @@ TEST(Json, FloatsPrintShortAndReadBackExactly) {
 }
 
 TEST(Json, DoublesReadBackExactly) {
-    const double values[] = {0.1, 0.1 + 0.2, 1e-300, DBL_MAX, DBL_MIN, 5e-324, -0.0,
-                             9007199254740993.0, 1.0 / 3, 123456789.123456789};
+    const double values[] = {
+        0.1,     0.1 + 0.2,          1e-300, DBL_MAX, DBL_MIN, 5e-324, -0.0, 9007199254740993.0,
+        1.0 / 3, 123456789.123456789};
     for (double d : values) {
         std::string text = JsonPretty(Json{{"t", d}});
         std::optional<Json> back = ParseJson(text);
@@ -78,7 +96,8 @@ TEST(Json, PrintsDamagedTextInsteadOfThrowing) {
 }
 
 TEST(Json, BadTextGivesNothingAndNamesWhatItWas) {
-    for (const char* text : {"", "{", R"({"a":})", "[1,]", "// note\n{}", "{} extra", "'a'", "NaN"}) {
+    for (const char* text :
+         {"", "{", R"({"a":})", "[1,]", "// note\n{}", "{} extra", "'a'", "NaN"}) {
         LogCapture log;
         EXPECT_EQ(ParseJson(text, "Languages"), std::nullopt) << text;
         EXPECT_TRUE(log.Contains(LogLevel::Error, "Languages")) << text;
@@ -98,10 +117,18 @@ TEST(Json, TolerantReadersFallBack) {
         long long asLong;
         float asFloat;
     } cases[] = {
-        {"i", 7, 7, 7},       {"neg", -3, -3, -3},   {"f", 2, 2, 2.9f},
-        {"nf", -2, -2, -2.9f}, {"big", -1, -1, 1e20f}, {"u", -1, 4294967296LL, 4294967296.0f},
-        {"huge", -1, -1, 1.8446744e19f}, {"s", -1, -1, -1}, {"b", -1, -1, -1},
-        {"n", -1, -1, -1},     {"o", -1, -1, -1},     {"missing", -1, -1, -1},
+        {"i", 7, 7, 7},
+        {"neg", -3, -3, -3},
+        {"f", 2, 2, 2.9f},
+        {"nf", -2, -2, -2.9f},
+        {"big", -1, -1, 1e20f},
+        {"u", -1, 4294967296LL, 4294967296.0f},
+        {"huge", -1, -1, 1.8446744e19f},
+        {"s", -1, -1, -1},
+        {"b", -1, -1, -1},
+        {"n", -1, -1, -1},
+        {"o", -1, -1, -1},
+        {"missing", -1, -1, -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(JsonInt(j, c.key, -1), c.asInt) << c.key;

@@ -26,7 +26,9 @@ std::vector<std::string> AllNames(const fs::path& folder) {
     return names;
 }
 
-void Plant(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+void Plant(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
 
 }  // namespace
 
@@ -39,7 +41,8 @@ TEST_F(FilesTest, WritesAtomicallyIntoOwnerOnlyFiles) {
     EXPECT_EQ(Mode(root / "Creados/deep/nivel.json"), 0600u);
     EXPECT_EQ(Mode(root / "Creados"), 0700u);
     EXPECT_EQ(Mode(root / "Creados/deep"), 0700u);
-    EXPECT_EQ(AllNames(root / "Creados/deep"), std::vector<std::string>{"nivel.json"});  // no temp left
+    EXPECT_EQ(AllNames(root / "Creados/deep"),
+              std::vector<std::string>{"nivel.json"});  // no temp left
 
     std::vector<std::uint8_t> bytes = {0, 255, 10, 13, 0, 7};
     ASSERT_TRUE(Files::WriteBytes("save.dat", bytes));
@@ -81,7 +84,8 @@ TEST_F(FilesTest, ListsByPatternSorted) {
     } cases[] = {
         {"*.json", {"nivelcustom_0.json", "nivelcustom_10.json", "nivelcustom_2.json"}},
         {"nivelcustom_?.json", {"nivelcustom_0.json", "nivelcustom_2.json"}},
-        {"*", {"json", "nivelcustom_0.json", "nivelcustom_10.json", "nivelcustom_2.json", "notes.txt"}},
+        {"*",
+         {"json", "nivelcustom_0.json", "nivelcustom_10.json", "nivelcustom_2.json", "notes.txt"}},
         {"*json", {"json", "nivelcustom_0.json", "nivelcustom_10.json", "nivelcustom_2.json"}},
         {"n*_*0.json", {"nivelcustom_0.json", "nivelcustom_10.json"}},
         {"notes.txt", {"notes.txt"}},
@@ -105,8 +109,8 @@ TEST_F(FilesTest, RefusesRelativePathsThatLeaveTheDataFolder) {
     DataFolder::SetRoot(root / "data");
     DataFolder::Root();
     Plant(root / "outside.json", "keep");
-    for (const char* path : {"../outside.json", "Creados/../../outside.json", "a/b/../../../outside.json",
-                             ".."}) {
+    for (const char* path :
+         {"../outside.json", "Creados/../../outside.json", "a/b/../../../outside.json", ".."}) {
         LogCapture log;
         EXPECT_EQ(DataFolder::Resolve(path), fs::path()) << path;
         EXPECT_FALSE(Files::WriteText(path, "overwritten")) << path;

@@ -14,7 +14,9 @@ using namespace platform;
 
 namespace {
 
-void Plant(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+void Plant(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
 
 void SetSome() {
     Preferences::SetInt("GraphicsQuality", 2);
