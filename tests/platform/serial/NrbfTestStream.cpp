@@ -228,7 +228,7 @@ TEST(NrbfStream, CorruptionsAreReportedWithWhatWasWrong) {
         {"player", "listRecord", 0, {0}, "second stream header"},
         {"player", "scoresRef", 0, {11}, "record type 11 where a value belongs"},
         {"player", "playerCount", 0, {0xFF, 0xFF, 0xFF, 0xFF}, "negative member count -1"},
-        {"player", "playerCount", 0, {0xFF, 0xFF, 0xFF, 0x7F}, ""},
+        {"player", "playerCount", 0, {0xFF, 0xFF, 0xFF, 0x7F}, ""},  // names run on into the types: any error
         {"player", "levelBinType", 0, {8}, "bad member type 8"},
         {"player", "levelPrim", 0, {4}, "bad primitive type 4"},
         {"player", "levelPrim", 0, {18}, "bad primitive type 18"},
