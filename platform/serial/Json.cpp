@@ -1,44 +1,68 @@
 #include "platform/serial/Json.h"
 
+#include <array>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
-#include <string>
 
 #include "platform/engine/Log.h"
 
 namespace platform {
+namespace {
+
+// A member as a whole number of type T: integers in range as they are, floating
+// values truncated toward zero; anything else (or out of range) is the fallback.
+template <class T>
+T WholeMember(const Json& j, const char* key, T fallback) {
+    const Json* m = JsonMember(j, key);
+    if (!m) return fallback;
+    constexpr auto lo = std::numeric_limits<T>::min();
+    constexpr auto hi = std::numeric_limits<T>::max();
+    if (m->is_number_unsigned()) {
+        auto v = m->get<std::uint64_t>();
+        return v <= static_cast<std::uint64_t>(hi) ? static_cast<T>(v) : fallback;
+    }
+    if (m->is_number_integer()) {
+        auto v = m->get<std::int64_t>();
+        return v >= lo && v <= hi ? static_cast<T>(v) : fallback;
+    }
+    if (m->is_number_float()) {
+        double v = std::trunc(m->get<double>());
+        // -2^k and 2^k are exact as doubles; NaN fails both comparisons.
+        if (v >= static_cast<double>(lo) && v < -static_cast<double>(lo)) return static_cast<T>(v);
+    }
+    return fallback;
+}
+
+}  // namespace
 
 std::optional<Json> ParseJson(const std::string& text, const std::string& what) {
     try {
         return Json::parse(text);
     } catch (const Json::exception& e) {
-        Log::Error("{0}: texto JSON invalido: {1}", what, e.what());
+        Log::Error("{0}: not valid JSON ({1})", what, e.what());
         return std::nullopt;
     }
 }
 
 Json JsonFloat(float value) {
-    // The shortest decimal of the float, read as a double, prints short and
-    // narrows back to the same float.
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value);
-    return Json(std::strtod(std::string(buf, res.ptr).c_str(), nullptr));
+    if (!std::isfinite(value)) return Json(static_cast<double>(value));  // printed as null
+    std::array<char, 32> buf{};
+    auto res = std::to_chars(buf.data(), buf.data() + buf.size() - 1, value);
+    *res.ptr = '\0';
+    return Json(std::strtod(buf.data(), nullptr));
 }
 
-std::string JsonPretty(const Json& j) { return j.dump(4); }
-std::string JsonCompact(const Json& j) { return j.dump(); }
-
-namespace {
-// Out-of-range doubles would make the cast undefined; saturate them instead.
-template <class I>
-I SaturatingCast(double v) {
-    if (!(v == v)) return 0;
-    if (v <= static_cast<double>(std::numeric_limits<I>::min())) return std::numeric_limits<I>::min();
-    if (v >= static_cast<double>(std::numeric_limits<I>::max())) return std::numeric_limits<I>::max();
-    return static_cast<I>(v);
+// Text that is not valid UTF-8 (a damaged name, say) is replaced, not thrown on.
+std::string JsonPretty(const Json& j) {
+    return j.dump(4, ' ', false, Json::error_handler_t::replace);
 }
-}  // namespace
+
+std::string JsonCompact(const Json& j) {
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 const Json* JsonMember(const Json& j, const char* key) {
     if (!j.is_object()) return nullptr;
@@ -47,35 +71,21 @@ const Json* JsonMember(const Json& j, const char* key) {
 }
 
 int JsonInt(const Json& j, const char* key, int fallback) {
-    const Json* m = JsonMember(j, key);
-    if (!m || !m->is_number()) return fallback;
-    if (m->is_number_float()) return SaturatingCast<int>(m->get<double>());
-    if (m->is_number_unsigned())
-        return SaturatingCast<int>(static_cast<double>(m->get<unsigned long long>()));
-    return SaturatingCast<int>(static_cast<double>(m->get<long long>()));
+    return WholeMember(j, key, fallback);
 }
 
 long long JsonLong(const Json& j, const char* key, long long fallback) {
-    const Json* m = JsonMember(j, key);
-    if (!m || !m->is_number()) return fallback;
-    if (m->is_number_float()) return SaturatingCast<long long>(m->get<double>());
-    if (m->is_number_unsigned())
-        return SaturatingCast<long long>(static_cast<double>(m->get<unsigned long long>()));
-    return m->get<long long>();
-}
-
-float JsonGetFloat(const Json& j, const char* key, float fallback) {
-    const Json* m = JsonMember(j, key);
-    if (!m || !m->is_number()) return fallback;
-    double v = m->get<double>();
-    if (v > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
-    if (v < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(v);
+    return WholeMember(j, key, fallback);
 }
 
 double JsonDouble(const Json& j, const char* key, double fallback) {
     const Json* m = JsonMember(j, key);
     return m && m->is_number() ? m->get<double>() : fallback;
+}
+
+float JsonGetFloat(const Json& j, const char* key, float fallback) {
+    const Json* m = JsonMember(j, key);
+    return m && m->is_number() ? static_cast<float>(m->get<double>()) : fallback;
 }
 
 bool JsonBool(const Json& j, const char* key, bool fallback) {
