@@ -2,7 +2,6 @@
 // Rules and a song catalogue installed for one test, and a fresh data folder.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,6 +10,7 @@
 #include "core/content/SongList.h"
 #include "core/state/GlobalData.h"
 #include "platform/store/Files.h"
+#include "platform/store/TempDataFolder.h"  // tests/platform/store
 
 namespace game::test {
 
@@ -42,37 +42,36 @@ inline std::shared_ptr<SongList> MakeSongs() {
 }
 
 // Installs the rules and catalogue above; leaves nothing set afterwards.
-class ConContenido : public ::testing::Test {
-protected:
-    void SetUp() override {
+struct ContenidoInstalado {
+    std::shared_ptr<SongList> songs;
+    void Instalar() {
         GlobalData::SetPuntosCombosEtc(MakeRules());
         songs = MakeSongs();
         GlobalData::SetSongs(songs);
     }
-    void TearDown() override {
+    static void Quitar() {
         GlobalData::SetPuntosCombosEtc(nullptr);
         GlobalData::SetSongs(nullptr);
     }
-    std::shared_ptr<SongList> songs;
 };
 
-// A data folder of its own for each test.
-class ConCarpetaDeDatos : public ConContenido {
+class ConContenido : public ::testing::Test, protected ContenidoInstalado {
+protected:
+    void SetUp() override { Instalar(); }
+    void TearDown() override { Quitar(); }
+};
+
+// The same, with a data folder of its own for each test.
+class ConCarpetaDeDatos : public TempDataFolder, protected ContenidoInstalado {
 protected:
     void SetUp() override {
-        ConContenido::SetUp();
-        std::string tmpl = (std::filesystem::temp_directory_path() / "zq-content-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        root = tmpl;
-        platform::DataFolder::SetRoot(root);
+        TempDataFolder::SetUp();
+        Instalar();
     }
     void TearDown() override {
-        std::error_code ec;
-        std::filesystem::permissions(root, std::filesystem::perms::owner_all, ec);
-        std::filesystem::remove_all(root, ec);
-        ConContenido::TearDown();
+        Quitar();
+        TempDataFolder::TearDown();
     }
-    std::filesystem::path root;
 };
 
 }  // namespace game::test
