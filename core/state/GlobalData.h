@@ -1,0 +1,23 @@
+#pragma once
+// The global state, reduced for now to what the content model reads: the scoring
+// rules in force and the song catalogue. The full persistent hub (profile,
+// current play, timers, save restore) grows here later.
+#include <memory>
+
+namespace game {
+
+class DefinicionDePuntajesCombosEtc;
+class SongList;
+
+class GlobalData {
+public:
+    // Never null: with nothing set, a rules object with the code's defaults.
+    static const DefinicionDePuntajesCombosEtc* PuntosCombosEtc();
+    static void SetPuntosCombosEtc(std::shared_ptr<const DefinicionDePuntajesCombosEtc> rules);
+
+    // Null until a catalogue is set.
+    static SongList* Songs();
+    static void SetSongs(std::shared_ptr<SongList> songs);
+};
+
+}  // namespace game
