@@ -111,10 +111,7 @@ int main(int argc, char** argv) {
         platform::WindowOptions window;
         window.frames = opt.framesGiven ? opt.frames : 0;
         window.screenshot = opt.screenshot;
-        int code = platform::RunWindow(engine, window);
-        if (code == platform::kWindowNoDisplay)
-            std::fprintf(stderr, "zunquenzo: no display: run with --headless\n");
-        return code;
+        return platform::RunWindow(engine, window);  // says itself when there is no display
     }
 #endif
     if (!engine.LoadSceneImmediate(game::kFirstScene)) return 1;
