@@ -8,6 +8,7 @@
 #include "content/scenes/Scenes.h"
 #include "platform/engine/Engine.h"
 #include "platform/front/headless/HeadlessRunner.h"
+#include "platform/store/Files.h"
 
 namespace {
 
@@ -68,6 +69,9 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+
+    platform::DataFolder::SetRoot(opt.dataDir.empty() ? platform::DataFolder::DefaultRoot()
+                                                      : std::filesystem::path(opt.dataDir));
 
     if (!opt.headless) {
         std::fprintf(stderr,

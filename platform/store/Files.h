@@ -2,6 +2,7 @@
 // Files under the persistent data folder. Relative paths are taken from the data
 // folder; absolute paths are used as they are. Writes are atomic (temporary file,
 // flush, rename) and owner-only, so a crash never leaves half a file behind.
+// Single-threaded: call from the main thread.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -13,23 +14,29 @@ namespace platform {
 class DataFolder {
 public:
     // The folder every player file lives in; created on first use.
+    // Setting it also makes Preferences read their file again from the new folder.
     static void SetRoot(const std::filesystem::path& root);
     static const std::filesystem::path& Root();
     // Default: $XDG_DATA_HOME/zunquenzo, or ~/.local/share/zunquenzo.
     static std::filesystem::path DefaultRoot();
+    // The full path; empty (with a logged error) for a relative path that climbs out
+    // of the data folder with "..", since player-made names pass through here.
     static std::filesystem::path Resolve(const std::filesystem::path& path);
 };
 
 namespace Files {
-bool Exists(const std::filesystem::path& path);
+bool Exists(const std::filesystem::path& path);  // a file, not a folder
 bool FolderExists(const std::filesystem::path& path);
 std::optional<std::string> ReadText(const std::filesystem::path& path);
 std::optional<std::vector<std::uint8_t>> ReadBytes(const std::filesystem::path& path);
 bool WriteText(const std::filesystem::path& path, const std::string& text);
 bool WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+// True when the file is gone afterwards, also when there was none.
 bool Delete(const std::filesystem::path& path);
 bool CreateFolder(const std::filesystem::path& path);
 // File names (not paths) in a folder matching a pattern with '*' and '?', sorted.
+// As in a shell, a wildcard does not match a leading '.', so hidden files (and
+// unfinished writes) stay out of "*" lists.
 std::vector<std::string> List(const std::filesystem::path& folder, const std::string& pattern);
 // Moves a damaged file aside ("name.damaged-N") and returns its new path.
 std::optional<std::filesystem::path> KeepAside(const std::filesystem::path& path);

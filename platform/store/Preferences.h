@@ -1,6 +1,9 @@
 #pragma once
-// Key-value preferences of ints and strings, kept in one file in the data folder
-// ("prefs.json") and rewritten atomically on every change.
+// Key-value preferences of ints, floats and strings, kept in one file in the data
+// folder ("prefs.json") and rewritten atomically on every change. A key holds one
+// value: setting it as one kind drops it from the others, and reading it as
+// another kind gives the fallback. A file that cannot be read is kept aside
+// ("prefs.json.damaged-N") with a logged error, and the store starts empty.
 #include <string>
 
 namespace platform {

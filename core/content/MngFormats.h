@@ -1,0 +1,41 @@
+#pragma once
+// The other forms of a chart: the compact record (version 5) and its share link,
+// the deep copy, and the beat routines of the editor's grid.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/content/LevelData.h"
+
+namespace game {
+
+class MngFormats {
+public:
+    static constexpr int INTERNAL_BEAT_MODE = 16;
+
+    // Drops the notes past MAX_NOTAS_CUSTOM from the chart itself.
+    static std::vector<std::uint8_t> LevelDataToByteArrayV5(LevelData& levelData);
+    // Nothing for a record that is cut short, has a torn note or no rails.
+    static std::optional<LevelData> ByteArrayToLevelDataV5(const std::vector<std::uint8_t>& bitarrai);
+
+    static void SetDynamicLinkHost(const std::string& host);
+    static const std::string& DynamicLinkHost();
+    static std::optional<std::string> LevelDataUri(LevelData& nivel);
+    // Nothing for a link without a valid "base64" record.
+    static std::optional<LevelData> UriLevelData(const std::string& uri);
+    // A name given twice keeps its first value.
+    static std::map<std::string, std::string> ExtraerParametrosDeQuery(const std::string& uri);
+
+    static std::vector<double> ConvertStringBeatTimesToList(const std::string& _text);
+    static std::vector<double>& ConvertStringBeatTimesToList(const std::string& _text, std::vector<double>& _lista);
+    static std::vector<double> ConvertTimeListToInternalBeatMode(const std::vector<double>& _list, int divisor = 0);
+
+    static LevelData Clonar(const LevelData& levelOriginal);
+
+    static std::string Base64Encode(const std::vector<std::uint8_t>& bytes);
+    static std::optional<std::vector<std::uint8_t>> Base64Decode(const std::string& text);
+};
+
+}  // namespace game

@@ -1,0 +1,264 @@
+#include "platform/store/Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "platform/engine/Log.h"
+#include "platform/store/Preferences.h"
+
+namespace fs = std::filesystem;
+
+namespace platform {
+namespace {
+
+struct RootState {
+    fs::path path;         // empty until set or first asked for
+    bool created = false;  // the folder was made (or found) once
+};
+
+RootState& RootFolder() {
+    static RootState state;
+    return state;
+}
+
+std::string ErrnoText() {
+    return std::strerror(errno);
+}
+
+// '*' any run of characters, '?' one character; a wildcard never matches a leading
+// '.'. Backtracks only to the last '*', which is enough for these two wildcards.
+bool GlobMatch(const std::string& pattern, const std::string& name) {
+    if (!name.empty() && name[0] == '.' && (pattern.empty() || pattern[0] != '.')) return false;
+    size_t p = 0, n = 0, star = std::string::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            starN = n;
+        } else if (star != std::string::npos) {
+            p = star + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+bool WriteAllFd(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// So the rename itself survives a power cut, not only the file's contents.
+void SyncFolder(const fs::path& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Temporary file beside the target (mkstemp makes it 0600), synced, then renamed
+// over the target: readers see the old file or the new one, never a part.
+bool WriteAtomically(const fs::path& path, const char* data, size_t size) {
+    fs::path full = DataFolder::Resolve(path);
+    if (full.empty()) return false;
+    fs::path folder = full.parent_path();
+    if (!Files::CreateFolder(folder)) return false;
+    std::string temp = (folder / ("." + full.filename().string() + ".tmp-XXXXXX")).string();
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        Log::Error("Cannot write {0}: {1}", full.string(), ErrnoText());
+        return false;
+    }
+    bool ok = WriteAllFd(fd, data, size) && ::fsync(fd) == 0;
+    std::string error = ok ? "" : ErrnoText();
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = ErrnoText();
+    }
+    if (ok && ::rename(temp.c_str(), full.c_str()) != 0) {
+        ok = false;
+        error = ErrnoText();
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        Log::Error("Cannot write {0}: {1}", full.string(), error);
+        return false;
+    }
+    SyncFolder(folder);
+    return true;
+}
+
+template <class Bytes>
+std::optional<Bytes> ReadAll(const fs::path& path) {
+    fs::path full = DataFolder::Resolve(path);
+    if (full.empty()) return std::nullopt;
+    std::error_code ec;
+    if (!fs::is_regular_file(full, ec)) return std::nullopt;
+    std::ifstream in(full, std::ios::binary);
+    Bytes bytes;
+    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.is_open() || in.bad()) {
+        Log::Error("Cannot read {0}", full.string());
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+}  // namespace
+
+void DataFolder::SetRoot(const fs::path& root) {
+    RootFolder() = {root.empty() ? fs::path() : fs::absolute(root).lexically_normal(), false};
+    Preferences::Reload();
+}
+
+const fs::path& DataFolder::Root() {
+    RootState& state = RootFolder();
+    if (state.path.empty()) state.path = DefaultRoot();
+    if (!state.created) {
+        state.created = true;
+        Files::CreateFolder(state.path);
+    }
+    return state.path;
+}
+
+fs::path DataFolder::DefaultRoot() {
+    fs::path base;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    if (xdg && fs::path(xdg).is_absolute()) {
+        base = xdg;
+    } else if (home && *home) {
+        base = fs::path(home) / ".local" / "share";
+    } else {
+        base = fs::current_path();
+    }
+    return fs::absolute(base / "zunquenzo").lexically_normal();
+}
+
+fs::path DataFolder::Resolve(const fs::path& path) {
+    if (path.is_absolute()) return path;
+    fs::path inside = path.lexically_normal();
+    if (!inside.empty() && *inside.begin() == "..") {
+        Log::Error("Refused path outside the data folder: {0}", path.string());
+        return {};
+    }
+    return inside.empty() || inside == "." ? Root() : Root() / inside;
+}
+
+namespace Files {
+
+bool Exists(const fs::path& path) {
+    fs::path full = DataFolder::Resolve(path);
+    std::error_code ec;
+    return !full.empty() && fs::is_regular_file(full, ec);
+}
+
+bool FolderExists(const fs::path& path) {
+    fs::path full = DataFolder::Resolve(path);
+    std::error_code ec;
+    return !full.empty() && fs::is_directory(full, ec);
+}
+
+std::optional<std::string> ReadText(const fs::path& path) {
+    return ReadAll<std::string>(path);
+}
+
+std::optional<std::vector<std::uint8_t>> ReadBytes(const fs::path& path) {
+    return ReadAll<std::vector<std::uint8_t>>(path);
+}
+
+bool WriteText(const fs::path& path, const std::string& text) {
+    return WriteAtomically(path, text.data(), text.size());
+}
+
+bool WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    return WriteAtomically(path, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+bool Delete(const fs::path& path) {
+    fs::path full = DataFolder::Resolve(path);
+    if (full.empty()) return false;
+    std::error_code ec;
+    fs::remove(full, ec);
+    if (ec) {
+        Log::Error("Cannot delete {0}: {1}", full.string(), ec.message());
+        return false;
+    }
+    return true;
+}
+
+// Each missing level is made owner-only (0700), not with the umask's default.
+bool CreateFolder(const fs::path& path) {
+    fs::path full = DataFolder::Resolve(path);
+    if (full.empty()) return false;
+    std::error_code ec;
+    if (fs::is_directory(full, ec)) return true;
+    fs::path partial;
+    for (const fs::path& part : full) {
+        partial /= part;
+        if (part.empty() || fs::is_directory(partial, ec)) continue;
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
+            Log::Error("Cannot create folder {0}: {1}", partial.string(), ErrnoText());
+            return false;
+        }
+    }
+    if (!fs::is_directory(full, ec)) {
+        Log::Error("Cannot create folder {0}: a file is in the way", full.string());
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> List(const fs::path& folder, const std::string& pattern) {
+    std::vector<std::string> names;
+    fs::path full = DataFolder::Resolve(folder);
+    std::error_code ec;
+    if (full.empty() || !fs::is_directory(full, ec)) return names;
+    for (fs::directory_iterator it(full, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        std::error_code fileEc;
+        if (it->is_regular_file(fileEc) && GlobMatch(pattern, name)) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::optional<fs::path> KeepAside(const fs::path& path) {
+    fs::path full = DataFolder::Resolve(path);
+    std::error_code ec;
+    if (full.empty() || !fs::exists(fs::symlink_status(full, ec))) return std::nullopt;
+    for (int n = 1;; ++n) {
+        fs::path aside = full;
+        aside += ".damaged-" + std::to_string(n);
+        if (fs::exists(fs::symlink_status(aside, ec))) continue;
+        fs::rename(full, aside, ec);
+        if (ec) {
+            Log::Error("Cannot keep {0} aside: {1}", full.string(), ec.message());
+            return std::nullopt;
+        }
+        return aside;
+    }
+}
+
+}  // namespace Files
+}  // namespace platform

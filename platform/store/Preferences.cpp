@@ -1,0 +1,156 @@
+#include "platform/store/Preferences.h"
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+#include "platform/engine/Log.h"
+#include "platform/serial/Json.h"
+#include "platform/store/Files.h"
+
+namespace platform {
+namespace {
+
+constexpr const char* kFile = "prefs.json";
+constexpr const char* kInts = "ints";
+constexpr const char* kFloats = "floats";
+constexpr const char* kStrings = "strings";
+constexpr std::array<const char*, 3> kSections = {kInts, kFloats, kStrings};
+
+struct Store {
+    bool loaded = false;
+    Json data;
+};
+
+Store& State() {
+    static Store store;
+    return store;
+}
+
+Json EmptyData() {
+    return Json{{kInts, Json::object()}, {kFloats, Json::object()}, {kStrings, Json::object()}};
+}
+
+bool FitsSection(std::string_view section, const Json& value) {
+    if (section == kInts) {
+        if (value.is_number_unsigned())
+            return value.get<unsigned long long>() <= std::numeric_limits<int>::max();
+        return value.is_number_integer() &&
+               value.get<long long>() >= std::numeric_limits<int>::min() &&
+               value.get<long long>() <= std::numeric_limits<int>::max();
+    }
+    if (section == kFloats) return value.is_number();
+    return value.is_string();
+}
+
+// Only what this file writes is accepted; anything else means the file is damaged.
+std::optional<Json> ReadStore(const std::string& text) {
+    std::optional<Json> parsed = ParseJson(text, kFile);
+    if (!parsed || !parsed->is_object()) return std::nullopt;
+    Json data = EmptyData();
+    for (const char* section : kSections) {
+        const Json* values = JsonMember(*parsed, section);
+        if (!values) continue;
+        if (!values->is_object()) return std::nullopt;
+        for (const auto& [key, value] : values->items()) {
+            if (!FitsSection(section, value)) return std::nullopt;
+            data[section][key] = value;
+        }
+    }
+    return data;
+}
+
+Json& Data() {
+    Store& store = State();
+    if (store.loaded) return store.data;
+    store.loaded = true;
+    store.data = EmptyData();
+    if (!Files::Exists(kFile)) return store.data;
+    std::optional<std::string> text = Files::ReadText(kFile);
+    std::optional<Json> data = text ? ReadStore(*text) : std::nullopt;
+    if (data) {
+        store.data = std::move(*data);
+    } else {
+        std::optional<std::filesystem::path> aside = Files::KeepAside(kFile);
+        Log::Error("Damaged preferences file kept aside as {0}; starting with empty preferences",
+                   aside ? aside->string() : std::string("(could not move it)"));
+    }
+    return store.data;
+}
+
+void Save() {
+    Files::WriteText(kFile, JsonPretty(Data()));
+}
+
+// The value of a key in one section, or null.
+const Json* Find(const char* section, const std::string& key) {
+    return JsonMember(Data()[section], key.c_str());
+}
+
+void Erase(const std::string& key) {
+    for (const char* section : kSections) Data()[section].erase(key);
+}
+
+void Set(const char* section, const std::string& key, Json value) {
+    Erase(key);
+    Data()[section][key] = std::move(value);
+    Save();
+}
+
+}  // namespace
+
+int Preferences::GetInt(const std::string& key, int fallback) {
+    const Json* v = Find(kInts, key);
+    return v ? v->get<int>() : fallback;
+}
+
+void Preferences::SetInt(const std::string& key, int value) {
+    Set(kInts, key, value);
+}
+
+std::string Preferences::GetString(const std::string& key, const std::string& fallback) {
+    const Json* v = Find(kStrings, key);
+    return v ? v->get<std::string>() : fallback;
+}
+
+void Preferences::SetString(const std::string& key, const std::string& value) {
+    Set(kStrings, key, value);
+}
+
+float Preferences::GetFloat(const std::string& key, float fallback) {
+    const Json* v = Find(kFloats, key);
+    return v ? static_cast<float>(v->get<double>()) : fallback;
+}
+
+// JSON has no NaN or infinity: stored, it would read back as a damaged file.
+void Preferences::SetFloat(const std::string& key, float value) {
+    if (!std::isfinite(value)) {
+        Log::Error("Preference {0} not stored: {1} is not a finite number", key, value);
+        return;
+    }
+    Set(kFloats, key, JsonFloat(value));
+}
+
+bool Preferences::HasKey(const std::string& key) {
+    for (const char* section : kSections)
+        if (Find(section, key)) return true;
+    return false;
+}
+
+void Preferences::DeleteKey(const std::string& key) {
+    Erase(key);
+    Save();
+}
+
+void Preferences::DeleteAll() {
+    Data() = EmptyData();
+    Save();
+}
+
+void Preferences::Reload() {
+    State() = Store{};
+}
+
+}  // namespace platform
