@@ -196,6 +196,9 @@ void LevelData::RepartirNotasEnRielesYEliminarColisiones(int cantidadSeccionesRi
         float nudge = n.posicionNormalizada < 0.5f ? 0.01f : -0.01f;
         float scaled = (n.posicionNormalizada + nudge) * rieles;
         n.posicion = std::isfinite(scaled) ? static_cast<int>(std::clamp(std::floor(scaled), -2.0e9f, 2.0e9f)) : 0;
+        // A position outside 0..1 (a damaged or hand-edited file) plays on the
+        // nearest real rail, not on one no press can reach.
+        n.posicion = std::clamp(n.posicion, 0, std::max(0, cantRielesBase - 1));
         porRiel[n.posicion].push_back(i);
     }
 

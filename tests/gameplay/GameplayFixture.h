@@ -116,7 +116,7 @@ struct ScriptedInput {
 };
 
 class GameplayTest : public ::testing::Test {
-protected:
+public:
     void TearDown() override {
         if (engine) {
             runner.reset();
@@ -221,7 +221,7 @@ protected:
         feed.KeyUp(key);
         Frames(1);
     }
-    static KeyCode KeyOf(int rail) {
+    static KeyCode KeyOfRail(int rail) {
         static const KeyCode keys[] = {KeyCode::A, KeyCode::S, KeyCode::D, KeyCode::F, KeyCode::G, KeyCode::H};
         return keys[rail];
     }
