@@ -6,6 +6,7 @@
 
 #include "app/GameInfo.h"
 #include "content/scenes/Scenes.h"
+#include "gameplay/MngInputBasico.h"
 #include "platform/engine/Engine.h"
 #include "platform/front/headless/HeadlessRunner.h"
 #include "platform/store/Files.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
 
     platform::Engine engine;
     game::RegisterScenes(engine);
+    game::MngInputBasico::Inicializar();
     if (!engine.LoadSceneImmediate(game::kFirstScene)) return 1;
     platform::HeadlessRunner runner(engine);
     runner.RunFrames(opt.frames);
