@@ -6,6 +6,7 @@
 
 #include "app/GameInfo.h"
 #include "content/scenes/Scenes.h"
+#include "gameplay/MngInputBasico.h"
 #include "platform/engine/Engine.h"
 #include "platform/front/headless/HeadlessRunner.h"
 #include "platform/store/Files.h"
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
 
     platform::Engine engine;
     game::RegisterScenes(engine);
+    game::MngInputBasico::Inicializar();
 #ifdef ZQ_HAVE_WINDOW
     if (!opt.headless) {
         platform::RegisterDemoScene(engine);
