@@ -17,16 +17,15 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Object.h"
 #include "platform/input/Input.h"
+#include "platform/render/Camera.h"
 #include "platform/timeline/Timeline.h"
 
 namespace game {
 
 class CameraShake;
-class GameCamera;
 class GameRielesRenderer;
 class MngVidaYPuntos;
 class UIGameplay;
-struct Plane;
 
 class MngGameplay : public platform::Component {
 public:
@@ -46,6 +45,8 @@ public:
     platform::Ref<platform::GameObject> posicionTiempoCero;
     float anchoTotal = 1.0f;
     float largoRielTocable = 1.2f;
+    // Edit mode's hit line on the highway (its z); a scene value of the editor.
+    platform::Vector3 offsetCeroEditando{0, 0, 0};
 
     std::unique_ptr<RailsController> _railsController;
     int indiceMenorEnLaZona = 0;
@@ -68,7 +69,7 @@ public:
     std::shared_ptr<const DefinicionDificultad> dificultad;
     std::unique_ptr<LevelData> _levelDataOriginal;
     std::vector<double> trackBeatTimes;
-    platform::Ref<GameCamera> mainCamera;
+    platform::Ref<platform::Camera> mainCamera;
     bool perdiste = false;
     bool ganaste = false;
     bool goingBackwards = false;
@@ -118,7 +119,7 @@ public:
     bool ObjetivoFueConseguido();
 
     // Judgement.
-    Plane PlanoInputEnMundo() const;
+    platform::Plane PlanoInputEnMundo() const;
     int GetClosestButton(platform::Vector2 screen) const;
     // The rail under a point in the hit line's frame (x across, z along), or -1.
     int RielEnPuntoLocal(float x, float z) const;
