@@ -253,7 +253,14 @@ void GameRielesRenderer::Dibujar() {
     platform::Transform* destino = Destino();
     const Matrix4x4 L = destino ? destino->LocalToWorldMatrix() : Matrix4x4::Identity();
 
-    if (platform::Camera* cam = platform::Camera::main()) {
+    // The main camera is looked up again only when the one found is gone or
+    // off: the scene search costs a list every call.
+    platform::Camera* cam = camaraPrincipal_.Get();
+    if (!cam || !cam->isActiveAndEnabled()) {
+        cam = platform::Camera::main();
+        camaraPrincipal_ = cam;
+    }
+    if (cam) {
         Vector3 P = destino ? destino->position() : Vector3::Zero();
         Vector3 f = destino ? destino->forward() : Vector3::Forward();
         Matrix4x4 view = cam->worldToCameraMatrix();

@@ -16,6 +16,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/timeline/ITimeControl.h"
@@ -132,7 +133,8 @@ private:
     int bonusListener_ = 0;
     std::shared_ptr<const Sprite> spriteConstruido_;  // the sprite the marker mesh was built from
     std::unordered_set<const Nota*> notasSalteadas_;
-    std::vector<double> finMaximo_;  // bad rails already reported
+    std::vector<double> finMaximo_;
+    platform::Ref<platform::Camera> camaraPrincipal_;  // bad rails already reported
 };
 
 }  // namespace game
