@@ -32,7 +32,7 @@ struct Sprite {
     std::vector<platform::Vector2> vertices;
     std::vector<platform::Vector2> uv;
     std::vector<int> triangles;
-    // A unit square centred on the origin.
+    // A unit square centred on the origin, facing -z (up once laid on the highway).
     static Sprite Quad(std::string texture);
 };
 

@@ -1,0 +1,68 @@
+#include "content/scenes/SongEntry.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "content/scenes/SongScene.h"
+#include "core/content/ContentLoader.h"
+#include "core/content/DefinicionDePuntajesCombosEtc.h"
+#include "core/content/LevelData.h"
+#include "core/content/SongList.h"
+#include "core/state/GlobalData.h"
+#include "gameplay/MngGameplay.h"
+
+namespace game {
+
+bool SongEntry::Entrar(std::string& scene, std::string& error) const {
+    SongList* songs = GlobalData::Songs();
+    SongData* found = nullptr;
+    if (songs)
+        for (const auto& s : songs->canciones)
+            if (s->name == song || s->strSongName == song || s->strSongId == song || s->strSceneForSong == song)
+                found = s.get();
+    if (!found) {
+        error = "no song '" + song + "'; the songs are:";
+        if (songs)
+            for (const auto& s : songs->canciones) error += " " + s->name;
+        return false;
+    }
+    // The scoring rules a boot would have loaded.
+    if (auto rules = ContentLoader::Load("rules"))
+        GlobalData::SetPuntosCombosEtc(
+            std::make_shared<DefinicionDePuntajesCombosEtc>(DefinicionDePuntajesCombosEtc::FromJson(*rules)));
+
+    GlobalData::ResetCurrentPlay();
+    MngGameplay::elegirModoDeJuego = MngGameplay::ModoDeJuego::Jugando;
+    if (campaignLevel > 0) {
+        error = "--campaign-level needs the campaign content, which this build does not have yet";
+        return false;
+    }
+    std::string json;
+    std::string fileName;
+    if (!chart.empty()) {
+        std::ifstream in(chart, std::ios::binary);
+        if (!in) {
+            error = "cannot read the chart file " + chart;
+            return false;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        json = text.str();
+        fileName = std::filesystem::path(chart).filename().string();
+    } else if (const std::string* own = found->OriginalLevelData()) {
+        json = *own;
+        fileName = "nivelcustom_" + found->name + ".json";
+    } else {
+        error = "song '" + song + "' has no chart of its own; give --chart FILE";
+        return false;
+    }
+    auto level = std::make_shared<LevelData>(LevelData::CrearFromJSON(json, found));
+    // Played as a player-made level; its copy goes to the same file on every run.
+    level->strFileName = fileName;
+    GlobalData::ModoDeNivel(LevelMode::Custom);
+    GlobalData::NivelDeUsuario(level);
+    scene = SongScene::Nombre(*found);
+    return true;
+}
+
+}  // namespace game
