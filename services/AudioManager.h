@@ -12,6 +12,7 @@ enum class AudioId {
     ObtuvoBonus3 = 8,
     ObtuvoBonus4 = 9,
     PerdioBonus = 10,
+    SettingsButton = 11,
     PerdioNota = 15,
     Rebobinar = 34,
 };

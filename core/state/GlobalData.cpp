@@ -27,6 +27,11 @@ struct CurrentPlay {
     OnlineDifficulty onlineDifficulty = OnlineDifficulty::Easy;
 };
 
+std::string& AuthorSlot() {
+    static std::string name;
+    return name;
+}
+
 CurrentPlay& Play() {
     static CurrentPlay play;
     return play;
@@ -97,6 +102,9 @@ int GlobalData::CurrentObjectiveAmount() {
     if (p.mode == LevelMode::Campaign && p.nivelDeCampania) return p.nivelDeCampania->objetivoCantidad;
     return -1;
 }
+
+const std::string& GlobalData::AuthorName() { return AuthorSlot(); }
+void GlobalData::AuthorName(const std::string& name) { AuthorSlot() = name; }
 
 void GlobalData::ResetCurrentPlay() { Play() = CurrentPlay{}; }
 

@@ -3,6 +3,7 @@
 // read: the scoring rules in force, the song catalogue and the current play. The
 // full persistent hub (profile, timers, save restore) grows here later.
 #include <memory>
+#include <string>
 
 #include "core/content/CampaniaData.h"
 #include "core/content/ChallengeData.h"
@@ -50,6 +51,10 @@ public:
     // The objective of a campaign level or challenge stage; None (amount -1) otherwise.
     static TypeOfObjective CurrentObjective();
     static int CurrentObjectiveAmount();
+
+    // The player's display name, written into the levels they make; "" until known.
+    static const std::string& AuthorName();
+    static void AuthorName(const std::string& name);
 
     // Forgets the current play (tests start from a clean slate).
     static void ResetCurrentPlay();
