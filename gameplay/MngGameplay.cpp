@@ -847,10 +847,11 @@ LevelData::Nota* MngGameplay::EditarRiel(int rielInicial) {
         cabezal, now, now > trackBeatTimes[static_cast<size_t>(cabezal)] ? 1 : -1);
     double segundo = trackBeatTimes[static_cast<size_t>(indiceCabezalEditando)];
 
-    // A note already on this grid step of this rail is taken again, never doubled.
+    // A note of this rail already on this grid time (a tap there, or a long
+    // note over it) is taken again: a second note there would double it.
     constexpr double kMismoPaso = 1e-6;
     for (LevelData::Nota* n : riel)
-        if (std::fabs(n->segundo - segundo) < kMismoPaso) return n;
+        if (n->segundo - kMismoPaso <= segundo && segundo <= n->SegundoFinal() + kMismoPaso) return n;
 
     if (notas->size() >= LevelData::MAX_NOTAS_CUSTOM) return nullptr;
     auto nota = std::make_unique<LevelData::Nota>();
