@@ -119,11 +119,14 @@ public:
         return activa;
     }
 
-    // The chart in the file, or nothing.
+    // The chart in the file, on its rails, or nothing.
     std::optional<LevelData> Archivo(const std::string& nombre = "nivelcustom_0.json") const {
+        if (!MngFiles::ExisteNivelEnDisco(nombre)) return std::nullopt;
         std::optional<std::string> text = MngFiles::CargarNivelDeDisco(nombre);
         if (!text) return std::nullopt;
-        return LevelData::CrearFromJSON(*text, nullptr);
+        LevelData l = LevelData::CrearFromJSON(*text, nullptr);
+        l.RepartirNotasEnRielesYEliminarColisiones(-1);
+        return l;
     }
 
     std::vector<std::string> Avisos() const {
