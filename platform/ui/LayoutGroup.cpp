@@ -29,7 +29,7 @@ float LayoutGroup::PreferredSize(RectTransform* child, int axis) {
         float p = axis == 0 ? le->preferredWidth : le->preferredHeight;
         if (p >= 0) return p;
     }
-    return CurrentSize(child, axis);
+    return 0;
 }
 
 float LayoutGroup::FlexibleSize(RectTransform* child, int axis) {

@@ -22,7 +22,8 @@ public:
 
     std::vector<RectTransform*> RectChildren() const;
     // The child's size on an axis when the group sizes it: its LayoutElement's
-    // preferred size, or else its current size.
+    // preferred size, or else 0, plus its share of what is left over (a child's
+    // current size would not do: it is what the last pass gave it).
     static float PreferredSize(RectTransform* child, int axis);
     static float FlexibleSize(RectTransform* child, int axis);
 
