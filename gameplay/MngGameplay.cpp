@@ -556,7 +556,10 @@ void MngGameplay::TouchDown(const platform::Touch& touch) {
     if (_railsController && _railsController->RailOfFinger(touch.fingerId) >= 0)
         _railsController->Release(touch.fingerId);
     if (ganaste || perdiste) return;
-    if (platform::Input::IsPointerOverUi(touch.fingerId)) return;
+    // The hub makes fingers 7 to 9 from the mouse only while no finger touches the
+    // screen; the UI knows the mouse as pointer -1.
+    bool delRaton = touch.fingerId >= 7 && touch.fingerId <= 9 && platform::Input::TouchCount() == 0;
+    if (platform::Input::IsPointerOverUi(delRaton ? -1 : touch.fingerId)) return;
     if (Editando() && borrandoNotas) return;  // the editor's erase pick
     if (!TimelineTocando() || !_railsController) return;
     int rail = GetClosestButton(touch.position);
