@@ -1,7 +1,9 @@
 #include "core/state/GlobalData.h"
 
+#include "core/content/CampaniaData.h"
 #include "core/content/DefinicionDePuntajesCombosEtc.h"
 #include "core/content/SongList.h"
+#include "platform/engine/Log.h"
 
 namespace game {
 namespace {
@@ -14,6 +16,11 @@ std::shared_ptr<const DefinicionDePuntajesCombosEtc>& RulesSlot() {
 std::shared_ptr<SongList>& SongsSlot() {
     static std::shared_ptr<SongList> songs;
     return songs;
+}
+
+std::shared_ptr<CampaniaData>& CampaniaSlot() {
+    static std::shared_ptr<CampaniaData> campania;
+    return campania;
 }
 
 }  // namespace
@@ -35,5 +42,16 @@ void GlobalData::SetPuntosCombosEtc(std::shared_ptr<const DefinicionDePuntajesCo
 SongList* GlobalData::Songs() { return SongsSlot().get(); }
 
 void GlobalData::SetSongs(std::shared_ptr<SongList> songs) { SongsSlot() = std::move(songs); }
+
+CampaniaData* GlobalData::Campania() { return CampaniaSlot().get(); }
+
+void GlobalData::SetCampania(std::shared_ptr<CampaniaData> campania) { CampaniaSlot() = std::move(campania); }
+
+const DefinicionDificultad* GlobalData::GetDificultad(int index) {
+    CampaniaData* c = Campania();
+    if (c && index >= 0 && static_cast<size_t>(index) < c->dificultades.size()) return c->dificultades[static_cast<size_t>(index)].get();
+    platform::Log::Warning("Dificultad {0} no existe en la campania; se usa la vacia", index);
+    return DefinicionDificultad::DificultadVacia();
+}
 
 }  // namespace game

@@ -6,7 +6,9 @@
 
 namespace game {
 
+class CampaniaData;
 class DefinicionDePuntajesCombosEtc;
+class DefinicionDificultad;
 class SongList;
 
 class GlobalData {
@@ -18,6 +20,13 @@ public:
     // Null until a catalogue is set.
     static SongList* Songs();
     static void SetSongs(std::shared_ptr<SongList> songs);
+
+    // Null until a campaign is set.
+    static CampaniaData* Campania();
+    static void SetCampania(std::shared_ptr<CampaniaData> campania);
+    // A campaign difficulty by index; out of range (or without a campaign) the
+    // shared empty difficulty, with a developer warning.
+    static const DefinicionDificultad* GetDificultad(int index);
 };
 
 }  // namespace game
