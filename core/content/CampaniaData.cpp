@@ -27,7 +27,7 @@ const std::string& CampaniaData::NivelDeCampania::NombreDeCancion() const {
     return cancion ? cancion->strSongName : sinSong;
 }
 
-const DefinicionDificultad* CampaniaData::NivelDeCampania::Dificultad() const {
+std::shared_ptr<const DefinicionDificultad> CampaniaData::NivelDeCampania::Dificultad() const {
     return GlobalData::GetDificultad(dificultad);
 }
 

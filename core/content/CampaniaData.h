@@ -33,7 +33,7 @@ public:
     public:
         const std::string& NombreDeCancion() const;
         // Through the global state: out of range gives the empty difficulty.
-        const DefinicionDificultad* Dificultad() const;
+        std::shared_ptr<const DefinicionDificultad> Dificultad() const;
         SongData* Song() const { return cancion; }
         TypeOfObjective Objetivo() const { return objetivo; }
         int ObjetivoCantidad() const { return objetivoCantidad; }

@@ -1,4 +1,5 @@
 #include "core/content/DefinicionDePuntajesCombosEtc.h"
+#include "platform/engine/Log.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -220,6 +221,13 @@ DefinicionDePuntajesCombosEtc DefinicionDePuntajesCombosEtc::FromJson(const Json
         r.estrellasDificultad.clear();
         for (const Json& e : *m)
             r.estrellasDificultad.push_back({platform::JsonGetFloat(e, "x"), platform::JsonGetFloat(e, "y")});
+        // Equal thresholds leave the later star unfillable, so authored rules must climb.
+        for (size_t i = 1; i < r.estrellasDificultad.size(); ++i) {
+            const platform::Vector2& a = r.estrellasDificultad[i - 1];
+            const platform::Vector2& b = r.estrellasDificultad[i];
+            if (!(b.x > a.x) || !(b.y > a.y))
+                platform::Log::Warning("Umbrales de estrellas no crecientes en la estrella {0}", i);
+        }
     }
     r.OnAfterDeserialize();
     return r;

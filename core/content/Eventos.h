@@ -6,6 +6,9 @@
 
 namespace game {
 
+using EventoInt = platform::Event<int>;
+using EventoFloat = platform::Event<float>;
+
 using EventoNota = platform::Event<LevelData::Nota*>;
 // A long note being held and the seconds it had been held before this frame.
 using EventoNotaDouble = platform::Event<LevelData::Nota*, double>;

@@ -150,6 +150,15 @@ LevelData LevelData::CrearFromJSON(const std::string& json, SongData* songOrigen
         for (const Json& n : *notas)
             if (n.is_object()) l.notasLevel.push_back(std::make_unique<Nota>(Nota::FromJson(n)));
     }
+    // Play walks the notes in start order; a hand-edited file may not keep it.
+    auto porInicio = [](const std::unique_ptr<Nota>& a, const std::unique_ptr<Nota>& b) {
+        return a->segundo < b->segundo;
+    };
+    if (!std::is_sorted(l.notasLevel.begin(), l.notasLevel.end(), porInicio)) {
+        platform::Log::Warning("Notas fuera de orden en el nivel '{0}'; se ordenan por segundo",
+                               l.strName);
+        std::stable_sort(l.notasLevel.begin(), l.notasLevel.end(), porInicio);
+    }
     l.Song(songOrigen ? songOrigen : BuscarCancion(l.songId));
     return l;
 }
@@ -183,10 +192,17 @@ bool LevelData::GuardarEnDisco() {
 }
 
 void LevelData::RepartirNotasEnRielesYEliminarColisiones(int cantidadSeccionesRiel) {
+    const DefinicionDePuntajesCombosEtc& reglas = *GlobalData::PuntosCombosEtc();
     if (cantidadSeccionesRiel > 0)
         cantRielesBase = cantidadSeccionesRiel;
     else if (cantRielesBase == -1)
-        cantRielesBase = GlobalData::PuntosCombosEtc()->cantidadDeRielesBase;
+        cantRielesBase = reglas.cantidadDeRielesBase;
+    // A damaged file can hold any count; the rails only exist within the rules' range.
+    if (cantRielesBase < reglas.cantRielesMinimo || cantRielesBase > reglas.cantRielesMaximo) {
+        platform::Log::Warning("Cantidad de rieles {0} fuera de rango; se usa {1}", cantRielesBase,
+                               reglas.cantidadDeRielesBase);
+        cantRielesBase = reglas.cantidadDeRielesBase;
+    }
 
     const float rieles = static_cast<float>(cantRielesBase);
     std::map<int, std::vector<size_t>> porRiel;
@@ -195,7 +211,10 @@ void LevelData::RepartirNotasEnRielesYEliminarColisiones(int cantidadSeccionesRi
         // The nudge settles a position on a rail border toward the middle.
         float nudge = n.posicionNormalizada < 0.5f ? 0.01f : -0.01f;
         float scaled = (n.posicionNormalizada + nudge) * rieles;
-        n.posicion = std::isfinite(scaled) ? static_cast<int>(std::clamp(std::floor(scaled), -2.0e9f, 2.0e9f)) : 0;
+        // A position outside 0..1 lands on the nearest real rail, so every note can be hit.
+        n.posicion = std::isfinite(scaled)
+                         ? static_cast<int>(std::clamp(std::floor(scaled), 0.0f, rieles - 1.0f))
+                         : 0;
         porRiel[n.posicion].push_back(i);
     }
 

@@ -1,15 +1,24 @@
 #pragma once
-// The global state, reduced for now to what the content model reads: the scoring
-// rules in force and the song catalogue. The full persistent hub (profile,
-// current play, timers, save restore) grows here later.
+// The global state, reduced for now to what the content model and a song scene
+// read: the scoring rules in force, the song catalogue and the current play. The
+// full persistent hub (profile, timers, save restore) grows here later.
 #include <memory>
+
+#include "core/content/CampaniaData.h"
+#include "core/content/ChallengeData.h"
+#include "core/content/OnlineSongList.h"
+#include "core/content/TypeOfObjective.h"
 
 namespace game {
 
 class CampaniaData;
 class DefinicionDePuntajesCombosEtc;
 class DefinicionDificultad;
+class LevelData;
+class SongData;
 class SongList;
+
+enum class LevelMode { Campaign = 0, Custom = 1, Online = 2, Challenge = 3 };
 
 class GlobalData {
 public:
@@ -26,7 +35,32 @@ public:
     static void SetCampania(std::shared_ptr<CampaniaData> campania);
     // A campaign difficulty by index; out of range (or without a campaign) the
     // shared empty difficulty, with a developer warning.
-    static const DefinicionDificultad* GetDificultad(int index);
+    static std::shared_ptr<const DefinicionDificultad> GetDificultad(int index);
+    // The current play, written by every screen that starts a level.
+    static LevelMode ModoDeNivel();
+    static void ModoDeNivel(LevelMode mode);
+    // The player-made level of mode Custom, or null.
+    static LevelData* NivelDeUsuario();
+    static void NivelDeUsuario(std::shared_ptr<LevelData> level);
+    static CampaniaData::NivelDeCampania* NivelDeCampaniaActual();
+    static void NivelDeCampaniaActual(std::shared_ptr<CampaniaData::NivelDeCampania> level);
+    static ChallengeData* CurrentChallenge();
+    static void CurrentChallenge(std::shared_ptr<ChallengeData> challenge);
+    static ChallengeLevelData* CurrentChallengeLevel();
+    static void CurrentChallengeLevel(std::shared_ptr<ChallengeLevelData> stage);
+    static const OnlineSongData* CurrentOnlineSong();
+    static void CurrentOnlineSong(const OnlineSongData* song);
+    static OnlineDifficulty CurrentOnlineDifficulty();
+    static void CurrentOnlineDifficulty(OnlineDifficulty difficulty);
+
+    // The song of the current play by mode; null when there is none.
+    static SongData* CurrentSong();
+    // The objective of a campaign level or challenge stage; None (amount -1) otherwise.
+    static TypeOfObjective CurrentObjective();
+    static int CurrentObjectiveAmount();
+
+    // Forgets the current play (tests start from a clean slate).
+    static void ResetCurrentPlay();
 };
 
 }  // namespace game

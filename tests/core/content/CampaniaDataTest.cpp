@@ -123,7 +123,7 @@ TEST_F(CampaniaTest, ChartsDifficultiesAndNames) {
     EXPECT_EQ(first.NombreDeCancion(), "A");
     EXPECT_EQ(camp.nivelesDeCampania[2]->NombreDeCancion(), "sin song data!");
     EXPECT_EQ(first.Dificultad()->name, "d0");
-    EXPECT_EQ(camp.nivelesDeCampania[1]->Dificultad(), DefinicionDificultad::DificultadVacia());
+    EXPECT_EQ(camp.nivelesDeCampania[1]->Dificultad().get(), DefinicionDificultad::DificultadVacia());
     GlobalData::SetCampania(nullptr);
 }
 

@@ -6,6 +6,7 @@
 #include "core/content/ContentLoader.h"
 #include "core/content/DefinicionDificultad.h"
 #include "core/content/DefinicionObjetivo.h"
+#include "platform/engine/Log.h"
 
 namespace game::test {
 namespace {
@@ -175,6 +176,23 @@ TEST(ScoringRules, AuthoredRulesAreConsistent) {
     }
     EXPECT_GT((*r.puntos)[TipoDeNota::Simple], 0);
     EXPECT_GT((*r.dano)[TipoDeNota::Simple], 0);
+}
+
+TEST(ScoringRules, StarThresholdsThatDoNotClimbWarn) {
+    struct Case {
+        const char* stars;
+        bool warns;
+    } cases[] = {
+        {R"([{"x":0.2,"y":0.3},{"x":0.4,"y":0.5}])", false},
+        {R"([{"x":0.2,"y":0.3},{"x":0.2,"y":0.5}])", true},
+        {R"([{"x":0.2,"y":0.6},{"x":0.4,"y":0.5}])", true},
+    };
+    for (const Case& c : cases) {
+        platform::LogCapture log;
+        Reglas r = Reglas::FromJson(Json::parse(std::string(R"({"estrellasDificultad": )") + c.stars + "}"));
+        EXPECT_EQ(log.Contains(platform::LogLevel::Warning, "no crecientes"), c.warns) << c.stars;
+        EXPECT_EQ(r.estrellasDificultad.size(), 2u);
+    }
 }
 
 class DifficultyTest : public ConContenido {};

@@ -66,6 +66,39 @@ TEST_F(LevelDataTest, RailCountComesFromArgumentThenChartThenRules) {
     }
 }
 
+// Damaged or hand-edited charts still play: every note on a real rail, a sane
+// rail count, notes in start order.
+TEST_F(LevelDataTest, DamagedChartsAreMadePlayable) {
+    platform::LogCapture log;
+    struct Case {
+        float pos;
+        int riel;
+    } fuera[] = {{-0.5f, 0}, {-100.0f, 0}, {1.2f, 3}, {7.0f, 3}};
+    for (const Case& c : fuera) {
+        LevelData l;
+        l.notasLevel.push_back(MakeNota(c.pos, 0));
+        l.RepartirNotasEnRielesYEliminarColisiones(4);
+        EXPECT_EQ(l.notasLevel[0]->posicion, c.riel) << c.pos;
+    }
+    for (int guardado : {0, 1, 7, 50, -3}) {
+        LevelData l;
+        l.cantRielesBase = guardado;
+        l.notasLevel.push_back(MakeNota(1.0f, 0));
+        l.RepartirNotasEnRielesYEliminarColisiones(-1);
+        EXPECT_EQ(l.cantRielesBase, GlobalData::PuntosCombosEtc()->cantidadDeRielesBase) << guardado;
+        EXPECT_LT(l.notasLevel[0]->posicion, l.cantRielesBase);
+    }
+    EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, "fuera de rango"));
+
+    LevelData l = LevelData::CrearOriginal(R"({"strName": "x", "notasLevel": [
+        {"segundo": 3, "contVibracion": 1}, {"segundo": 1, "contVibracion": 2},
+        {"segundo": 3, "contVibracion": 3}, {"segundo": 2, "contVibracion": 4}]})");
+    std::vector<int> orden;
+    for (auto& n : l.notasLevel) orden.push_back(n->contVibracion);
+    EXPECT_EQ(orden, (std::vector<int>{2, 4, 1, 3}));  // stable: equal starts keep their order
+    EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, "fuera de orden"));
+}
+
 struct Span {
     double segundo, duracion;
     int marca;
@@ -288,9 +321,11 @@ TEST_F(LevelDataTest, ReaderIsTolerant) {
     EXPECT_FALSE(l.nivelCreado);
     EXPECT_EQ(l.Song(), songs->Item(2));
     ASSERT_EQ(l.notasLevel.size(), 2u);
-    EXPECT_DOUBLE_EQ(l.notasLevel[0]->segundo, 2);
-    EXPECT_DOUBLE_EQ(l.notasLevel[0]->duracion, 0);
-    EXPECT_FLOAT_EQ(l.notasLevel[1]->posicionNormalizada, 1);
+    // Put in start order: the note without "segundo" starts at 0.
+    EXPECT_DOUBLE_EQ(l.notasLevel[1]->segundo, 2);
+    EXPECT_DOUBLE_EQ(l.notasLevel[1]->duracion, 0);
+    EXPECT_FLOAT_EQ(l.notasLevel[0]->posicionNormalizada, 1);
+    EXPECT_DOUBLE_EQ(l.notasLevel[0]->duracion, 0.5);
 
     LevelData sinNotas = LevelData::CrearOriginal(R"({"songId": "song_alpha"})");
     EXPECT_TRUE(sinNotas.notasLevel.empty());

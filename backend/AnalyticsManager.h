@@ -1,0 +1,34 @@
+#pragma once
+// Analytics call points. The analytics work sends them; for now the last event
+// is kept so callers can be checked.
+#include <string>
+
+#include "platform/engine/GameObject.h"
+
+namespace game {
+
+class AnalyticsManager : public platform::Component {
+public:
+    static AnalyticsManager* Instance() { return instance_; }
+
+    void AddLevelBegin(const std::string& songName, int levelNumber, int difficulty) {
+        lastEvent = "LevelBegin";
+        lastValue = songName + ":" + std::to_string(levelNumber) + ":" + std::to_string(difficulty);
+    }
+    void AddEventWithParameters(const std::string& name, const std::string& key,
+                                const std::string& value) {
+        lastEvent = name;
+        lastValue = key + "=" + value;
+    }
+
+    std::string lastEvent, lastValue;
+
+protected:
+    void Awake() override { platform::ClaimSingleton(instance_, this); }
+    void OnDestroy() override { platform::ReleaseSingleton(instance_, this); }
+
+private:
+    static inline AnalyticsManager* instance_ = nullptr;
+};
+
+}  // namespace game

@@ -1,0 +1,175 @@
+#pragma once
+// The controller of a song scene: loads the chart of the current level mode, uses
+// the scene's timeline as the song clock, turns touches and keys into rail
+// presses, judges them, moves the hit zone, checks the objective, and settles the
+// win, the loss, pause with rewind, the shield and the revive.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/content/DefinicionDificultad.h"
+#include "core/content/Eventos.h"
+#include "core/content/LevelData.h"
+#include "core/state/GlobalData.h"
+#include "gameplay/RailsController.h"
+#include "platform/engine/Event.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Object.h"
+#include "platform/input/Input.h"
+#include "platform/timeline/Timeline.h"
+
+namespace game {
+
+class CameraShake;
+class GameCamera;
+class GameRielesRenderer;
+class MngVidaYPuntos;
+class UIGameplay;
+struct Plane;
+
+class MngGameplay : public platform::Component {
+public:
+    enum class ModoDeJuego { Jugando = 0, Editando = 1 };
+
+    static MngGameplay* Singleton();
+    static inline ModoDeJuego elegirModoDeJuego = ModoDeJuego::Jugando;
+
+    // Scene values.
+    platform::Ref<UIGameplay> _uigameplay;
+    platform::Ref<GameRielesRenderer> gameRielesRenderer;
+    platform::Ref<MngVidaYPuntos> mngVidaYPuntos;
+    platform::Ref<CameraShake> cameraShake;
+    platform::Ref<platform::Timeline> director;
+    double anticipoPermitido = 1.0;
+    double retrasoPermitido = 1.0;
+    platform::Ref<platform::GameObject> posicionTiempoCero;
+    float anchoTotal = 1.0f;
+    float largoRielTocable = 1.2f;
+
+    std::unique_ptr<RailsController> _railsController;
+    int indiceMenorEnLaZona = 0;
+    int indiceMayorEnLaZona = 0;
+    int indiceCabezalEditando = 0;
+    double ultimoTiempoRegistrado = 0;
+    bool objetivoCompletado = false;
+
+    platform::Event<> AlGanar, AlPerder, AlPausar, AlReanudar;
+    EventoInt AlFallarNota;
+    EventoNota AlTocarNota, AlPerderNota;
+    EventoNotaDouble AlCargarNotaLarga;
+
+    bool establecerDivisorDeBeats = false;
+    int divisionDeBeats = 4;
+    bool publicIgnorarPerdidasDebug = false;
+    bool borrandoNotas = false;
+    std::string customLevelName;
+    std::unique_ptr<LevelData> _levelData;
+    std::shared_ptr<const DefinicionDificultad> dificultad;
+    std::unique_ptr<LevelData> _levelDataOriginal;
+    std::vector<double> trackBeatTimes;
+    platform::Ref<GameCamera> mainCamera;
+    bool perdiste = false;
+    bool ganaste = false;
+    bool goingBackwards = false;
+    LevelData::ListaDeNotas* notas = nullptr;  // the chart's own list
+
+    // Song seconds one rewind goes back: what the original per-frame step of
+    // 0.06 s eased over 1.4 s covered at 60 frames a second.
+    static constexpr double kSegundosRebobinados = 1.8;
+    static constexpr float kDuracionRebobinado = 1.4f;
+    static constexpr float kDuracionFrenado = 3.0f;
+
+    // Accessors.
+    UIGameplay* UiGameplay() const { return _uigameplay.Get(); }
+    GameRielesRenderer* GetGameRielesRenderer();
+    MngVidaYPuntos* GetMngVidaYPuntos();
+    RailsController* GetRailsController() const { return _railsController.get(); }
+    int CantidadSeccionesRiel() const { return _railsController ? _railsController->Length() : -1; }
+    int Combo();
+    float Puntos();
+    float Vida();
+    double Tiempo() const;
+    void Tiempo(double value);
+    double TiempoNormalizado() const;
+    void TiempoNormalizado(double value);
+    static bool Editando() { return elegirModoDeJuego == ModoDeJuego::Editando; }
+    bool BorrandoNotas() const { return borrandoNotas; }
+    LevelData* GetLevelData() const { return _levelData.get(); }
+    bool Ganaste() const { return ganaste; }
+    bool Perdiste() const { return perdiste; }
+    bool TimelineTocando() const;
+    bool TimelinePausado() const;
+    platform::Transform* PosicionTiempoCero() const;
+
+    // Operations.
+    void StartGame();
+    void Play();
+    void Pause();
+    void ResumeFromPause();
+    void Revivir();
+    void SetAnchoRieles();
+    void UpdateOtherPlayerScore();
+    void PlayDirector();
+    void StopDirector();
+    void Perder(bool porObjetivos);
+    void Ganar();
+    void UsarEscudo();
+    bool ObjetivoFueConseguido();
+
+    // Judgement.
+    Plane PlanoInputEnMundo() const;
+    int GetClosestButton(platform::Vector2 screen) const;
+    // The rail under a point in the hit line's frame (x across, z along), or -1.
+    int RielEnPuntoLocal(float x, float z) const;
+    platform::Vector3 BotonEnMundo(int riel) const;
+    bool NotaEnVentanaTemporal(const LevelData::Nota& nota) const;
+    double PrecisionDeToque(double tiempoApuntado, double tiempoQueSeToco) const;
+    static float PrecisionDeNotaLarga(double tiempoTocado, double tiempoTotal);
+    bool ElTiempoEstaDentroDelRango() const;
+    void ActualizarIndicesEnLaZona();
+    void ChequearObjetivosCumplidos();
+    void BloquearNota(LevelData::Nota& nota);
+
+    // Input hub handlers.
+    void TouchDown(const platform::Touch& touch);
+    void TouchHold(const platform::Touch& touch);
+    void TouchUp(const platform::Touch& touch);
+    void KeyDown(int i);
+    void KeyHold(int i);
+    void KeyUp(int i);
+
+    // The frame step, also driven directly by the benchmark.
+    void PasoDeFrame();
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    void CargarLevelData();
+    std::unique_ptr<LevelData> GetLevelDataFromMode(LevelMode mode);
+    void PrepararLevelData(std::unique_ptr<LevelData> chart);
+    void OnRailPressedJugando(Rail& rail);
+    void OnRailReleasedJugando(Rail& rail);
+    void OnUpdateRailHoldJugando(Rail& rail);
+    void DirectorPlay();
+    void DirectorStopped();
+    void TriggerPerder();
+    void Rebobinar();
+    void TriggerStopRebobinado();
+    void MostrarAutopista(bool visible);
+    platform::Routine PrimerFrame();
+    platform::Routine EsperarJugadores();
+
+    static inline MngGameplay* singleton_ = nullptr;
+    std::vector<int> hubListeners_;
+    int playedListener_ = 0, stoppedListener_ = 0, transicionListener_ = 0;
+    int tweenId_ = 0;  // the controller's own tweens: slow-down and rewind
+    bool finDeCancionAtendido_ = false;
+    bool juegoIniciado_ = false;
+};
+
+}  // namespace game

@@ -1,0 +1,194 @@
+#include "gameplay/MngVidaYPuntos.h"
+
+#include <cmath>
+
+#include "core/state/GlobalData.h"
+#include "core/state/PowerupManager.h"
+#include "gameplay/MngGameplay.h"
+#include "online/RoomServiceManager.h"
+#include "services/AudioManager.h"
+
+namespace game {
+
+namespace {
+using TipoDeNota = LevelData::TipoDeNota;
+
+float Multiplicador(const DefinicionDePuntajesCombosEtc::ComboBonus* tier) {
+    return static_cast<float>(DefinicionDePuntajesCombosEtc::ComboBonus::ComoEntero(tier));
+}
+
+void PlaySound(AudioId id) {
+    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySound(id);
+}
+}  // namespace
+
+MngGameplay* MngVidaYPuntos::Gameplay() const {
+    if (MngGameplay* g = gameplay.Get()) return g;
+    return MngGameplay::Singleton();
+}
+
+const DefinicionDePuntajesCombosEtc* MngVidaYPuntos::PuntajesCombosEtc() const {
+    return GlobalData::PuntosCombosEtc();
+}
+
+int MngVidaYPuntos::VidaMaxima() const {
+    MngGameplay* g = Gameplay();
+    return g && g->dificultad ? g->dificultad->VidaMaxima() : 999999;
+}
+
+float MngVidaYPuntos::DificultadEstrellas() const {
+    MngGameplay* g = Gameplay();
+    return g && g->dificultad ? g->dificultad->dificultadEstrellas : 0.f;
+}
+
+void MngVidaYPuntos::Awake() {
+    bonus = PuntajesCombosEtc()->BonusSegunCombo(0);
+    Subscribe();
+}
+
+void MngVidaYPuntos::Subscribe() {
+    MngGameplay* g = Gameplay();
+    if (!g) return;
+    tocar_ = {g->AlTocarNota, [this](LevelData::Nota* n) { OnAlTocarNota(n); }};
+    perder_ = {g->AlPerderNota, [this](LevelData::Nota* n) { OnAlPerderNota(n); }};
+    fallar_ = {g->AlFallarNota, [this](int riel) { OnAlFallarNota(riel); }};
+    cargar_ = {g->AlCargarNotaLarga, [this](LevelData::Nota* n, double v) { OnAlCargarNotaLarga(n, v); }};
+    subscribed_ = true;
+}
+
+void MngVidaYPuntos::Start() {
+    // Made before the controller in the scene: it is there by now.
+    if (!subscribed_) Subscribe();
+    puntajeMaximo = CalcularPuntajeMaximo();
+    vida = VidaMaxima();
+}
+
+void MngVidaYPuntos::OnDestroy() {
+    tocar_.Reset();
+    perder_.Reset();
+    fallar_.Reset();
+    cargar_.Reset();
+    subscribed_ = false;
+}
+
+float MngVidaYPuntos::CalcularPuntajeMaximo() const {
+    MngGameplay* g = Gameplay();
+    if (!g || !g->notas) return 0;
+    const DefinicionDePuntajesCombosEtc* rules = PuntajesCombosEtc();
+    const auto* perfecta = rules->PrecisionDeNota(1.f, true);
+    float porcentaje = perfecta ? perfecta->porcentajePuntaje : 0.f;
+    float cola = static_cast<float>(PuntosPorNota()[TipoDeNota::ColaDeLarga]);
+    float total = 0;
+    int k = 0;
+    for (const auto& nota : *g->notas) {
+        float mult = Multiplicador(rules->BonusSegunCombo(k + 1));
+        total += porcentaje * static_cast<float>(PuntosPorNota()[nota->Tipo()]) * mult +
+                 porcentaje * (static_cast<float>(nota->duracion) * cola) * mult;
+        ++k;
+    }
+    return total;
+}
+
+void MngVidaYPuntos::Vida(int v) {
+    if (v <= 0 && vida > 0)
+        if (MngGameplay* g = Gameplay()) g->Perder(false);
+    int maximo = VidaMaxima();
+    if (v > maximo) v = maximo;
+    vida = v;
+    AlVariarVida.Invoke(v);
+    AlVariarVidaNormalizada.Invoke(static_cast<float>(vida) / static_cast<float>(maximo));
+}
+
+void MngVidaYPuntos::Puntos(float s) {
+    puntos = s;
+    AlVariarPuntaje.Invoke(s);
+    const DefinicionDePuntajesCombosEtc* rules = PuntajesCombosEtc();
+    float dificultad = DificultadEstrellas();
+    int estrellas = static_cast<int>(rules->estrellasDificultad.size());
+    for (int i = 0; i < estrellas; ++i)
+        AlVariarEstrellas.Invoke(i, rules->PorcentajeDeEstrella(i, puntos, puntajeMaximo, dificultad));
+}
+
+void MngVidaYPuntos::Combo(int c) {
+    combo = c;
+    const ComboBonus* tier = PuntajesCombosEtc()->BonusSegunCombo(c);
+    if (tier != bonus) {
+        const ComboBonus* anterior = bonus;
+        bonus = tier;
+        if (c <= 0) {
+            PlaySound(AudioId::PerdioBonus);
+        } else {
+            switch (ComboBonus::ComoEntero(tier)) {
+                case 2: PlaySound(AudioId::ObtuvoBonus2); break;
+                case 3: PlaySound(AudioId::ObtuvoBonus3); break;
+                case 4: PlaySound(AudioId::ObtuvoBonus4); break;
+                default: break;
+            }
+        }
+        AlVariarBonus.Invoke(anterior, tier);
+    }
+    if (c > maxCombo) {
+        maxCombo = c;
+        AlVariarMaxCombo.Invoke(c);
+    }
+    AlVariarCombo.Invoke(c);
+}
+
+void MngVidaYPuntos::OnAlTocarNota(LevelData::Nota* nota) {
+    if (!nota) return;
+    TipoDeNota tipo = nota->Tipo();
+    // The press of a long note scores nothing; it scores when it ends.
+    if (tipo == TipoDeNota::Larga && nota->duracionTocado <= 0) return;
+    Vida(vida + CuracionPorNota()[tipo]);
+    if (NotaSubeCombo()[tipo] >= 1) Combo(combo + 1);
+    nota->comboBonus = bonus;
+    float porcentaje = nota->tipoDePrecision ? nota->tipoDePrecision->porcentajePuntaje : 0.f;
+    Puntos(puntos + porcentaje * static_cast<float>(PuntosPorNota()[tipo]) * Multiplicador(bonus));
+    if (tipo == TipoDeNota::Larga)
+        Puntos(puntos + static_cast<float>(PuntosPorNota()[TipoDeNota::ColaDeLarga]) *
+                            static_cast<float>(nota->duracionTocado) * Multiplicador(nota->comboBonus));
+    if (RoomServiceManager* room = RoomServiceManager::Instance())
+        if (NetworkingPlayer* me = room->myPlayer.Get()) me->SubmitLocalScore(puntos);
+}
+
+bool MngVidaYPuntos::EscudoAbsorbe() {
+    PowerupManager* shields = PowerupManager::Instance();
+    if (!shields || !shields->TieneEscudoEquipado()) return false;
+    LevelMode mode = GlobalData::ModoDeNivel();
+    if (mode != LevelMode::Campaign && mode != LevelMode::Challenge) return false;
+    if (MngGameplay* g = Gameplay()) g->UsarEscudo();
+    return true;
+}
+
+void MngVidaYPuntos::OnAlFallarNota(int /*riel*/) {
+    MngGameplay* g = Gameplay();
+    if (g && g->TimelinePausado()) return;
+    if (EscudoAbsorbe()) return;
+    Vida(vida - DanoPorNota()[TipoDeNota::SinNota]);
+    if (NotaPerdidaCortaCombo()[TipoDeNota::SinNota] > 0) Combo(0);
+}
+
+void MngVidaYPuntos::OnAlPerderNota(LevelData::Nota* nota) {
+    MngGameplay* g = Gameplay();
+    if (!nota || !g || g->Editando()) return;
+    if (g->TimelinePausado()) return;
+    if (EscudoAbsorbe()) return;
+    PlaySound(AudioId::PerdioNota);
+    ++cuentaMiss;
+    TipoDeNota tipo = nota->Tipo();
+    Vida(vida - DanoPorNota()[tipo]);
+    if (NotaPerdidaCortaCombo()[tipo] > 0) Combo(0);
+}
+
+void MngVidaYPuntos::OnAlCargarNotaLarga(LevelData::Nota* nota, double valorAnterior) {
+    if (!nota) return;
+    // Whole heal points earned so far, less those already given: the total does
+    // not depend on the frame rate, and time going back (a rewind) heals nothing.
+    double porSegundo = CuracionPorNota()[TipoDeNota::ColaDeLarga];
+    double ahora = std::trunc(nota->duracionTocado * porSegundo);
+    double antes = std::trunc(valorAnterior * porSegundo);
+    int cura = static_cast<int>(ahora - antes);
+    if (cura > 0) Vida(vida + cura);
+}
+
+}  // namespace game

@@ -1,0 +1,34 @@
+#pragma once
+// The local avatar rig of a scene. The avatar work fills in the rig; here only
+// the calls a level makes.
+#include "platform/engine/Engine.h"
+#include "platform/engine/GameObject.h"
+
+namespace game {
+
+class ZunMeshReferences : public platform::Component {
+public:
+    // Found in the scene on first use.
+    static ZunMeshReferences* Singleton() {
+        if (!instance_)
+            if (auto* e = platform::Engine::CurrentOrNull()) instance_ = e->FindObjectOfType<ZunMeshReferences>();
+        return instance_;
+    }
+
+    void SetShieldActive(bool active) { shieldActive = active; }
+    void SetDamageShield() { ++shieldHits; }
+    void LosePet(float seconds) { petLostFor = seconds; }
+    void RevivePet() { petLostFor = 0; }
+
+    bool shieldActive = false;
+    int shieldHits = 0;
+    float petLostFor = 0;
+
+protected:
+    void OnDestroy() override { platform::ReleaseSingleton(instance_, this); }
+
+private:
+    static inline ZunMeshReferences* instance_ = nullptr;
+};
+
+}  // namespace game
