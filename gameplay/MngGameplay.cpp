@@ -74,7 +74,7 @@ void MngGameplay::Awake() {
     if (GlobalData::ModoDeNivel() == LevelMode::Campaign)
         if (AnalyticsManager* analytics = AnalyticsManager::Instance())
             if (auto* nivel = GlobalData::NivelDeCampaniaActual()) {
-                std::string song = nivel->song ? nivel->song->strSongName : std::string();
+                std::string song = nivel->Song() ? nivel->Song()->strSongName : std::string();
                 int dif = 0;  // the campaign's difficulty index lives with the campaign work
                 analytics->AddLevelBegin(song, nivel->indice + 1, dif + 1);
             }
@@ -124,8 +124,9 @@ std::unique_ptr<LevelData> MngGameplay::GetLevelDataFromMode(LevelMode mode) {
         case LevelMode::Campaign: {
             auto* nivel = GlobalData::NivelDeCampaniaActual();
             if (!nivel) throw std::logic_error("No hay nivel de campania actual");
-            dificultad = nivel->Dificultad;
-            return leer(nivel->NivelJson);
+            dificultad = nivel->Dificultad();
+            const std::string* json = nivel->NivelJson();
+            return leer(json ? *json : std::string());
         }
         case LevelMode::Custom: {
             LevelData* usuario = GlobalData::NivelDeUsuario();
