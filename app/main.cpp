@@ -10,6 +10,10 @@
 #include "platform/engine/Engine.h"
 #include "platform/front/headless/HeadlessRunner.h"
 #include "platform/store/Files.h"
+#ifdef ZQ_HAVE_WINDOW
+#include "platform/front/sdl/DemoScene.h"
+#include "platform/front/sdl/SdlFront.h"
+#endif
 
 namespace {
 
@@ -18,7 +22,11 @@ void PrintHelp() {
         "%s %s - a rhythm game\n\n"
         "usage: zunquenzo [options]\n"
         "  --headless         run without a window\n"
-        "  --frames N         with --headless: run N frames, then exit (default 600)\n"
+        "  --frames N         run N frames, then exit (headless default 600; the\n"
+        "                     window otherwise runs until it is closed)\n"
+        "  --screenshot FILE  in the window: save the last frame as a BMP file\n"
+        "                     (with --frames)\n"
+        "  --demo             in the window: a test scene instead of the game\n"
         "  --data-dir DIR     the folder for the save and settings (also ZQ_DATA_DIR);\n"
         "                     default: the XDG data folder, zunquenzo/\n"
         "  --help             this text\n",
@@ -28,6 +36,9 @@ void PrintHelp() {
 struct Options {
     bool headless = false;
     int frames = 600;
+    bool framesGiven = false;
+    std::string screenshot;
+    bool demo = false;
     std::string dataDir;
 };
 
@@ -63,6 +74,11 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "zunquenzo: --frames takes a whole number of frames\n");
                 return 2;
             }
+            opt.framesGiven = true;
+        } else if (a == "--screenshot") {
+            opt.screenshot = value("--screenshot");
+        } else if (a == "--demo") {
+            opt.demo = true;
         } else if (a == "--data-dir") {
             opt.dataDir = value("--data-dir");
         } else {
@@ -74,16 +90,32 @@ int main(int argc, char** argv) {
     platform::DataFolder::SetRoot(opt.dataDir.empty() ? platform::DataFolder::DefaultRoot()
                                                       : std::filesystem::path(opt.dataDir));
 
+#ifndef ZQ_HAVE_WINDOW
     if (!opt.headless) {
         std::fprintf(stderr,
-                     "zunquenzo: the window front end is not built yet.\n"
+                     "zunquenzo: this build has no window (SDL2 was not found).\n"
                      "Run it headless: zunquenzo --headless --frames 600\n");
         return 1;
+    }
+#endif
+    if (opt.headless && (opt.demo || !opt.screenshot.empty())) {
+        std::fprintf(stderr, "zunquenzo: --demo and --screenshot need the window\n");
+        return 2;
     }
 
     platform::Engine engine;
     game::RegisterScenes(engine);
     game::MngInputBasico::Inicializar();
+#ifdef ZQ_HAVE_WINDOW
+    if (!opt.headless) {
+        platform::RegisterDemoScene(engine);
+        if (!engine.LoadSceneImmediate(opt.demo ? platform::kDemoScene : game::kFirstScene)) return 1;
+        platform::WindowOptions window;
+        window.frames = opt.framesGiven ? opt.frames : 0;
+        window.screenshot = opt.screenshot;
+        return platform::RunWindow(engine, window);  // says itself when there is no display
+    }
+#endif
     if (!engine.LoadSceneImmediate(game::kFirstScene)) return 1;
     platform::HeadlessRunner runner(engine);
     runner.RunFrames(opt.frames);

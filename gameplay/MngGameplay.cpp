@@ -78,7 +78,7 @@ void MngGameplay::Awake() {
     if (GlobalData::ModoDeNivel() == LevelMode::Campaign)
         if (AnalyticsManager* analytics = AnalyticsManager::Instance())
             if (auto* nivel = GlobalData::NivelDeCampaniaActual()) {
-                std::string song = nivel->song ? nivel->song->strSongName : std::string();
+                std::string song = nivel->Song() ? nivel->Song()->strSongName : std::string();
                 int dif = 0;  // the campaign's difficulty index lives with the campaign work
                 analytics->AddLevelBegin(song, nivel->indice + 1, dif + 1);
             }
@@ -128,8 +128,9 @@ std::unique_ptr<LevelData> MngGameplay::GetLevelDataFromMode(LevelMode mode) {
         case LevelMode::Campaign: {
             auto* nivel = GlobalData::NivelDeCampaniaActual();
             if (!nivel) throw std::logic_error("No hay nivel de campania actual");
-            dificultad = nivel->Dificultad;
-            return leer(nivel->NivelJson);
+            dificultad = nivel->Dificultad();
+            const std::string* json = nivel->NivelJson();
+            return leer(json ? *json : std::string());
         }
         case LevelMode::Custom: {
             LevelData* usuario = GlobalData::NivelDeUsuario();
@@ -573,7 +574,10 @@ void MngGameplay::TouchDown(const platform::Touch& touch) {
     if (_railsController && _railsController->RailOfFinger(touch.fingerId) >= 0)
         _railsController->Release(touch.fingerId);
     if (ganaste || perdiste) return;
-    if (platform::Input::IsPointerOverUi(touch.fingerId)) return;
+    // The hub makes fingers 7 to 9 from the mouse only while no finger touches the
+    // screen; the UI knows the mouse as pointer -1.
+    bool delRaton = touch.fingerId >= 7 && touch.fingerId <= 9 && platform::Input::TouchCount() == 0;
+    if (platform::Input::IsPointerOverUi(delRaton ? -1 : touch.fingerId)) return;
     if (BorrandoNotas()) {
         DownBorrandoNota(touch);
         return;

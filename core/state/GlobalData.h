@@ -12,7 +12,9 @@
 
 namespace game {
 
+class CampaniaData;
 class DefinicionDePuntajesCombosEtc;
+class DefinicionDificultad;
 class LevelData;
 class SongData;
 class SongList;
@@ -29,6 +31,12 @@ public:
     static SongList* Songs();
     static void SetSongs(std::shared_ptr<SongList> songs);
 
+    // Null until a campaign is set.
+    static CampaniaData* Campania();
+    static void SetCampania(std::shared_ptr<CampaniaData> campania);
+    // A campaign difficulty by index; out of range (or without a campaign) the
+    // shared empty difficulty, with a developer warning.
+    static std::shared_ptr<const DefinicionDificultad> GetDificultad(int index);
     // The current play, written by every screen that starts a level.
     static LevelMode ModoDeNivel();
     static void ModoDeNivel(LevelMode mode);

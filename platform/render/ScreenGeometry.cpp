@@ -38,7 +38,9 @@ void ClipNear(const ClipVertex (&in)[3], float nearZ, std::vector<Triangle>& out
     }
     for (int i = 1; i + 1 < n; ++i) {
         Triangle t{0, {poly[0], poly[i], poly[i + 1]}};
-        t.depth = (t.v[0].view.z + t.v[1].view.z + t.v[2].view.z) / 3.0f;
+        // The farthest point orders them: a long flat rail then goes under the
+        // small notes lying on it, which a mean depth would not give.
+        t.depth = std::max({t.v[0].view.z, t.v[1].view.z, t.v[2].view.z});
         out.push_back(t);
     }
 }

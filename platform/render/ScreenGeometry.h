@@ -2,8 +2,8 @@
 // Turns a frame's draw list into flat screen triangles for a 2D rasteriser:
 // every mesh triangle goes through its entry's matrix and the camera, back
 // faces are dropped, what crosses the near plane is clipped, and the result is
-// sorted far to near (painter's order; triangles at equal depth keep the order
-// they were drawn in). Colours are the entry's base colour x the vertex colour,
+// sorted far to near by each triangle's farthest point (painter's order;
+// triangles at equal depth keep the order they were drawn in). Colours are the entry's base colour x the vertex colour,
 // shaded by one fixed light so solid shapes read as solid.
 #include <vector>
 

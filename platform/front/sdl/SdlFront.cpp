@@ -1,0 +1,261 @@
+#include "platform/front/sdl/SdlFront.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/AudioMixer.h"
+#include "platform/front/sdl/TextCache.h"
+#include "platform/input/Input.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Graphics.h"
+#include "platform/render/ScreenGeometry.h"
+
+namespace platform {
+
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+void AudioCallback(void*, Uint8* stream, int bytes) {
+    AudioMixer::Instance().Mix(reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
+}
+
+// The mixer on the default device, or the headless clock when none opens.
+class AudioDevice {
+public:
+    explicit AudioDevice(bool wanted) {
+        if (!wanted) return;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            Log::Warning("No audio: {0}; sound follows game time", SDL_GetError());
+            return;
+        }
+        SDL_AudioSpec want{}, have{};
+        want.freq = AudioMixer::kDefaultRate;
+        want.format = AUDIO_F32SYS;
+        want.channels = 2;
+        want.samples = 1024;
+        want.callback = AudioCallback;
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+        if (device_ == 0) {
+            Log::Warning("No audio device: {0}; sound follows game time", SDL_GetError());
+            return;
+        }
+        AudioMixer::Instance().SetDeviceRate(have.freq);
+        AudioMixer::Instance().SetDeviceAttached(true);
+        SDL_PauseAudioDevice(device_, 0);
+    }
+    ~AudioDevice() {
+        if (device_ == 0) return;
+        SDL_CloseAudioDevice(device_);
+        AudioMixer::Instance().SetDeviceAttached(false);
+    }
+
+private:
+    SDL_AudioDeviceID device_ = 0;
+};
+
+int MouseButton(Uint8 sdlButton) {
+    switch (sdlButton) {
+        case SDL_BUTTON_LEFT: return 0;
+        case SDL_BUTTON_RIGHT: return 1;
+        case SDL_BUTTON_MIDDLE: return 2;
+        default: return -1;
+    }
+}
+
+class Front {
+public:
+    Front(Engine& engine, const WindowOptions& options) : engine_(engine), options_(options) {}
+    ~Front() {
+        text_.reset();
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_Quit();
+    }
+
+    int Run() {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            Log::Error("no display: run with --headless ({0})", SDL_GetError());
+            return kWindowNoDisplay;
+        }
+        // Without a display SDL falls back to drivers that show nothing; those
+        // count only when asked for (SDL_VIDEODRIVER=offscreen makes screenshots
+        // without a display).
+        const char* driver = SDL_GetCurrentVideoDriver();
+        std::string name = driver ? driver : "";
+        if ((name == "offscreen" || name == "dummy" || name == "evdev") && !SDL_getenv("SDL_VIDEODRIVER")) {
+            Log::Error("no display: run with --headless (SDL found only its '{0}' video driver)", name);
+            return kWindowNoDisplay;
+        }
+        window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   options_.width, options_.height,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window_) {
+            Log::Error("no display: run with --headless ({0})", SDL_GetError());
+            return kWindowNoDisplay;
+        }
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (!renderer_) {
+            Log::Error("The window has no renderer: {0}", SDL_GetError());
+            return kWindowFailed;
+        }
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(renderer_, &info);
+        vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        text_ = std::make_unique<TextCache>(renderer_);
+        AudioDevice audio(options_.audio);
+
+        Uint64 last = SDL_GetPerformanceCounter();
+        const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
+        for (int frame = 1; !quit_; ++frame) {
+            Uint64 now = SDL_GetPerformanceCounter();
+            double dt = static_cast<double>(now - last) / ticks;
+            last = now;
+            UpdateScreenSize();
+            InputFeed::BeginFrame(static_cast<float>(dt));
+            PumpEvents();
+            engine_.Step(dt);
+            if (engine_.QuitRequested()) quit_ = true;
+            DrawFrame();
+            if (options_.frames > 0 && frame >= options_.frames) {
+                if (!options_.screenshot.empty() && !SaveScreenshot()) return kWindowFailed;
+                quit_ = true;
+            }
+            SDL_RenderPresent(renderer_);
+            if (!vsync_) {
+                double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticks;
+                if (spent < kFrameSeconds) SDL_Delay(static_cast<Uint32>((kFrameSeconds - spent) * 1000));
+            }
+        }
+        return kWindowOk;
+    }
+
+private:
+    void UpdateScreenSize() {
+        SDL_GetRendererOutputSize(renderer_, &width_, &height_);
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        scaleX_ = static_cast<float>(width_) / static_cast<float>(std::max(ww, 1));
+        scaleY_ = static_cast<float>(height_) / static_cast<float>(std::max(wh, 1));
+        Screen::SetSize(width_, height_);
+    }
+
+    // Window coordinates (y down) to screen pixels (y up).
+    Vector2 ToScreen(float x, float y) const {
+        return {x * scaleX_, static_cast<float>(height_) - y * scaleY_};
+    }
+
+    void PumpEvents() {
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) {
+            switch (ev.type) {
+                case SDL_QUIT: quit_ = true; break;
+                case SDL_KEYDOWN:
+                case SDL_KEYUP: {
+                    SDL_Keycode sym = ev.key.keysym.sym;
+                    if (ev.key.repeat || sym <= 0 || sym >= 128) break;
+                    if (ev.type == SDL_KEYDOWN)
+                        InputFeed::KeyDown(static_cast<KeyCode>(sym));
+                    else
+                        InputFeed::KeyUp(static_cast<KeyCode>(sym));
+                    break;
+                }
+                case SDL_MOUSEMOTION:
+                    if (ev.motion.which != SDL_TOUCH_MOUSEID)
+                        InputFeed::MouseMove(ToScreen(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                case SDL_MOUSEBUTTONUP: {
+                    int b = MouseButton(ev.button.button);
+                    if (ev.button.which == SDL_TOUCH_MOUSEID || b < 0) break;
+                    InputFeed::MouseMove(ToScreen(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+                    if (ev.type == SDL_MOUSEBUTTONDOWN)
+                        InputFeed::MouseButtonDown(b);
+                    else
+                        InputFeed::MouseButtonUp(b);
+                    break;
+                }
+                case SDL_FINGERDOWN:
+                case SDL_FINGERMOTION:
+                case SDL_FINGERUP: {
+                    int id = static_cast<int>(ev.tfinger.fingerId);
+                    Vector2 p{ev.tfinger.x * static_cast<float>(width_),
+                              (1.0f - ev.tfinger.y) * static_cast<float>(height_)};
+                    if (ev.type == SDL_FINGERDOWN)
+                        InputFeed::TouchDown(id, p);
+                    else if (ev.type == SDL_FINGERMOTION)
+                        InputFeed::TouchMove(id, p);
+                    else
+                        InputFeed::TouchUp(id, p);
+                    break;
+                }
+                case SDL_WINDOWEVENT:
+                    if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine_.SetApplicationFocus(true);
+                    if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine_.SetApplicationFocus(false);
+                    break;
+                default: break;
+            }
+        }
+    }
+
+    void DrawFrame() {
+        Camera* cam = Camera::main();
+        Color bg = cam ? cam->backgroundColor : Color{0.05f, 0.05f, 0.08f, 1};
+        SDL_SetRenderDrawColor(renderer_, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
+        SDL_RenderClear(renderer_);
+        const DrawList& list = DrawList::LastFrame();
+        if (cam) {
+            std::vector<ScreenVertex> tris = BuildScreenGeometry(list, *cam);
+            vertices_.resize(tris.size());
+            const float h = static_cast<float>(height_);
+            for (size_t i = 0; i < tris.size(); ++i) {
+                const ScreenVertex& s = tris[i];
+                vertices_[i].position = {s.position.x, h - s.position.y};
+                vertices_[i].color = {Byte(s.color.r), Byte(s.color.g), Byte(s.color.b), Byte(s.color.a)};
+                vertices_[i].tex_coord = {0, 0};
+            }
+            if (!vertices_.empty())
+                SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), nullptr, 0);
+        }
+        for (const TextEntry& t : list.texts())
+            text_->Draw(static_cast<int>(t.x), height_ - static_cast<int>(t.y), t.text, t.size, t.color);
+        text_->EndFrame();
+    }
+
+    bool SaveScreenshot() {
+        SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
+        bool ok = shot && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0 &&
+                  SDL_SaveBMP(shot, options_.screenshot.c_str()) == 0;
+        if (!ok) Log::Error("Screenshot '{0}' failed: {1}", options_.screenshot, SDL_GetError());
+        if (shot) SDL_FreeSurface(shot);
+        return ok;
+    }
+
+    Engine& engine_;
+    WindowOptions options_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<TextCache> text_;
+    std::vector<SDL_Vertex> vertices_;
+    int width_ = 1, height_ = 1;
+    float scaleX_ = 1, scaleY_ = 1;
+    bool vsync_ = false;
+    bool quit_ = false;
+};
+
+}  // namespace
+
+int RunWindow(Engine& engine, const WindowOptions& options) {
+    Front front(engine, options);
+    return front.Run();
+}
+
+}  // namespace platform

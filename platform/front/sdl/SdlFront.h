@@ -1,0 +1,29 @@
+#pragma once
+// The window front end: an SDL2 window and renderer, keyboard, mouse and touch
+// into the input feed, the mixer on the audio device, and each frame's draw list
+// and texts drawn after the frame.
+#include <string>
+
+#include "platform/engine/Engine.h"
+
+namespace platform {
+
+struct WindowOptions {
+    int width = 1280, height = 720;
+    std::string title = "zunquenzo";
+    // Stop after this many frames; 0 runs until the window closes or the game quits.
+    int frames = 0;
+    // With frames: the last frame's pixels are saved here as a BMP file.
+    std::string screenshot;
+    bool audio = true;
+};
+
+// Exit codes of RunWindow.
+inline constexpr int kWindowOk = 0;
+inline constexpr int kWindowNoDisplay = 3;
+inline constexpr int kWindowFailed = 4;
+
+// Runs the engine (its first scene already loaded) in a window until it closes.
+int RunWindow(Engine& engine, const WindowOptions& options);
+
+}  // namespace platform
