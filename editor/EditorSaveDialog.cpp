@@ -5,16 +5,12 @@
 #include "editor/LevelNameValidator.h"
 #include "gameplay/MngGameplay.h"
 #include "services/AudioManager.h"
-#include "services/PopupsManager.h"
 
 namespace game {
 
 namespace {
 void Click() {
     if (AudioManager* audio = AudioManager::Instance()) audio->PlaySound(AudioId::SettingsButton);
-}
-void Aviso(const char* key) {
-    if (PopupsManager* p = PopupsManager::Instance()) p->OpenPopUpMessage(key, {}, true, "activar_message_gral");
 }
 void QuitarBanner() {
     if (AdManager* ads = AdManager::Instance()) ads->DestroyBanner();
@@ -34,7 +30,7 @@ bool EditorSaveDialog::NombreAceptado() {
     // A pasted name can hold what the field's check would have dropped, and a
     // name of spaces is no name.
     if (LevelNameValidator::NombreValido(textInput)) return true;
-    Aviso("editor_create_name");
+    MngGameplay::Aviso("editor_create_name");
     return false;
 }
 
@@ -63,7 +59,7 @@ void EditorSaveDialog::SalirSinGuardar() {
 bool EditorSaveDialog::EditarNivel() {
     Click();
     if (GlobalData::AuthorName().empty()) {
-        Aviso("editor_create_author");
+        MngGameplay::Aviso("editor_create_author");
         return false;
     }
     MngGameplay* g = Gameplay();

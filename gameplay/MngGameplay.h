@@ -173,6 +173,9 @@ public:
     // or without a name, leaves no file behind.
     void OnApplicationQuit() override;
 
+    // A closable notice of the popup layer with a text key.
+    static void Aviso(const std::string& key);
+
     // Input hub handlers.
     void TouchDown(const platform::Touch& touch);
     void TouchHold(const platform::Touch& touch);
@@ -210,7 +213,6 @@ private:
     std::unique_ptr<LevelData::Nota> QuitarNota(LevelData::Nota* nota);
     // The highway rescans its window of notes at once.
     void InvalidarVentana();
-    void Aviso(const std::string& key);
     void DirectorPlay();
     void DirectorStopped();
     void TriggerPerder();
