@@ -126,6 +126,7 @@ public:
         }
         InputFeed::Reset();
         GlobalData::ResetCurrentPlay();
+        GlobalData::SetCampania(nullptr);
         GlobalData::SetPuntosCombosEtc(nullptr);
         MngGameplay::elegirModoDeJuego = MngGameplay::ModoDeJuego::Jugando;
     }
@@ -170,9 +171,13 @@ public:
             }
             default: {
                 auto nivel = std::make_shared<CampaniaData::NivelDeCampania>();
-                nivel->NivelJson = json;
-                nivel->Dificultad = dif;
-                nivel->song = song.get();
+                nivel->jsonNivel = json;
+                // The level's difficulty is the campaign's first.
+        auto campania = std::make_shared<CampaniaData>();
+        campania->dificultades = {dif};
+        GlobalData::SetCampania(campania);
+        nivel->dificultad = 0;
+                nivel->cancion = song.get();
                 nivel->objetivo = opt.objective;
                 nivel->objetivoCantidad = opt.objectiveAmount;
                 GlobalData::NivelDeCampaniaActual(nivel);

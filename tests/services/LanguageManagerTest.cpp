@@ -200,8 +200,10 @@ TEST(LanguagesContent, EveryKeyInUseHasEnglishAndSpanish) {
             EXPECT_FALSE(texts[lang].get<std::string>().empty()) << lang;
         }
     }
-    std::set<std::string> wanted = {"objective_combo", "objective_combo_less", "objective_stars", "objective_fail",
-                                    "loading",         "width_button"};
+    std::set<std::string> wanted = {"objective_combo",    "objective_combo_less", "objective_stars",
+                                    "objective_fail",     "loading",              "width_button",
+                                    "editor_create_name", "editor_create_author", "editor_empty",
+                                    "editor_load_error",  "editor_save_error"};
     std::optional<platform::Json> rules = game::ContentLoader::Load("rules");
     ASSERT_TRUE(rules);
     for (const platform::Json& grade : (*rules)["valorDePrecisions"])
