@@ -11,6 +11,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/front/headless/HeadlessRunner.h"
 #include "platform/store/Files.h"
+#include "services/LanguageManager.h"
 #ifdef ZQ_HAVE_WINDOW
 #include "platform/front/sdl/DemoScene.h"
 #include "platform/front/sdl/SdlFront.h"
@@ -146,6 +147,7 @@ int main(int argc, char** argv) {
     if (!opt.headless) {
         platform::RegisterDemoScene(engine);
         if (!engine.LoadSceneImmediate(opt.demo ? platform::kDemoScene : firstScene)) return 1;
+        game::LanguageManager::StartManager();
         platform::WindowOptions window;
         window.frames = opt.framesGiven ? opt.frames : 0;
         window.screenshot = opt.screenshot;
@@ -153,6 +155,8 @@ int main(int argc, char** argv) {
     }
 #endif
     if (!engine.LoadSceneImmediate(firstScene)) return 1;
+    // Texts are looked up from the first scene on.
+    game::LanguageManager::StartManager();
     platform::HeadlessRunner runner(engine);
     runner.RunFrames(opt.frames);
     return 0;

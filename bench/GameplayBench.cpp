@@ -78,11 +78,15 @@ struct Level {
         end = 1.0 + kPaso * (notes / 4) + 2.0;
         for (double t = 0.5; t < end; t += 0.5) song->songBeats.push_back(t);
         auto nivel = std::make_shared<CampaniaData::NivelDeCampania>();
-        nivel->NivelJson = Chart(notes);
+        nivel->jsonNivel = Chart(notes);
         auto dif = std::make_shared<DefinicionDificultad>();
         dif->vidaMaxima = 1000000000;
-        nivel->Dificultad = dif;
-        nivel->song = song.get();
+        // The level's difficulty is the campaign's first.
+        auto campania = std::make_shared<CampaniaData>();
+        campania->dificultades = {dif};
+        GlobalData::SetCampania(campania);
+        nivel->dificultad = 0;
+        nivel->cancion = song.get();
         nivel->objetivo = TypeOfObjective::ComboMayor;
         nivel->objetivoCantidad = 1 << 30;  // checked every frame, never met
         GlobalData::ModoDeNivel(LevelMode::Campaign);
@@ -99,6 +103,7 @@ struct Level {
     }
     ~Level() {
         GlobalData::ResetCurrentPlay();
+        GlobalData::SetCampania(nullptr);
         GlobalData::SetPuntosCombosEtc(nullptr);
     }
 

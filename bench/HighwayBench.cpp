@@ -50,9 +50,8 @@ struct Highway {
     explicit Highway(int notes) {
         platform::Log::SetPrintLevel(2);
         auto nivel = std::make_shared<CampaniaData::NivelDeCampania>();
-        nivel->NivelJson = Chart(notes);
-        nivel->Dificultad = std::make_shared<DefinicionDificultad>();
-        nivel->song = &song;
+        nivel->jsonNivel = Chart(notes);
+        nivel->cancion = &song;
         GlobalData::ModoDeNivel(LevelMode::Campaign);
         GlobalData::NivelDeCampaniaActual(nivel);
         end = 1.0 + kPaso * notes + 2.0;

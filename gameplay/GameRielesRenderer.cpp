@@ -1,5 +1,6 @@
 #include "gameplay/GameRielesRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -108,11 +109,23 @@ const platform::Material* GameRielesRenderer::MaterialNotaActual() const {
 
 float GameRielesRenderer::ProgresoDeTiempo(double tiempoBuscado) const {
     double s = Invertir() ? -1.0 : 1.0;
-    return static_cast<float>(1.0 - s * (tiempoBuscado - t) / TiempoFuturoMostrado());
+    double F = TiempoFuturoMostrado();
+    return static_cast<float>(1.0 - s * (tiempoBuscado - t) / (F > 0 ? F : 1.0));
+}
+
+float GameRielesRenderer::ZDestino() const {
+    MngGameplay* g = Gameplay();
+    return g && MngGameplay::Editando() ? g->offsetCeroEditando.z : offsetPuntoCero;
 }
 
 float GameRielesRenderer::ZDeProgreso(float progreso) const {
-    return longitudTotal + progreso * (zDestinoNotas - longitudTotal);
+    return longitudTotal + progreso * (ZDestino() - longitudTotal);
+}
+
+float GameRielesRenderer::AnchoRieles() const {
+    MngGameplay* g = Gameplay();
+    int n = g ? g->CantidadSeccionesRiel() : -1;
+    return n > 0 ? AnchoDeRiel(g->anchoTotal, espacioProporcionalEntreRieles, n) : anchoRieles;
 }
 
 float GameRielesRenderer::AnchoDeRiel(float anchoTotal, float proporcion, int n) {
@@ -125,16 +138,16 @@ float GameRielesRenderer::XDeRiel(float anchoTotal, float proporcion, int n, int
 }
 
 Vector3 GameRielesRenderer::Pos3DEnDestinoSpace(float progresoNota, int riel) const {
-    // From the current layout, so any rail index gives a point and none is indexed.
-    float x = anchoRieles / 2 - AnchoTotal() / 2 + (anchoRieles + espacioEntreRieles) * static_cast<float>(riel);
+    // From the layout formula, so any rail index gives a point and none is indexed.
+    float x = XDeRiel(AnchoTotal(), espacioProporcionalEntreRieles, std::max(Gameplay() ? Gameplay()->CantidadSeccionesRiel() : 1, 1), riel);
     return {x, 0, ZDeProgreso(progresoNota)};
 }
 
 Matrix4x4 GameRielesRenderer::Transform3DNota(float progresoNota, int riel) const {
     platform::Transform* destino = Destino();
     Matrix4x4 L = destino ? destino->LocalToWorldMatrix() : Matrix4x4::Identity();
-    return L * Matrix4x4::TRS(Pos3DEnDestinoSpace(progresoNota, riel), Quaternion::Identity(),
-                              {anchoRieles, altoNotas, anchoRieles});
+    float w = AnchoRieles();
+    return L * Matrix4x4::TRS(Pos3DEnDestinoSpace(progresoNota, riel), Quaternion::Identity(), {w, altoNotas, w});
 }
 
 Matrix4x4 GameRielesRenderer::Transform3DNota(const Nota& nota) const {
@@ -297,7 +310,7 @@ void GameRielesRenderer::Dibujar() {
         }
     }
 
-    zDestinoNotas = MngGameplay::Editando() ? g->offsetCeroEditando.z : offsetPuntoCero;
+    zDestinoNotas = ZDestino();
     const float wn = w * factorAnchoNotas;
     if (materialPuntoCero && spritePuntoCero && spritePuntoCeroMesh.vertexCount() > 0)
         for (int i = 0; i < n; ++i)

@@ -92,14 +92,17 @@ public:
     double TiempoFuturoMostrado() const;
     LevelData::ListaDeNotas* Notas() const;
     LevelData* GetLevelData() const;
-    float AnchoRieles() const { return anchoRieles; }
-    float RadioNotas() const { return anchoRieles * factorAnchoNotas * 0.5f; }
+    // From the controller's rails and width now, so it holds before the first draw.
+    float AnchoRieles() const;
+    float RadioNotas() const { return AnchoRieles() * factorAnchoNotas * 0.5f; }
     int CountVisibles() const { return indiceMayorVisible - indiceMenorVisible + 1; }
     const platform::Material* MaterialNotaActual() const;
 
     float ProgresoDeTiempo(double tiempoBuscado) const;
     // z of a progress: 1 on the hit line, 0 at the far end.
     float ZDeProgreso(float progreso) const;
+    // z of the hit line: the play offset, or the editor's.
+    float ZDestino() const;
     platform::Vector3 Pos3DEnDestinoSpace(float progresoNota, int riel) const;
     platform::Matrix4x4 Transform3DNota(float progresoNota, int riel) const;
     platform::Matrix4x4 Transform3DNota(const Nota& nota) const;

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "content/scenes/SongScene.h"
+#include "core/content/CampaniaData.h"
 #include "core/content/ContentLoader.h"
 #include "core/content/DefinicionDePuntajesCombosEtc.h"
 #include "core/content/LevelData.h"
@@ -34,8 +35,26 @@ bool SongEntry::Entrar(std::string& scene, std::string& error) const {
     GlobalData::ResetCurrentPlay();
     MngGameplay::elegirModoDeJuego = MngGameplay::ModoDeJuego::Jugando;
     if (campaignLevel > 0) {
-        error = "--campaign-level needs the campaign content, which this build does not have yet";
-        return false;
+        if (!GlobalData::Campania())
+            if (auto j = ContentLoader::Load("campaign"))
+                GlobalData::SetCampania(std::make_shared<CampaniaData>(CampaniaData::FromJson(*j, songs)));
+        CampaniaData* campania = GlobalData::Campania();
+        int count = campania ? campania->Count() : 0;
+        if (campaignLevel > count) {
+            error = "no campaign level " + std::to_string(campaignLevel) + "; the campaign has " + std::to_string(count);
+            return false;
+        }
+        campania->Item(campaignLevel - 1);  // the level learns its index
+        const auto& nivel = campania->nivelesDeCampania[static_cast<size_t>(campaignLevel - 1)];
+        if (nivel->Song() != found) {
+            error = "campaign level " + std::to_string(campaignLevel) + " is played to " +
+                    (nivel->Song() ? nivel->Song()->name : std::string("no song")) + ", not " + found->name;
+            return false;
+        }
+        GlobalData::ModoDeNivel(LevelMode::Campaign);
+        GlobalData::NivelDeCampaniaActual(nivel);
+        scene = SongScene::Nombre(*found);
+        return true;
     }
     std::string json;
     std::string fileName;

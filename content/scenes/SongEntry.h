@@ -11,7 +11,8 @@ struct SongEntry {
     std::string chart;        // a chart file, or empty
     int campaignLevel = 0;    // from 1; 0 for none
 
-    // The scene to load; false with a message when the song, chart or level is not there.
+    // The scene to load; false with a message when the song, chart or level is
+    // not there, or when the level is played to another song.
     bool Entrar(std::string& scene, std::string& error) const;
 };
 

@@ -43,4 +43,23 @@ std::optional<std::string> ContentLoader::TextAsset(const platform::Json* member
     return platform::JsonCompact(*member);
 }
 
+std::optional<std::string> ContentLoader::LoadText(const std::string& relativePath) {
+    std::filesystem::path path = Folder();
+    size_t start = 0;
+    while (start <= relativePath.size()) {
+        size_t end = relativePath.find('/', start);
+        if (end == std::string::npos) end = relativePath.size();
+        std::string part = relativePath.substr(start, end - start);
+        if (!MngFiles::EsNombreSeguro(part)) {
+            platform::Log::Error("Nombre de contenido invalido: {0}", relativePath);
+            return std::nullopt;
+        }
+        path /= part;
+        start = end + 1;
+    }
+    std::optional<std::string> text = platform::Files::ReadText(std::filesystem::absolute(path));
+    if (!text) platform::Log::Error("Contenido no encontrado: {0}", path.string());
+    return text;
+}
+
 }  // namespace game

@@ -23,6 +23,9 @@ public:
     // asset without a "name" member gets its file's name.
     static std::optional<platform::Json> Asset(const platform::Json* reference);
     static std::optional<std::string> TextAsset(const platform::Json* member);
+    // A text file of the content folder by a relative path of plain names
+    // ("beats/song_a.txt"); nothing (with a developer error) when it is missing.
+    static std::optional<std::string> LoadText(const std::string& relativePath);
 };
 
 }  // namespace game

@@ -31,6 +31,9 @@ SongData SongData::FromJson(const platform::Json& j) {
     s.animacionTimeline = platform::JsonString(j, "animacionTimeline");
     s.outfitForThisSong = platform::JsonString(j, "outfitForThisSong");
     s.songBeatsSource = ContentLoader::TextAsset(platform::JsonMember(j, "songBeatsSource"));
+    // Authored songs keep their beat list beside the content, where the audio is made from it.
+    if (!s.songBeatsSource && !s.name.empty() && platform::JsonBool(j, "beatsEnContenido"))
+        s.songBeatsSource = ContentLoader::LoadText("beats/" + s.name + ".txt");
     s.originalLevelData = ContentLoader::TextAsset(platform::JsonMember(j, "originalLevelData"));
     return s;
 }

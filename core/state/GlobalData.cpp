@@ -1,8 +1,10 @@
 #include "core/state/GlobalData.h"
 
+#include "core/content/CampaniaData.h"
 #include "core/content/DefinicionDePuntajesCombosEtc.h"
 #include "core/content/LevelData.h"
 #include "core/content/SongList.h"
+#include "platform/engine/Log.h"
 
 namespace game {
 namespace {
@@ -17,6 +19,11 @@ std::shared_ptr<SongList>& SongsSlot() {
     return songs;
 }
 
+std::shared_ptr<CampaniaData>& CampaniaSlot() {
+    static std::shared_ptr<CampaniaData> campania;
+    return campania;
+}
+
 struct CurrentPlay {
     LevelMode mode = LevelMode::Campaign;
     std::shared_ptr<LevelData> nivelDeUsuario;
@@ -26,6 +33,11 @@ struct CurrentPlay {
     const OnlineSongData* onlineSong = nullptr;
     OnlineDifficulty onlineDifficulty = OnlineDifficulty::Easy;
 };
+
+std::string& AuthorSlot() {
+    static std::string name;
+    return name;
+}
 
 CurrentPlay& Play() {
     static CurrentPlay play;
@@ -52,6 +64,18 @@ SongList* GlobalData::Songs() { return SongsSlot().get(); }
 
 void GlobalData::SetSongs(std::shared_ptr<SongList> songs) { SongsSlot() = std::move(songs); }
 
+CampaniaData* GlobalData::Campania() { return CampaniaSlot().get(); }
+
+void GlobalData::SetCampania(std::shared_ptr<CampaniaData> campania) { CampaniaSlot() = std::move(campania); }
+
+std::shared_ptr<const DefinicionDificultad> GlobalData::GetDificultad(int index) {
+    CampaniaData* c = Campania();
+    if (c && index >= 0 && static_cast<size_t>(index) < c->dificultades.size()) return c->dificultades[static_cast<size_t>(index)];
+    platform::Log::Warning("Dificultad {0} no existe en la campania; se usa la vacia", index);
+    // The empty difficulty lives for the whole run: a pointer that owns nothing.
+    return std::shared_ptr<const DefinicionDificultad>(std::shared_ptr<void>(), DefinicionDificultad::DificultadVacia());
+}
+
 LevelMode GlobalData::ModoDeNivel() { return Play().mode; }
 void GlobalData::ModoDeNivel(LevelMode mode) { Play().mode = mode; }
 LevelData* GlobalData::NivelDeUsuario() { return Play().nivelDeUsuario.get(); }
@@ -76,7 +100,7 @@ void GlobalData::CurrentOnlineDifficulty(OnlineDifficulty difficulty) { Play().o
 SongData* GlobalData::CurrentSong() {
     CurrentPlay& p = Play();
     switch (p.mode) {
-        case LevelMode::Campaign: return p.nivelDeCampania ? p.nivelDeCampania->song : nullptr;
+        case LevelMode::Campaign: return p.nivelDeCampania ? p.nivelDeCampania->Song() : nullptr;
         case LevelMode::Custom: return p.nivelDeUsuario ? p.nivelDeUsuario->Song() : nullptr;
         case LevelMode::Online: return p.onlineSong ? p.onlineSong->song : nullptr;
         case LevelMode::Challenge: return p.challengeLevel ? p.challengeLevel->song : nullptr;
@@ -97,6 +121,9 @@ int GlobalData::CurrentObjectiveAmount() {
     if (p.mode == LevelMode::Campaign && p.nivelDeCampania) return p.nivelDeCampania->objetivoCantidad;
     return -1;
 }
+
+const std::string& GlobalData::AuthorName() { return AuthorSlot(); }
+void GlobalData::AuthorName(const std::string& name) { AuthorSlot() = name; }
 
 void GlobalData::ResetCurrentPlay() { Play() = CurrentPlay{}; }
 

@@ -3,6 +3,7 @@
 // read: the scoring rules in force, the song catalogue and the current play. The
 // full persistent hub (profile, timers, save restore) grows here later.
 #include <memory>
+#include <string>
 
 #include "core/content/CampaniaData.h"
 #include "core/content/ChallengeData.h"
@@ -11,7 +12,9 @@
 
 namespace game {
 
+class CampaniaData;
 class DefinicionDePuntajesCombosEtc;
+class DefinicionDificultad;
 class LevelData;
 class SongData;
 class SongList;
@@ -28,6 +31,12 @@ public:
     static SongList* Songs();
     static void SetSongs(std::shared_ptr<SongList> songs);
 
+    // Null until a campaign is set.
+    static CampaniaData* Campania();
+    static void SetCampania(std::shared_ptr<CampaniaData> campania);
+    // A campaign difficulty by index; out of range (or without a campaign) the
+    // shared empty difficulty, with a developer warning.
+    static std::shared_ptr<const DefinicionDificultad> GetDificultad(int index);
     // The current play, written by every screen that starts a level.
     static LevelMode ModoDeNivel();
     static void ModoDeNivel(LevelMode mode);
@@ -50,6 +59,10 @@ public:
     // The objective of a campaign level or challenge stage; None (amount -1) otherwise.
     static TypeOfObjective CurrentObjective();
     static int CurrentObjectiveAmount();
+
+    // The player's display name, written into the levels they make; "" until known.
+    static const std::string& AuthorName();
+    static void AuthorName(const std::string& name);
 
     // Forgets the current play (tests start from a clean slate).
     static void ResetCurrentPlay();

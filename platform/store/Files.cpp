@@ -243,13 +243,13 @@ std::vector<std::string> List(const fs::path& folder, const std::string& pattern
     return names;
 }
 
-std::optional<fs::path> KeepAside(const fs::path& path) {
+std::optional<fs::path> KeepAside(const fs::path& path, const std::string& label) {
     fs::path full = DataFolder::Resolve(path);
     std::error_code ec;
     if (full.empty() || !fs::exists(fs::symlink_status(full, ec))) return std::nullopt;
-    for (int n = 1;; ++n) {
+    for (int n = label.empty() ? 1 : 0;; ++n) {
         fs::path aside = full;
-        aside += ".damaged-" + std::to_string(n);
+        aside += ".damaged-" + (label.empty() ? std::to_string(n) : n == 0 ? label : label + "-" + std::to_string(n));
         if (fs::exists(fs::symlink_status(aside, ec))) continue;
         fs::rename(full, aside, ec);
         if (ec) {

@@ -38,8 +38,11 @@ bool CreateFolder(const std::filesystem::path& path);
 // As in a shell, a wildcard does not match a leading '.', so hidden files (and
 // unfinished writes) stay out of "*" lists.
 std::vector<std::string> List(const std::filesystem::path& folder, const std::string& pattern);
-// Moves a damaged file aside ("name.damaged-N") and returns its new path.
-std::optional<std::filesystem::path> KeepAside(const std::filesystem::path& path);
+// Moves a damaged file aside ("name.damaged-N", or "name.damaged-LABEL" when a
+// label such as the time is given, "-N" added if that is taken) and returns its
+// new path.
+std::optional<std::filesystem::path> KeepAside(const std::filesystem::path& path,
+                                               const std::string& label = "");
 }  // namespace Files
 
 }  // namespace platform

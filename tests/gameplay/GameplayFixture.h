@@ -94,6 +94,8 @@ struct SceneOptions {
     int vidaMaxima = 1000;
     int rails = 4;
     int shields = 0;
+    // Long-lived services to create before the scene's own objects.
+    std::function<void()> services = nullptr;
 };
 
 // Input for the next frame: applied right after the frame's input begins, as a
@@ -124,6 +126,7 @@ public:
         }
         InputFeed::Reset();
         GlobalData::ResetCurrentPlay();
+        GlobalData::SetCampania(nullptr);
         GlobalData::SetPuntosCombosEtc(nullptr);
         MngGameplay::elegirModoDeJuego = MngGameplay::ModoDeJuego::Jugando;
     }
@@ -168,9 +171,13 @@ public:
             }
             default: {
                 auto nivel = std::make_shared<CampaniaData::NivelDeCampania>();
-                nivel->NivelJson = json;
-                nivel->Dificultad = dif;
-                nivel->song = song.get();
+                nivel->jsonNivel = json;
+                // The level's difficulty is the campaign's first.
+        auto campania = std::make_shared<CampaniaData>();
+        campania->dificultades = {dif};
+        GlobalData::SetCampania(campania);
+        nivel->dificultad = 0;
+                nivel->cancion = song.get();
                 nivel->objetivo = opt.objective;
                 nivel->objetivoCantidad = opt.objectiveAmount;
                 GlobalData::NivelDeCampaniaActual(nivel);
@@ -181,6 +188,7 @@ public:
         runner = std::make_unique<platform::HeadlessRunner>(*engine);
         runner->SetBeforeFrame([this](int) { feed.Apply(); });
         MngInputBasico::Inicializar();
+        if (opt.services) opt.services();
         transicion = platform::GameObject::Create("Transicion")->AddComponent<TransicionManager>();
         shieldStock = platform::GameObject::Create("Powerups")->AddComponent<PowerupManager>();
         shieldStock->amount = opt.shields;

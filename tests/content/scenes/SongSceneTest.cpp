@@ -10,6 +10,7 @@
 #include "content/scenes/SongAudioTrack.h"
 #include "content/scenes/SongEntry.h"
 #include "content/scenes/SongScene.h"
+#include "core/content/CampaniaData.h"
 #include "core/content/SongList.h"
 #include "core/state/GlobalData.h"
 #include "gameplay/GameRielesRenderer.h"
@@ -51,6 +52,7 @@ public:
         platform::AudioMixer::Instance().SetDeviceAttached(false);
         GlobalData::ResetCurrentPlay();
         GlobalData::SetSongs(nullptr);
+        GlobalData::SetCampania(nullptr);
     }
     void WriteWav(double seconds) {
         std::vector<int16_t> pcm(static_cast<size_t>(seconds * 48000), 0);
@@ -150,6 +152,15 @@ TEST_F(SongSceneTest, CommandLineEntryWritesTheCurrentPlay) {
     s.strSceneForSong = "SongFixture";
     s.originalLevelData = Chart(3);
     GlobalData::SetSongs(songs);
+    auto campania = std::make_shared<CampaniaData>();
+    SongData other;
+    for (SongData* cancion : {&s, &other}) {
+        campania->nivelesDeCampania.push_back(std::make_shared<CampaniaData::NivelDeCampania>());
+        campania->nivelesDeCampania.back()->cancion = cancion;
+        campania->nivelesDeCampania.back()->jsonNivel = Chart(4);
+    }
+    other.name = "song_other";
+    GlobalData::SetCampania(campania);
     std::filesystem::path chart = h.dataDir() / "mine.json";
     std::ofstream(chart) << Chart(5);
 
@@ -164,7 +175,9 @@ TEST_F(SongSceneTest, CommandLineEntryWritesTheCurrentPlay) {
         {{"SongFixture", chart.string(), 0}, true, 5, "mine.json"},
         {{"nothing", "", 0}, false, 0, "no song 'nothing'; the songs are: song_fixture"},
         {{"song_fixture", (h.dataDir() / "absent.json").string(), 0}, false, 0, "cannot read the chart file"},
-        {{"song_fixture", "", 2}, false, 0, "--campaign-level needs the campaign content"},
+        {{"song_fixture", "", 1}, true, 4, ""},
+        {{"song_fixture", "", 2}, false, 0, "campaign level 2 is played to song_other, not song_fixture"},
+        {{"song_fixture", "", 3}, false, 0, "no campaign level 3; the campaign has 2"},
     };
     for (const Case& c : cases) {
         std::string scene, error;
@@ -175,12 +188,18 @@ TEST_F(SongSceneTest, CommandLineEntryWritesTheCurrentPlay) {
             continue;
         }
         EXPECT_EQ(scene, "SongFixture");
+        EXPECT_EQ(GlobalData::CurrentSong(), &s);
+        EXPECT_EQ(MngGameplay::elegirModoDeJuego, MngGameplay::ModoDeJuego::Jugando);
+        if (c.entry.campaignLevel) {
+            EXPECT_EQ(GlobalData::ModoDeNivel(), LevelMode::Campaign);
+            EXPECT_EQ(GlobalData::NivelDeCampaniaActual(), campania->nivelesDeCampania[0].get());
+            EXPECT_EQ(GlobalData::NivelDeCampaniaActual()->Indice(), 0);
+            continue;
+        }
         EXPECT_EQ(GlobalData::ModoDeNivel(), LevelMode::Custom);
         ASSERT_TRUE(GlobalData::NivelDeUsuario());
         EXPECT_EQ(GlobalData::NivelDeUsuario()->notasLevel.size(), c.notes);
         EXPECT_EQ(GlobalData::NivelDeUsuario()->strFileName, c.fileOrError);
-        EXPECT_EQ(GlobalData::CurrentSong(), &s);
-        EXPECT_EQ(MngGameplay::elegirModoDeJuego, MngGameplay::ModoDeJuego::Jugando);
     }
 }
 

@@ -1,0 +1,31 @@
+#include "backend/BackendManager.h"
+
+#include "platform/engine/Log.h"
+#include "platform/store/Preferences.h"
+
+namespace game {
+
+void BackendManager::Awake() {
+    wantsUpdate_ = false;
+    wantsLateUpdate_ = false;
+    platform::ClaimSingleton(Instance, this, false);
+}
+
+void BackendManager::OnDestroy() { platform::ReleaseSingleton(Instance, this); }
+
+void BackendManager::StartAndLoginIfNecessary(LoginType) {
+    // No hosted service yet: the stored account stays logged out.
+    if (platform::Preferences::HasKey("Email")) platform::Log::Message("Sin servicio de back end: no se inicia sesion");
+}
+
+void BackendManager::LoadAllFiles() {
+    if (!isLogged || globalFileLock != 0) return;
+    entityFileJson.clear();
+    fileListingFailed = false;
+}
+
+void BackendManager::UploadFile(const std::string&) {
+    // Refused: there is no service to upload to.
+}
+
+}  // namespace game

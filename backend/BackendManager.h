@@ -1,0 +1,59 @@
+#pragma once
+// The back-end client: what the save manager needs of it so far. Without a
+// hosted service behind it, it behaves as for a player who is never logged in:
+// no transfer in flight, uploads refused, a download finds no file. The account
+// and file operations are virtual so that the real client (and the tests'
+// scripted double) can answer them.
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/engine/GameObject.h"
+
+namespace game {
+
+class BackendManager : public platform::Component {
+public:
+    enum class LoginType { StartGameLoadData = 0, StartGameDontLoadData = 1, MenuLogin = 2, MenuLoginAfterRegistration = 3 };
+    enum class PopUpToShowAtStart {
+        Nothing = 0,
+        MultipleSessions = 1,
+        ConectionError = 2,
+        SessionClosed = 3,
+        OnlinePrizeObteined = 4
+    };
+
+    static inline BackendManager* Instance = nullptr;
+
+    // Number of file requests in flight; 0 = idle.
+    int globalFileLock = 0;
+    bool isLogged = false;
+    bool loggedWithMail = false;
+    // File name to downloaded text; a file whose download failed has no text.
+    std::map<std::string, std::optional<std::string>> entityFileJson;
+    // Set when the last listing of the account's files failed, so that an
+    // unanswered listing is not taken for an account without files.
+    bool fileListingFailed = false;
+    PopUpToShowAtStart currentPopUpToShow = PopUpToShowAtStart::Nothing;
+
+    // Sets both log-in flags.
+    void LoggedWithMail(bool value) {
+        loggedWithMail = value;
+        isLogged = value;
+    }
+
+    // Logs the stored account in (when there is one) without downloading.
+    virtual void StartAndLoginIfNecessary(LoginType loginType);
+    // Downloads every file of the account into entityFileJson; only when logged
+    // in and idle.
+    virtual void LoadAllFiles();
+    // Uploads the current save tree as the cloud body under fileName; only when
+    // logged in and idle.
+    virtual void UploadFile(const std::string& fileName);
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+};
+
+}  // namespace game

@@ -1,0 +1,255 @@
+#include "core/state/SaveManager.h"
+
+#include <chrono>
+#include <ctime>
+
+#include "backend/BackendManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
+#include "platform/store/Files.h"
+#include "platform/store/Preferences.h"
+
+namespace game {
+
+namespace Files = platform::Files;
+using platform::Log;
+
+namespace {
+
+std::optional<SaveData> ReadTree(const std::filesystem::path& path, std::string& why) {
+    std::optional<std::vector<std::uint8_t>> bytes = Files::ReadBytes(path);
+    if (!bytes) {
+        why = "cannot be read";
+        return std::nullopt;
+    }
+    return SaveData::FromNrbf(*bytes, &why);
+}
+
+// Local time as "YYYYMMDD-HHMMSS", for the name of a file kept aside.
+std::string TimeStamp() {
+    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+}  // namespace
+
+void SaveManager::Awake() {
+    wantsUpdate_ = false;
+    wantsLateUpdate_ = false;
+    if (!platform::ClaimSingleton(Instance, this, false)) return;
+    _path = platform::DataFolder::Root() / "save.dat";
+    if (!gameObject()->parent()) platform::DontDestroyOnLoad(gameObject());
+}
+
+void SaveManager::Start() {
+    if (Instance == this) StartManager();
+}
+
+void SaveManager::OnDestroy() {
+    if (Instance != this) return;
+    // The tree belongs to this manager; a new engine starts from the file again.
+    Instance = nullptr;
+    save.reset();
+    initialized = false;
+}
+
+std::filesystem::path SaveManager::BackupPath() {
+    std::filesystem::path p = _path;
+    p += ".bak";
+    return p;
+}
+
+bool SaveManager::CanCloudSave() const {
+    return timeToSaveInCloud < platform::Time::realtimeSinceStartup() - lastTimeSaveCloud;
+}
+
+bool SaveManager::DataExists() { return !_path.empty() && Files::Exists(_path); }
+
+void SaveManager::StartManager() {
+    if (DataExists()) {
+        LoadGameData();
+        if (BackendManager::Instance)
+            BackendManager::Instance->StartAndLoginIfNecessary(BackendManager::LoginType::StartGameDontLoadData);
+        return;
+    }
+    if (platform::Preferences::HasKey("Email")) {
+        if (BackendManager::Instance)
+            BackendManager::Instance->currentPopUpToShow = BackendManager::PopUpToShowAtStart::SessionClosed;
+        platform::Preferences::DeleteKey("Email");
+    }
+    InitializeSaveManager();
+}
+
+void SaveManager::MakeSave(SaveData tree) { save = std::make_shared<SaveData>(std::move(tree)); }
+
+void SaveManager::InitializeSaveManager() {
+    MakeSave(SaveData(GlobalDataSave{}, CurrencyDataSave{}, RopaDataSave{}, LevelDataSave{}, PetDataSave{},
+                      ChallengeDataSave{}, CodesDataSave{}, PowerUpDataSave{}));
+    SaveGameData(false);
+    initialized = true;
+}
+
+void SaveManager::LoadGameData() {
+    if (!DataExists()) {
+        InitializeSaveManager();
+        return;
+    }
+    std::string why;
+    if (std::optional<SaveData> tree = ReadTree(_path, why)) {
+        MakeSave(std::move(*tree));
+        initialized = true;
+        return;
+    }
+    // A damaged file is kept for a look later, never overwritten.
+    std::optional<std::filesystem::path> aside = Files::KeepAside(_path, TimeStamp());
+    std::string asideText = aside ? aside->filename().string() : std::string("(no se pudo apartar)");
+    std::string backupWhy;
+    if (Files::Exists(BackupPath())) {
+        if (std::optional<SaveData> backup = ReadTree(BackupPath(), backupWhy)) {
+            Log::Error("save.dat no se pudo leer ({0}); apartado como {1}; se usa la copia anterior", why, asideText);
+            MakeSave(std::move(*backup));
+            initialized = true;
+            WriteLocal();
+            return;
+        }
+    }
+    Log::Error("save.dat no se pudo leer ({0}); apartado como {1}; se empieza un save nuevo", why, asideText);
+    InitializeSaveManager();
+}
+
+bool SaveManager::WriteLocal() {
+    std::vector<std::uint8_t> bytes = save->ToNrbf();
+    if (bytes.empty()) return false;
+    if (DataExists())
+        if (std::optional<std::vector<std::uint8_t>> previous = Files::ReadBytes(_path))
+            Files::WriteBytes(BackupPath(), *previous);
+    if (!Files::WriteBytes(_path, bytes)) {
+        // The tree stays in memory; the next save tries again.
+        Log::Error("No se pudo escribir {0}", _path.string());
+        return false;
+    }
+    return true;
+}
+
+void SaveManager::SaveGameData(bool forceToCloud) {
+    if (!save) return;
+    WriteLocal();
+    if (forceToCloud) {
+        Log::Message("Fuerzo un save a la nube");
+    } else {
+        if (!CanCloudSave()) return;
+        lastTimeSaveCloud = platform::Time::realtimeSinceStartup();
+        Log::Message("Subo un save en la nube, sin forzar");
+    }
+    BackendManager* backend = BackendManager::Instance;
+    if (!backend) return;
+    if (backend->globalFileLock == 0) {
+        backend->UploadFile(CloudFileName);
+        return;
+    }
+    // One waiting copy is enough: the body is built when the upload begins, so it
+    // carries the tree of the latest save.
+    if (saveCloudCoroutine == 0 || !platform::Engine::Current().IsRoutineRunning(saveCloudCoroutine))
+        saveCloudCoroutine = StartCoroutine(WaitToSaveCoroutine());
+}
+
+void SaveManager::SaveWithoutCloud() {
+    if (save) WriteLocal();
+}
+
+void SaveManager::StopCloudCoroutine() {
+    if (saveCloudCoroutine != 0) StopCoroutine(saveCloudCoroutine);
+    saveCloudCoroutine = 0;
+}
+
+void SaveManager::WaitForCloudData(std::function<void()> action) {
+    if (loadCloudCoroutine != 0) StopCoroutine(loadCloudCoroutine);
+    loadCloudCoroutine = StartCoroutine(DownloadSaveOnCloud(std::move(action)));
+}
+
+platform::Routine SaveManager::WaitToSaveCoroutine() {
+    for (bool first = true;; first = false) {
+        BackendManager* backend = BackendManager::Instance;
+        if (!first && !(backend && backend->loggedWithMail)) co_return;
+        if (backend && backend->globalFileLock == 0) {
+            backend->UploadFile(CloudFileName);
+            co_return;
+        }
+        co_await platform::EndOfFrame{};
+    }
+}
+
+platform::Routine SaveManager::DownloadSaveOnCloud(std::function<void()> action) {
+    auto backend = [] { return BackendManager::Instance; };
+    // Only a definite "no such file" gives a fresh tree. A time-out or a failed
+    // transfer keeps the local tree and logs the player out, so that no upload
+    // replaces the account's cloud copy with it.
+    auto keepLocal = [&](const char* why) {
+        Log::Error("No se pudo descargar {0} ({1}); se conserva el save local", CloudFileName, why);
+        if (BackendManager* b = backend()) {
+            b->LoggedWithMail(false);
+            b->currentPopUpToShow = BackendManager::PopUpToShowAtStart::ConectionError;
+        }
+        if (!save) InitializeSaveManager();
+        if (action) action();
+    };
+    auto waitIdle = [&](int& counter) -> platform::Routine {
+        while (backend() && backend()->globalFileLock != 0 && counter < COUNTER_LIMIT_LONG) {
+            ++counter;
+            co_await platform::EndOfFrame{};
+        }
+    };
+
+    int counter = 0;
+    while (!backend() || !backend()->isLogged) {
+        if (counter >= COUNTER_LIMIT) {
+            keepLocal("time-out esperando el login");
+            co_return;
+        }
+        ++counter;
+        co_await platform::EndOfFrame{};
+    }
+    // The listing is refused while another transfer runs, so wait for it first.
+    counter = 0;
+    co_await waitIdle(counter);
+    if (!backend() || counter >= COUNTER_LIMIT_LONG) {
+        keepLocal("time-out esperando la transferencia");
+        co_return;
+    }
+    backend()->LoadAllFiles();
+    counter = 0;
+    co_await waitIdle(counter);
+    BackendManager* b = backend();
+    if (!b || counter >= COUNTER_LIMIT_LONG) {
+        keepLocal("time-out esperando la transferencia");
+        co_return;
+    }
+    if (b->fileListingFailed) {
+        keepLocal("fallo el listado de archivos");
+        co_return;
+    }
+    auto file = b->entityFileJson.find(CloudFileName);
+    if (file == b->entityFileJson.end()) {
+        InitializeSaveManager();
+    } else if (!file->second) {
+        keepLocal("fallo la descarga");
+        co_return;
+    } else {
+        std::optional<SaveData> tree = SaveData::FromCloudJson(*file->second);
+        if (!tree) {
+            keepLocal("el archivo no es un save");
+            co_return;
+        }
+        MakeSave(std::move(*tree));
+        SaveWithoutCloud();
+        initialized = true;
+    }
+    if (action) action();
+}
+
+}  // namespace game

@@ -1,0 +1,77 @@
+#include "platform/ui/UiDrawList.h"
+
+#include <algorithm>
+
+#include "platform/engine/Engine.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/LayoutRebuilder.h"
+
+namespace platform {
+namespace {
+
+void Walk(GameObject* o, bool isRoot, const std::function<void(const UiGraphicVisit&)>& visit) {
+    if (!o->activeInHierarchy()) return;
+    if (!isRoot)
+        if (Canvas* nested = o->GetComponent<Canvas>(); nested && !nested->enabled()) return;
+    for (Graphic* g : o->GetComponents<Graphic>()) {
+        RectTransform* rt = g->rectTransform();
+        if (!g->enabled() || !rt) continue;
+        CanvasGroup::Effect effect = CanvasGroup::Evaluate(o);
+        auto* raycaster = o->GetComponentInParent<GraphicRaycaster>();
+        bool takes = g->raycastTarget && effect.blocksRaycasts && raycaster && raycaster->isActiveAndEnabled();
+        visit({g, rt->ScreenRect(), effect.alpha, rt->ScreenScale().y, takes});
+    }
+    // A copy: a visitor may reparent or create objects.
+    std::vector<GameObject*> children = o->children();
+    for (GameObject* child : children) Walk(child, false, visit);
+}
+
+}  // namespace
+
+void VisitUiGraphics(const std::function<void(const UiGraphicVisit&)>& visit) {
+    Engine* engine = Engine::CurrentOrNull();
+    if (!engine) return;
+    std::vector<Canvas*> roots;
+    for (Canvas* c : engine->FindObjectsOfType<Canvas>())
+        if (c->enabled() && c->isRootCanvas()) roots.push_back(c);
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    for (Canvas* c : roots) Walk(c->gameObject(), true, visit);
+}
+
+std::vector<UiDrawItem> BuildUiDrawList() {
+    LayoutRebuilder::RunPending();
+    std::vector<UiDrawItem> items;
+    VisitUiGraphics([&](const UiGraphicVisit& v) {
+        UiDrawItem item;
+        item.rect = v.rect;
+        item.color = v.graphic->color;
+        item.color.a *= v.alpha;
+        item.source = v.graphic->gameObject();
+        if (auto* image = dynamic_cast<Image*>(v.graphic)) {
+            Rect f = image->FilledFraction();
+            item.kind = UiDrawItem::Kind::Image;
+            item.sprite = image->sprite;
+            item.uv = f;
+            item.rect = {v.rect.x + f.x * v.rect.width, v.rect.y + f.y * v.rect.height, f.width * v.rect.width,
+                         f.height * v.rect.height};
+            if (item.color.a <= 0 || item.rect.width <= 0 || item.rect.height <= 0) return;
+        } else if (auto* text = dynamic_cast<Text*>(v.graphic)) {
+            item.kind = UiDrawItem::Kind::Text;
+            item.runs = text->ResolvedRuns();
+            for (TextRun& r : item.runs) {
+                r.size *= v.scale;
+                r.color.a *= v.alpha;
+            }
+            item.alignment = text->alignment;
+            item.wrap = text->wrap;
+            if (item.runs.empty() || v.alpha <= 0) return;
+        } else {
+            return;  // a bare Graphic only catches the pointer
+        }
+        items.push_back(std::move(item));
+    });
+    return items;
+}
+
+}  // namespace platform

@@ -1,0 +1,264 @@
+// The save manager on the headless engine: start-up, damaged files, and the
+// cloud-copy rules against a scripted back end.
+#include "core/state/SaveManager.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "backend/BackendManager.h"
+#include "platform/engine/Log.h"
+#include "platform/store/Files.h"
+#include "platform/store/Preferences.h"
+#include "tests/support/Harness.h"
+
+namespace game {
+namespace {
+
+using platform::GameObject;
+using platform::LogCapture;
+namespace Files = platform::Files;
+
+// A back end whose transfers answer when the test says so.
+class ScriptedBackend : public BackendManager {
+public:
+    std::vector<std::string> uploads;  // the cloud bodies sent
+    int listings = 0;
+
+    void UploadFile(const std::string& fileName) override {
+        if (!isLogged || globalFileLock != 0) return;
+        EXPECT_EQ(fileName, "SaveCloud.dat");
+        uploads.push_back(SaveManager::save->ToCloudJson());
+    }
+    void LoadAllFiles() override {
+        if (!isLogged || globalFileLock != 0) return;
+        ++listings;
+        entityFileJson.clear();
+        fileListingFailed = false;
+        globalFileLock = 1;
+    }
+    // The answer of a listing.
+    void AnswerListing(std::map<std::string, std::optional<std::string>> files, bool failed = false) {
+        entityFileJson = std::move(files);
+        fileListingFailed = failed;
+        globalFileLock = 0;
+    }
+};
+
+class SaveManagerTest : public ::testing::Test {
+protected:
+    testsupport::Harness h;
+    ScriptedBackend* backend = nullptr;
+    GameObject* managers = nullptr;
+
+    SaveManager& Start(bool withBackend = true) {
+        managers = GameObject::Create("Managers");
+        if (withBackend) backend = managers->AddComponent<ScriptedBackend>();
+        SaveManager* m = managers->AddComponent<SaveManager>();
+        h.Frames(1);
+        return *m;
+    }
+    // Ends the run: the next Start reads the folder as a new process would.
+    void Stop() {
+        platform::Destroy(managers);
+        h.Frames(1);
+        backend = nullptr;
+    }
+    std::filesystem::path SavePath() const { return h.dataDir() / "save.dat"; }
+    void AdvanceSeconds(double seconds) { h.engine().Step(seconds); }
+};
+
+TEST_F(SaveManagerTest, FirstStartWritesAFreshTreeAndTheNextStartReadsItBack) {
+    ASSERT_FALSE(Files::Exists(SavePath()));
+    Start();
+    ASSERT_TRUE(SaveManager::initialized);
+    ASSERT_TRUE(SaveManager::save);
+    EXPECT_EQ(*SaveManager::save, SaveData{});
+    ASSERT_TRUE(Files::Exists(SavePath()));
+    EXPECT_EQ((std::filesystem::status(SavePath()).permissions() & std::filesystem::perms::all),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    SaveManager::save->currencyData.monedas = 321;
+    SaveManager::save->ropaData.ropasID.push_back("top_neon");
+    SaveManager::Instance->SaveGameData(false);
+    SaveData written = *SaveManager::save;
+    Stop();
+    EXPECT_FALSE(SaveManager::save);
+
+    Start();
+    ASSERT_TRUE(SaveManager::save);
+    EXPECT_EQ(*SaveManager::save, written);
+    EXPECT_EQ(backend->currentPopUpToShow, BackendManager::PopUpToShowAtStart::Nothing);
+}
+
+TEST_F(SaveManagerTest, FirstStartWithALeftoverEmailArmsTheSessionClosedNotice) {
+    platform::Preferences::SetString("Email", "ana@example.com");
+    Start();
+    EXPECT_EQ(backend->currentPopUpToShow, BackendManager::PopUpToShowAtStart::SessionClosed);
+    EXPECT_FALSE(platform::Preferences::HasKey("Email"));
+}
+
+TEST_F(SaveManagerTest, ADamagedFileIsKeptAsideAndThePreviousCopyOrAFreshTreeIsUsed) {
+    Start();
+    SaveManager::save->currencyData.gemas = 5;
+    SaveManager::Instance->SaveGameData(false);  // the fresh file becomes the backup
+    SaveManager::save->currencyData.gemas = 9;
+    SaveManager::Instance->SaveGameData(false);
+    Stop();
+
+    for (bool withBackup : {true, false}) {
+        SCOPED_TRACE(withBackup ? "with a backup" : "without a backup");
+        std::vector<std::uint8_t> bytes = *Files::ReadBytes(SavePath());
+        bytes.resize(bytes.size() / 2);  // a torn file
+        ASSERT_TRUE(Files::WriteBytes(SavePath(), bytes));
+        if (!withBackup) {
+            ASSERT_TRUE(Files::Delete(SaveManager::BackupPath()));
+        }
+
+        LogCapture log;
+        Start();
+        EXPECT_TRUE(SaveManager::initialized) << "a damaged file never holds up the start";
+        EXPECT_EQ(SaveManager::save->currencyData.gemas, withBackup ? 5 : 0);
+        EXPECT_TRUE(log.Contains(platform::LogLevel::Error, withBackup ? "se usa la copia anterior" : "se empieza un save nuevo"));
+        std::vector<std::string> aside = Files::List(h.dataDir(), "save.dat.damaged-*");
+        EXPECT_EQ(aside.size(), withBackup ? 1u : 2u);
+        EXPECT_TRUE(SaveData::FromNrbf(*Files::ReadBytes(SavePath()))) << "a good file is back in place";
+        Stop();
+    }
+}
+
+TEST_F(SaveManagerTest, UnforcedCopiesWaitForTheInterval) {
+    SaveManager& m = Start();
+    backend->LoggedWithMail(true);
+    AdvanceSeconds(899);
+    m.SaveGameData(false);
+    EXPECT_TRUE(backend->uploads.empty());
+    AdvanceSeconds(2);  // 901 s since start
+    LogCapture log;
+    m.SaveGameData(false);
+    EXPECT_EQ(backend->uploads.size(), 1u);
+    EXPECT_TRUE(log.Contains("Subo un save en la nube, sin forzar"));
+    AdvanceSeconds(899);
+    m.SaveGameData(false);
+    EXPECT_EQ(backend->uploads.size(), 1u);
+    AdvanceSeconds(2);
+    m.SaveGameData(false);
+    EXPECT_EQ(backend->uploads.size(), 2u);
+
+    // Forced copies go at once, whatever the interval.
+    m.SaveGameData(true);
+    EXPECT_EQ(backend->uploads.size(), 3u);
+    EXPECT_TRUE(log.Contains("Fuerzo un save a la nube"));
+}
+
+TEST_F(SaveManagerTest, TheIntervalIsSpentEvenWhenNobodyIsLoggedIn) {
+    SaveManager& m = Start();
+    AdvanceSeconds(901);
+    m.SaveGameData(false);
+    EXPECT_TRUE(backend->uploads.empty());
+    backend->LoggedWithMail(true);
+    m.SaveGameData(false);
+    EXPECT_TRUE(backend->uploads.empty());
+}
+
+TEST_F(SaveManagerTest, ACopyAskedDuringATransferWaitsForItAndCarriesTheLatestTree) {
+    SaveManager& m = Start();
+    backend->LoggedWithMail(true);
+    backend->globalFileLock = 1;
+    m.SaveGameData(true);
+    SaveManager::save->currencyData.monedas = 77;
+    m.SaveGameData(true);
+    h.Frames(5);
+    EXPECT_TRUE(backend->uploads.empty());
+    backend->globalFileLock = 0;
+    h.Frames(1);
+    ASSERT_EQ(backend->uploads.size(), 1u) << "one upload for the saves made meanwhile";
+    EXPECT_EQ(SaveData::FromCloudJson(backend->uploads[0])->currencyData.monedas, 77);
+    h.Frames(3);
+    EXPECT_EQ(backend->uploads.size(), 1u);
+}
+
+TEST_F(SaveManagerTest, AWaitingCopyIsDroppedOnLogOutOrWhenALogInStarts) {
+    SaveManager& m = Start();
+    for (bool logOut : {true, false}) {
+        backend->LoggedWithMail(true);
+        backend->globalFileLock = 1;
+        m.SaveGameData(true);
+        h.Frames(2);
+        if (logOut)
+            backend->LoggedWithMail(false);
+        else
+            m.StopCloudCoroutine();
+        h.Frames(2);
+        backend->LoggedWithMail(true);
+        backend->globalFileLock = 0;
+        h.Frames(3);
+        EXPECT_TRUE(backend->uploads.empty()) << (logOut ? "log-out" : "log-in");
+    }
+}
+
+// The download that follows a menu log-in, for each way it can end.
+TEST_F(SaveManagerTest, CloudDownloadOutcomes) {
+    SaveData cloud;
+    cloud.currencyData.gemas = 40;
+    cloud.globalData.version = 1;
+    struct Case {
+        const char* name;
+        bool logsIn;
+        bool answers;
+        std::map<std::string, std::optional<std::string>> files;
+        bool listingFails;
+        enum { Cloud, Fresh, Local } ends;
+    } cases[] = {
+        {"cloud copy", true, true, {{"SaveCloud.dat", cloud.ToCloudJson()}}, false, Case::Cloud},
+        {"no cloud file", true, true, {{"other.txt", "x"}}, false, Case::Fresh},
+        {"never logs in", false, false, {}, false, Case::Local},
+        {"transfer never ends", true, false, {}, false, Case::Local},
+        {"download failed", true, true, {{"SaveCloud.dat", std::nullopt}}, false, Case::Local},
+        {"listing failed", true, true, {}, true, Case::Local},
+        {"not a save", true, true, {{"SaveCloud.dat", "not json"}}, false, Case::Local},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveManager& m = Start();
+        SaveManager::save->currencyData.monedas = 500;  // the local tree
+        m.SaveGameData(false);
+        int actions = 0;
+        if (c.logsIn) backend->LoggedWithMail(true);
+        m.WaitForCloudData([&] { ++actions; });
+        h.Frames(2);
+        if (c.answers) {
+            ASSERT_EQ(backend->listings, 1);
+            backend->AnswerListing(c.files, c.listingFails);
+        }
+        h.Frames(SaveManager::COUNTER_LIMIT_LONG + 5);
+        EXPECT_EQ(actions, 1);
+        std::optional<SaveData> onDisk = SaveData::FromNrbf(*Files::ReadBytes(SavePath()));
+        ASSERT_TRUE(onDisk);
+        EXPECT_EQ(*onDisk, *SaveManager::save);
+        switch (c.ends) {
+            case Case::Cloud: EXPECT_EQ(*SaveManager::save, *SaveData::FromCloudJson(cloud.ToCloudJson())); break;
+            case Case::Fresh: EXPECT_EQ(*SaveManager::save, SaveData{}); break;
+            case Case::Local:
+                EXPECT_EQ(SaveManager::save->currencyData.monedas, 500);
+                EXPECT_FALSE(backend->isLogged) << "nothing may upload over the account's copy";
+                EXPECT_EQ(backend->currentPopUpToShow, BackendManager::PopUpToShowAtStart::ConectionError);
+                break;
+        }
+        EXPECT_TRUE(backend->uploads.empty());
+        Stop();
+        Files::Delete(SavePath());
+        Files::Delete(SaveManager::BackupPath());
+    }
+}
+
+TEST_F(SaveManagerTest, WithoutABackEndEverySaveStillWritesTheFile) {
+    SaveManager& m = Start(false);
+    AdvanceSeconds(1000);
+    SaveManager::save->petData.pets = {"Basic"};
+    m.SaveGameData(true);
+    EXPECT_EQ(SaveData::FromNrbf(*Files::ReadBytes(SavePath()))->petData.pets, std::vector<std::string>{"Basic"});
+}
+
+}  // namespace
+}  // namespace game
