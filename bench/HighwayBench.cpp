@@ -93,7 +93,8 @@ struct Highway {
 
 void RunFrames(benchmark::State& state, int notes) {
     Highway h(notes);
-    for (int i = 0; i < 600; ++i) h.Frame();  // warm up: every buffer at its size
+    // Warm up over the whole short song, so every buffer has reached its size.
+    for (int i = 0; i < 3300; ++i) h.Frame();
     long long before = bench::Allocations();
     long long frames = 0;
     for (auto _ : state) {
