@@ -8,6 +8,7 @@
 #include "core/content/ContentLoader.h"
 #include "core/content/DefinicionDePuntajesCombosEtc.h"
 #include "core/content/LevelData.h"
+#include "core/content/MngFiles.h"
 #include "core/content/SongList.h"
 #include "core/state/GlobalData.h"
 #include "gameplay/MngGameplay.h"
@@ -67,16 +68,18 @@ bool SongEntry::Entrar(std::string& scene, std::string& error) const {
         std::ostringstream text;
         text << in.rdbuf();
         json = text.str();
-        fileName = std::filesystem::path(chart).filename().string();
+        // A player's level file keeps its name, so playing it rewrites it in place.
+        std::string name = std::filesystem::path(chart).filename().string();
+        if (MngFiles::EsNombreDeNivel(name)) fileName = name;
     } else if (const std::string* own = found->OriginalLevelData()) {
         json = *own;
-        fileName = "nivelcustom_" + found->name + ".json";
     } else {
         error = "song '" + song + "' has no chart of its own; give --chart FILE";
         return false;
     }
+    // Played as a player-made level: without a level file name of its own the
+    // controller saves the played copy as a new one, as for any unsaved level.
     auto level = std::make_shared<LevelData>(LevelData::CrearFromJSON(json, found));
-    // Played as a player-made level; its copy goes to the same file on every run.
     level->strFileName = fileName;
     GlobalData::ModoDeNivel(LevelMode::Custom);
     GlobalData::NivelDeUsuario(level);

@@ -163,6 +163,8 @@ TEST_F(SongSceneTest, CommandLineEntryWritesTheCurrentPlay) {
     GlobalData::SetCampania(campania);
     std::filesystem::path chart = h.dataDir() / "mine.json";
     std::ofstream(chart) << Chart(5);
+    std::filesystem::path levelFile = h.dataDir() / "nivelcustom_7.json";
+    std::ofstream(levelFile) << Chart(6);
 
     struct Case {
         SongEntry entry;
@@ -171,8 +173,9 @@ TEST_F(SongSceneTest, CommandLineEntryWritesTheCurrentPlay) {
         std::string fileOrError;
     };
     const Case cases[] = {
-        {{"Fixture", "", 0}, true, 3, "nivelcustom_song_fixture.json"},
-        {{"SongFixture", chart.string(), 0}, true, 5, "mine.json"},
+        {{"Fixture", "", 0}, true, 3, ""},
+        {{"SongFixture", chart.string(), 0}, true, 5, ""},
+        {{"song_fixture", levelFile.string(), 0}, true, 6, "nivelcustom_7.json"},
         {{"nothing", "", 0}, false, 0, "no song 'nothing'; the songs are: song_fixture"},
         {{"song_fixture", (h.dataDir() / "absent.json").string(), 0}, false, 0, "cannot read the chart file"},
         {{"song_fixture", "", 1}, true, 4, ""},
