@@ -8,12 +8,16 @@
 namespace game {
 
 enum class AudioId {
+    MainMenu = 0,
     ObtuvoBonus2 = 7,
     ObtuvoBonus3 = 8,
     ObtuvoBonus4 = 9,
     PerdioBonus = 10,
     SettingsButton = 11,
+    TransicionIn = 13,
     PerdioNota = 15,
+    TransicionOut = 17,
+    PopOptionsOpen = 32,
     Rebobinar = 34,
 };
 
@@ -31,7 +35,15 @@ public:
         return i >= 0 && i < kIds ? played[static_cast<size_t>(i)] : 0;
     }
 
+    // The menu theme: true fades it out and pauses it, false brings it back.
+    void MainMenuOff(bool fade) {
+        themeFadedOut = fade;
+        ++themeFades;
+    }
+
     std::array<int, kIds> played{};
+    bool themeFadedOut = false;
+    int themeFades = 0;
 
 protected:
     void Awake() override { platform::ClaimSingleton(instance_, this); }
