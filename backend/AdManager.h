@@ -36,11 +36,15 @@ public:
         }, 0, true);
     }
     void RequestBanner(BannerPosition) { bannerShown = true; }
-    void DestroyBanner() { bannerShown = false; }
+    void DestroyBanner() {
+        bannerShown = false;
+        ++bannersQuitados;
+    }
 
     VideoOutcome nextVideo = VideoOutcome::Finished;
     bool bannerShown = false;
     int videosAsked = 0;
+    int bannersQuitados = 0;
 
 protected:
     void Awake() override { platform::ClaimSingleton(instance_, this); }

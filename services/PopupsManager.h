@@ -70,6 +70,15 @@ public:
     PopupBase* LastOpenPopup() const;
     bool AnyOpen() const { return LastOpenPopup() != nullptr; }
 
+    // Every notice asked for in this scene, in order, shown or not: what the
+    // developer sees of notices in a scene without dialogs.
+    struct Mensaje {
+        std::string text;
+        bool canClose = true;
+        std::string anim;
+    };
+    std::vector<Mensaje> abiertos;
+
     // While an open closes the dialog it replaces, that dialog's closing
     // action waits until the new dialog is up.
     bool Displacing() const { return displacing_; }

@@ -1,12 +1,13 @@
 #include "content/scenes/Scenes.h"
 
-#include "platform/engine/GameObject.h"
+#include "content/scenes/LoadScene.h"
+#include "content/scenes/MenuScene.h"
 
 namespace game {
 
 void RegisterScenes(platform::Engine& engine) {
-    // The boot screens replace this placeholder.
-    engine.RegisterScene(kFirstScene, [] { platform::GameObject::Create("LoadScene"); });
+    engine.RegisterScene(kFirstScene, BuildLoadScene);
+    engine.RegisterScene("MenuScene", BuildMenuScene);
 }
 
 }  // namespace game
