@@ -4,6 +4,8 @@
 
 #include "content/scenes/CortinaDeTransicion.h"
 #include "platform/anim/Animator.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/ui/Canvas.h"
@@ -39,7 +41,15 @@ protected:
     }
     void Build() {
         auto* root = platform::GameObject::Create("Servicios");
-        audio = root->AddComponent<AudioManager>();
+        audio = root->AddComponentWith<AudioManager>([](AudioManager& a) {
+            AudioData theme;
+            theme.audioId = AudioId::MainMenu;
+            theme.audioType = TypeOfAudio::Music;
+            theme.loop = true;
+            theme.audioVolume = 0.6f;
+            theme.audioClip = platform::AudioClip::FromFloat("theme", std::vector<float>(48000, 0.1f), 1, 48000);
+            a._mainTheme = theme;
+        });
         auto* cover = platform::GameObject::Create("Cortina", root);
         block = root->AddComponent<platform::Image>();
         block->SetEnabled(false);
@@ -104,14 +114,17 @@ TEST_F(TransicionTest, TheWholeSequenceWithItsTimingsAndOneEndEvent) {
     EXPECT_GT(end, kAnim + TransicionManager::kEndSeconds);
     EXPECT_LT(end, kAnim + TransicionManager::kEndSeconds + 5 * h->step());
     EXPECT_EQ(audio->TimesPlayed(AudioId::TransicionOut), 1);
-    // Going into a song fades the theme out; the menu brings it back.
-    EXPECT_TRUE(audio->themeFadedOut);
+    // Going into a song fades the theme out and pauses it; the menu brings it back.
+    platform::AudioSource* theme = audio->MainThemePlayer()->Source();
+    EXPECT_FLOAT_EQ(theme->volume(), 0);
+    EXPECT_FALSE(theme->isPlaying());
     EXPECT_FALSE(block->enabled());
     EXPECT_FALSE(transicion->contAnimation->activeSelf());
 
     TransicionManager::IniciarTransicion("MenuScene", 0);
     ASSERT_TRUE(RunToEnd());
-    EXPECT_FALSE(audio->themeFadedOut);
+    EXPECT_TRUE(theme->isPlaying());
+    EXPECT_FLOAT_EQ(theme->volume(), 0.6f);
     EXPECT_EQ(endedAt.size(), 2u);
 }
 
