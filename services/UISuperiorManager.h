@@ -9,7 +9,11 @@ public:
     static UISuperiorManager* Instance() { return instance_; }
 
     void Hide() { hidden = true; }
+    // Redraw the counters from the wallet.
+    void UpdateGemas() { ++gemUpdates; }
+    void UpdateOro() { ++goldUpdates; }
     bool hidden = false;
+    int gemUpdates = 0, goldUpdates = 0;
 
 protected:
     void Awake() override { platform::ClaimSingleton(instance_, this); }
