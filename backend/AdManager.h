@@ -1,6 +1,7 @@
 #pragma once
-// Advertising. The ads work fills in the videos and banners; the global state
-// only needs to know whether the focus came back from a full-screen ad.
+// The ads client. Only the banner removal the editor's save dialog asks for and
+// whether the focus came back from a full-screen ad; the ads work fills in the
+// rest.
 #include "platform/engine/GameObject.h"
 
 namespace game {
@@ -9,6 +10,8 @@ class AdManager : public platform::Component {
 public:
     static AdManager* Instance() { return instance_; }
 
+    void DestroyBanner() { ++bannersQuitados; }
+    int bannersQuitados = 0;
     bool ViewingAds = false;
 
 protected:

@@ -1,7 +1,12 @@
 #pragma once
 // The in-level HUD. The HUD work fills in the panels; here the calls the level
 // controller makes, keeping only what a test needs to see.
+#include <string>
+
+#include "core/content/SongData.h"
+#include "core/state/GlobalData.h"
 #include "platform/engine/GameObject.h"
+#include "services/TransicionManager.h"
 
 namespace game {
 
@@ -19,10 +24,15 @@ public:
     void ActualizarComboMayor(int combo) { comboMayor = combo; }
     void ActualizarNotasPerdidas(int perdidas) { notasPerdidas = perdidas; }
     void RestartObjetivo() { objetivoFallado = false; }
-    void NavegarAtras() {}
-    void Replay() {}
+    // Leave for the menu, or start the current song's scene again (the current
+    // play decides the level and mode).
+    void NavegarAtras() { TransicionManager::IniciarTransicion(escenaMenu, 0, false); }
+    void Replay() {
+        if (SongData* song = GlobalData::CurrentSong()) TransicionManager::IniciarTransicion(song->strSceneForSong, 0, false);
+    }
     void UpdateOtherPlayerScoreLastTime() {}
 
+    std::string escenaMenu = "MenuScene";
     bool objetivoMostrado = false, escudosMostrados = false, botonPausa = true;
     bool objetivoCompletado = false, objetivoFallado = false;
     int escudosApagados = 0, comboMayor = 0, notasPerdidas = 0;

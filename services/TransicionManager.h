@@ -1,6 +1,9 @@
 #pragma once
 // Scene transitions. Only what the song scene hears so far; the transition work
 // fills in the sequence itself.
+#include <string>
+#include <vector>
+
 #include "platform/engine/Event.h"
 #include "platform/engine/GameObject.h"
 
@@ -12,6 +15,15 @@ public:
 
     // Raised once the exit animation of a transition has finished.
     platform::Event<> alTerminarTransicion;
+
+    // Starts a transition to a scene. For now the request is only kept in
+    // `escenasPedidas` (the scene is not loaded), so callers can be checked.
+    static void IniciarTransicion(const std::string& sceneToGo, float delay, bool doSpecialFadeOut) {
+        (void)delay;
+        (void)doSpecialFadeOut;
+        if (instance_) instance_->escenasPedidas.push_back(sceneToGo);
+    }
+    std::vector<std::string> escenasPedidas;
 
 protected:
     void Awake() override { platform::ClaimSingleton(instance_, this); }

@@ -94,6 +94,8 @@ struct SceneOptions {
     int vidaMaxima = 1000;
     int rails = 4;
     int shields = 0;
+    // Long-lived services to create before the scene's own objects.
+    std::function<void()> services = nullptr;
 };
 
 // Input for the next frame: applied right after the frame's input begins, as a
@@ -187,6 +189,7 @@ public:
         runner = std::make_unique<platform::HeadlessRunner>(*engine);
         runner->SetBeforeFrame([this](int) { feed.Apply(); });
         MngInputBasico::Inicializar();
+        if (opt.services) opt.services();
         transicion = platform::GameObject::Create("Transicion")->AddComponent<TransicionManager>();
         shieldStock = platform::GameObject::Create("Powerups")->AddComponent<PowerupManager>();
         if (opt.shields > 0) shieldStock->AddShield(opt.shields);
