@@ -110,7 +110,8 @@ TEST_F(ChallengeTest, ARunGoesStageByStageToAWinThenStartsOverAtTheRepeatPrice) 
     EXPECT_EQ(c.HighScore(), 600);
     EXPECT_FALSE(c.EnNube());
     c.RestartChallengeProgress(true);
-    const auto& e = OnDisk().challengesData.challengeLevels[0];
+    const SaveData disco = OnDisk();
+    const auto& e = disco.challengesData.challengeLevels[0];
     EXPECT_EQ(e.highScore, 600);
     EXPECT_EQ(e.timesWon, 1);
     EXPECT_FALSE(e.inCloud);
@@ -153,7 +154,8 @@ TEST_F(ChallengeTest, ALostStageEndsTheRunButKeepsWinsAndBest) {
     EXPECT_EQ(c.AccumulatedScore(), 0);
     EXPECT_EQ(c.TimesWon(), 1);
     EXPECT_EQ(c.HighScore(), 3600);
-    const auto& e = OnDisk().challengesData.challengeLevels[1];
+    const SaveData disco = OnDisk();
+    const auto& e = disco.challengesData.challengeLevels[1];
     EXPECT_FALSE(e.active || e.inGame);
     EXPECT_EQ(e.startedTime, "");
     EXPECT_EQ(e.highScore, 3600);
