@@ -215,7 +215,6 @@ int GlobalData::CurrentObjectiveAmount() {
 
 void GlobalData::ResetCurrentPlay() {
     modoDeNivel = LevelMode::Campaign;
-    nivelDeCampaniaActualIndex = 0;
     animarPasoAlSigNivel = false;
     nivelDeUsuario.reset();
     currentChallenge.reset();

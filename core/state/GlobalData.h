@@ -111,7 +111,7 @@ public:
     // The objective of a campaign level or challenge stage; None (amount -1) otherwise.
     static TypeOfObjective CurrentObjective();
     static int CurrentObjectiveAmount();
-    // Forgets the current play (tests start from a clean slate).
+    // Forgets the current play; the campaign position, which is saved, stays.
     static void ResetCurrentPlay();
 
     // ---- challenges: the only writers of the three challenge statics ----

@@ -132,7 +132,8 @@ TEST_F(ChallengeTest, ARunGoesStageByStageToAWinThenStartsOverAtTheRepeatPrice) 
 }
 
 TEST_F(ChallengeTest, ALostStageEndsTheRunButKeepsWinsAndBest) {
-    auto* analytics = platform::GameObject::Create("Analytics")->AddComponent<AnalyticsManager>();
+    AnalyticsManager* analytics = AnalyticsManager::Instance();  // one of the first scene's services
+    ASSERT_NE(analytics, nullptr);
     ChallengeData& c = Challenge(1);
     GlobalData::UnlockNewChallenge(1);
     GlobalData::ProgressCurrentChallenge(900);

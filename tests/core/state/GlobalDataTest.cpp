@@ -57,8 +57,9 @@ TEST_F(GlobalDataTest, StartUpLoadsTheSaveFirstThenRunsEveryStepInOrder) {
     GlobalData::AlPasoDeCarga.AddListener([&](const std::string& paso) {
         if (pasos.empty()) saveListoAlEmpezar = SaveManager::initialized && SaveManager::save;
         if (paso == "CampaniaData.CargarData")
-            monederoAntesDeLaCampania = MngCurrency::Monedas() == 120 && UISuperiorManager::Instance()->goldUpdates == 1 &&
-                                        UISuperiorManager::Instance()->gemUpdates == 1;
+            monederoAntesDeLaCampania = MngCurrency::Monedas() == 120 &&
+                                        UISuperiorManager::Instance()->oroText->text == "120" &&
+                                        UISuperiorManager::Instance()->gemasText->text == "7";
         if (paso == "PowerupManager.Initialize")
             mascotasAntesDeEscudos = PetsManager::Instance()->CurrentPet() == std::optional<std::string>("Basic");
         pasos.push_back(paso);

@@ -29,6 +29,7 @@ namespace game::statetest {
 inline void ClearStatics() {
     GlobalData::QuitarCatalogos();
     GlobalData::ResetCurrentPlay();
+    GlobalData::nivelDeCampaniaActualIndex = 0;
     GlobalData::Loaded = false;
     GlobalData::AlPasoDeCarga.RemoveAllListeners();
     GlobalData::onAuthorNameChange.RemoveAllListeners();
