@@ -35,6 +35,8 @@ public:
     // unanswered listing is not taken for an account without files.
     bool fileListingFailed = false;
     PopUpToShowAtStart currentPopUpToShow = PopUpToShowAtStart::Nothing;
+    // The account's display name; empty until the log-in answers.
+    std::string titleDisplayName;
 
     // Sets both log-in flags.
     void LoggedWithMail(bool value) {
