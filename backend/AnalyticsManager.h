@@ -15,6 +15,17 @@ public:
         lastEvent = "LevelBegin";
         lastValue = songName + ":" + std::to_string(levelNumber) + ":" + std::to_string(difficulty);
     }
+    void AddLevelEnd(const std::string& songName, int levelNumber, int difficulty, int stars, float precision,
+                     int score) {
+        lastEvent = "LevelEnd";
+        lastValue = songName + ":" + std::to_string(levelNumber) + ":" + std::to_string(difficulty) + ":" +
+                    std::to_string(stars) + ":" + std::to_string(precision) + ":" + std::to_string(score);
+    }
+    void AddLevelLose(const std::string& songName, int levelNumber, int difficulty) {
+        lastEvent = "LevelLose";
+        lastValue = songName + ":" + std::to_string(levelNumber) + ":" + std::to_string(difficulty);
+        ++levelLoses;
+    }
     void AddEventWithParameters(const std::string& name, const std::string& key,
                                 const std::string& value) {
         lastEvent = name;
@@ -22,6 +33,7 @@ public:
     }
 
     std::string lastEvent, lastValue;
+    int levelLoses = 0;
 
 protected:
     void Awake() override { platform::ClaimSingleton(instance_, this); }

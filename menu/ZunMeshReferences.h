@@ -19,10 +19,16 @@ public:
     void SetDamageShield() { ++shieldHits; }
     void LosePet(float seconds) { petLostFor = seconds; }
     void RevivePet() { petLostFor = 0; }
+    void MakeCurrentPetSad() { ++petSad; }
+    void SpinCurrentPet() { ++petSpins; }
+    void ActiveGlow() { glow = true; }
+    void DeactiveGlow() { glow = false; }
 
     bool shieldActive = false;
     int shieldHits = 0;
     float petLostFor = 0;
+    int petSad = 0, petSpins = 0;
+    bool glow = false;
 
 protected:
     void OnDestroy() override { platform::ReleaseSingleton(instance_, this); }

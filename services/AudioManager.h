@@ -8,12 +8,22 @@
 namespace game {
 
 enum class AudioId {
+    MainMenu = 0,
     ObtuvoBonus2 = 7,
     ObtuvoBonus3 = 8,
     ObtuvoBonus4 = 9,
     PerdioBonus = 10,
+    SettingsButton = 11,
     PerdioNota = 15,
+    PopWinAnim = 20,
+    EstrellaPop1 = 21,
+    EstrellaGame1 = 27,
+    ObjetivoCompletado = 33,
     Rebobinar = 34,
+    PopReviviste = 35,
+    PopPause = 36,
+    ObjetivoStart = 37,
+    Timer = 39,
 };
 
 class AudioManager : public platform::Component {
@@ -30,7 +40,11 @@ public:
         return i >= 0 && i < kIds ? played[static_cast<size_t>(i)] : 0;
     }
 
+    void SetSfxState(int value) { sfxOn = value != 0; }
+    bool GetSfxState() const { return sfxOn; }
+
     std::array<int, kIds> played{};
+    bool sfxOn = true;
 
 protected:
     void Awake() override { platform::ClaimSingleton(instance_, this); }

@@ -11,6 +11,8 @@ public:
 
     void SetDepthOfField(bool on) { depthOfField = on; }
     void SetGradient(int value) { gradient = value; }
+    // After a quality change; nothing on screen changes yet.
+    void CheckPostProcessState() {}
 
     bool depthOfField = false;
     int gradient = 0;

@@ -1,6 +1,9 @@
 #pragma once
 // Scene transitions. Only what the song scene hears so far; the transition work
 // fills in the sequence itself.
+#include <string>
+
+#include "platform/engine/Engine.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/GameObject.h"
 
@@ -12,6 +15,15 @@ public:
 
     // Raised once the exit animation of a transition has finished.
     platform::Event<> alTerminarTransicion;
+
+    // True while a transition runs. Until the transition work lands a request
+    // only loads the scene (when it is registered) and remembers its name.
+    bool bloqueada = false;
+    std::string escenaPedida;
+    void IniciarTransicion(const std::string& scene, float /*delay*/ = 0) {
+        escenaPedida = scene;
+        if (auto* e = platform::Engine::CurrentOrNull(); e && e->HasScene(scene)) e->LoadScene(scene);
+    }
 
 protected:
     void Awake() override { platform::ClaimSingleton(instance_, this); }

@@ -1,10 +1,13 @@
 #include "core/state/GlobalData.h"
 
+#include <algorithm>
+
 #include "core/content/CampaniaData.h"
 #include "core/content/DefinicionDePuntajesCombosEtc.h"
 #include "core/content/LevelData.h"
 #include "core/content/SongList.h"
 #include "platform/engine/Log.h"
+#include "platform/store/Preferences.h"
 
 namespace game {
 namespace {
@@ -32,6 +35,8 @@ struct CurrentPlay {
     std::shared_ptr<ChallengeLevelData> challengeLevel;
     const OnlineSongData* onlineSong = nullptr;
     OnlineDifficulty onlineDifficulty = OnlineDifficulty::Easy;
+    int nivelDeCampaniaActualIndex = 0;
+    int currentChallengeLevelIndex = 0;
 };
 
 CurrentPlay& Play() {
@@ -117,6 +122,35 @@ int GlobalData::CurrentObjectiveAmount() {
     return -1;
 }
 
-void GlobalData::ResetCurrentPlay() { Play() = CurrentPlay{}; }
+int GlobalData::NivelDeCampaniaActualIndex() { return Play().nivelDeCampaniaActualIndex; }
+
+void GlobalData::NivelDeCampaniaActualIndex(int position) {
+    int count = CampaniaCount();
+    position = std::max(0, std::min(position, count - 1));
+    Play().nivelDeCampaniaActualIndex = position;
+    if (CampaniaData* c = Campania(); c && count > 0) {
+        int indice = c->IndiceEnLista(position);
+        if (indice >= 0 && indice < count) {
+            c->Item(indice);  // the level learns its index
+            Play().nivelDeCampania = c->nivelesDeCampania[static_cast<size_t>(indice)];
+        }
+    }
+}
+
+int GlobalData::CampaniaCount() {
+    CampaniaData* c = Campania();
+    return c ? c->Count() : 0;
+}
+
+int GlobalData::CurrentChallengeLevelIndex() { return Play().currentChallengeLevelIndex; }
+void GlobalData::CurrentChallengeLevelIndex(int index) { Play().currentChallengeLevelIndex = index; }
+
+int GlobalData::CampaignLevelsCompleted() { return platform::Preferences::GetInt("campaignLevelsCompleted", 0); }
+void GlobalData::CampaignLevelsCompleted(int count) { platform::Preferences::SetInt("campaignLevelsCompleted", count); }
+
+void GlobalData::ResetCurrentPlay() {
+    Play() = CurrentPlay{};
+    animarPasoAlSigNivel = false;
+}
 
 }  // namespace game

@@ -59,6 +59,20 @@ public:
     static TypeOfObjective CurrentObjective();
     static int CurrentObjectiveAmount();
 
+    // The current campaign position: a display position of the carousel. The
+    // setter clamps it into the campaign and, with a campaign set, makes the
+    // level shown there the current one.
+    static int NivelDeCampaniaActualIndex();
+    static void NivelDeCampaniaActualIndex(int position);
+    static int CampaniaCount();
+    static int CurrentChallengeLevelIndex();
+    static void CurrentChallengeLevelIndex(int index);
+    // Every campaign win, repeats included; kept in the preferences.
+    static int CampaignLevelsCompleted();
+    static void CampaignLevelsCompleted(int count);
+    // After a first campaign win, the carousel animates to the next level.
+    static inline bool animarPasoAlSigNivel = false;
+
     // Forgets the current play (tests start from a clean slate).
     static void ResetCurrentPlay();
 };

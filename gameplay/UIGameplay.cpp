@@ -1,0 +1,845 @@
+#include "gameplay/UIGameplay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "backend/AdManager.h"
+#include "backend/BackendManager.h"
+#include "core/content/CampaniaData.h"
+#include "core/content/SongData.h"
+#include "core/state/GlobalData.h"
+#include "core/state/PowerupManager.h"
+#include "gameplay/GameCamera.h"
+#include "gameplay/MngGameplay.h"
+#include "gameplay/MngVidaYPuntos.h"
+#include "gameplay/PopPremioExtra.h"
+#include "gameplay/PopRanking.h"
+#include "gameplay/UIPopLose.h"
+#include "gameplay/UIPuntajeFinal.h"
+#include "gameplay/UiPopPause.h"
+#include "menu/ZunMeshReferences.h"
+#include "platform/engine/Engine.h"
+#include "platform/input/Input.h"
+#include "services/AudioManager.h"
+#include "services/LanguageManager.h"
+#include "services/PopupsManager.h"
+#include "services/PostProcessManager.h"
+#include "services/QualityManager.h"
+#include "services/TransicionManager.h"
+#include "services/UISuperiorManager.h"
+
+namespace game {
+
+using platform::Animator;
+using platform::GameObject;
+
+namespace {
+
+void Mostrar(const platform::Ref<GameObject>& go, bool visible) {
+    if (GameObject* o = go.Get()) o->SetActive(visible);
+}
+
+template <class T>
+void MostrarDe(const platform::Ref<T>& c, bool visible) {
+    if (T* t = c.Get())
+        if (GameObject* o = t->gameObject()) o->SetActive(visible);
+}
+
+void Sonar(AudioId id) {
+    if (AudioManager* a = AudioManager::Instance()) a->PlaySound(id);
+}
+
+void PonerTexto(const platform::Ref<platform::Text>& t, const std::string& s) {
+    if (platform::Text* text = t.Get()) text->text = s;
+}
+
+int LeerEntero(const platform::Ref<platform::Text>& t) {
+    platform::Text* text = t.Get();
+    if (!text) return 0;
+    try {
+        return std::stoi(text->text);
+    } catch (...) {
+        return 0;
+    }
+}
+
+}  // namespace
+
+// ---- links and values ----
+
+MngGameplay* UIGameplay::Gameplay() const {
+    if (MngGameplay* g = gameplay.Get()) return g;
+    return MngGameplay::Singleton();
+}
+
+MngVidaYPuntos* UIGameplay::VidaYPuntos() {
+    if (!vidaYPuntos)
+        if (auto* e = platform::Engine::CurrentOrNull()) vidaYPuntos = e->FindObjectOfType<MngVidaYPuntos>();
+    return vidaYPuntos.Get();
+}
+
+float UIGameplay::VidaNormalizada() const {
+    platform::Slider* s = sliderVida.Get();
+    return s ? s->value() : 1.f;
+}
+
+void UIGameplay::VidaNormalizada(float value) {
+    if (platform::Slider* s = sliderVida.Get()) s->SetValue(value);
+}
+
+std::string UIGameplay::FormatearPuntos(float value, const std::string& format) {
+    // A custom format of zeros: the whole number, padded to the count of zeros.
+    double rounded = std::round(static_cast<double>(value));
+    long long whole = static_cast<long long>(rounded);
+    size_t digits = static_cast<size_t>(std::count(format.begin(), format.end(), '0'));
+    std::string s = std::to_string(whole < 0 ? -whole : whole);
+    if (s.size() < digits) s.insert(0, digits - s.size(), '0');
+    return whole < 0 ? "-" + s : s;
+}
+
+float UIGameplay::Puntos() const { return static_cast<float>(LeerEntero(textPuntos)); }
+
+void UIGameplay::Puntos(float value) {
+    std::string s = FormatearPuntos(value, formatPuntos);
+    if (GlobalData::ModoDeNivel() == LevelMode::Online) {
+        PonerTexto(player1Score, s);
+        if (platform::Image* bar = player1ScoreBar.Get()) {
+            MngVidaYPuntos* keeper = VidaYPuntos();
+            float max = keeper ? keeper->puntajeMaximo : 0.f;
+            bar->fillAmount = max > 0 ? value / max : 0.f;
+        }
+        return;
+    }
+    PonerTexto(textPuntos, s);
+}
+
+int UIGameplay::Combo() const { return LeerEntero(textCombo); }
+
+void UIGameplay::Combo(int value) { PonerTexto(textCombo, std::to_string(value)); }
+
+Animator* UIGameplay::TextComboAnimator() {
+    if (!textComboAnimator_)
+        if (platform::Text* t = textCombo.Get()) textComboAnimator_ = t->GetComponent<Animator>();
+    return textComboAnimator_.Get();
+}
+
+Animator* UIGameplay::TextBonusAnimator() {
+    if (!textBonusAnimator_)
+        if (platform::Text* t = textBonus.Get()) textBonusAnimator_ = t->GetComponent<Animator>();
+    return textBonusAnimator_.Get();
+}
+
+// ---- start ----
+
+UIGameplay::AjusteDeAspecto UIGameplay::CalcularAjusteDeAspecto(float ancho, float alto) {
+    float r = ancho > 0 ? alto / ancho : 1.f;
+    float m = std::clamp((r - 1.35f) / -0.4f + 1.f, 0.f, 1.f);
+    return {m, 40.f - 9.f * m, r >= 1.8f};
+}
+
+void UIGameplay::Start() {
+    platform::Vector2 screen = platform::Canvas::ScreenSize();
+    AjusteDeAspecto ajuste = CalcularAjusteDeAspecto(screen.x, screen.y);
+    if (platform::Canvas* c = canvas.Get()) c->matchWidthOrHeight = ajuste.match;
+    if (MngGameplay* g = Gameplay())
+        if (GameCamera* cam = g->mainCamera.Get()) {
+            // A 24 mm sensor height turns the focal length into a field of view.
+            constexpr float kPi = 3.14159265f;
+            cam->fieldOfView = 2.f * std::atan(12.f / ajuste.focal) * 180.f / kPi;
+        }
+    if (ajuste.subirPuntaje)
+        if (GameObject* score = contScore.Get())
+            if (auto* rt = score->GetComponent<platform::RectTransform>()) {
+                rt->anchorMin.y = 0.92f;
+                rt->anchorMax.y = 0.92f;
+            }
+
+    PonerTexto(textComboLabel, LanguageManager::Trad("ui_combo"));
+    PonerTexto(textBonusLabel, LanguageManager::Trad("ui_bonus"));
+    PonerTexto(textObjetivoTitle, LanguageManager::Trad("ui_objective"));
+    ColorearInterfaz(0);
+
+    LevelMode mode = GlobalData::ModoDeNivel();
+    Mostrar(versusContainer, mode == LevelMode::Online);
+    switch (mode) {
+        case LevelMode::Campaign:
+            MostrarObjetivoEnPanel();
+            PonerTexto(textLevelName, LanguageManager::Trad("level") + " " +
+                                          std::to_string(GlobalData::NivelDeCampaniaActualIndex() + 1));
+            break;
+        case LevelMode::Custom:
+            if (LevelData* nivel = GlobalData::NivelDeUsuario()) PonerTexto(textLevelName, nivel->strName);
+            break;
+        case LevelMode::Online:
+            MostrarDe(textLevelName, false);
+            DesactivarBtnPausa();
+            MostrarDe(textPuntos, false);
+            MostrarDe(mainUserText, false);
+            MostrarDe(sliderVida, false);
+            Mostrar(contStars, false);
+            if (platform::Image* b = player1ScoreBar.Get()) b->fillAmount = 0;
+            if (platform::Image* b = player2ScoreBar.Get()) b->fillAmount = 0;
+            // A back-end display name is shown as written, never as markup.
+            if (platform::Text* t = player1Name.Get()) {
+                t->supportRichText = false;
+                if (BackendManager* b = BackendManager::Instance) t->text = b->titleDisplayName;
+            }
+            if (platform::Text* t = player2Name.Get()) t->supportRichText = false;
+            break;
+        case LevelMode::Challenge:
+            if (GlobalData::CurrentObjective() != TypeOfObjective::None) MostrarObjetivoEnPanel();
+            PonerTexto(textLevelName, LanguageManager::Trad("challenge") + " " +
+                                          std::to_string(GlobalData::CurrentChallengeLevelIndex() + 1));
+            break;
+    }
+
+    Mostrar(contObjetivo, false);
+    TypeOfObjective objetivo = GlobalData::CurrentObjective();
+    if (objetivo == TypeOfObjective::None) volumenObjetivo = 0;
+    if (objetivo == TypeOfObjective::NotasPerdidas || objetivo == TypeOfObjective::ComboMayor)
+        Mostrar(contObjExtra, true);
+
+    auto atar = [](const platform::Ref<platform::Button>& b, std::function<void()> f) {
+        if (platform::Button* button = b.Get()) button->onClick.AddListener(std::move(f));
+    };
+    atar(botonResumeFromPause, [this] { ResumeFromPause(); });
+    for (auto& b : botonPlay) atar(b, [this] { Play(); });
+    atar(botonPausa, [this] { Pausa(); });
+    for (auto& b : botonVolver) atar(b, [this] { OnBtnNavegarAtrasClicked(); });
+    for (auto& b : botonReplay) atar(b, [this] { OnBtnReplayClicked(); });
+    for (auto& b : botonContinue) atar(b, [this] { OnBtnGoToNextLevelClicked(); });
+
+    if (MngGameplay* g = Gameplay()) {
+        escuchado_ = g;
+        ganarId_ = g->AlGanar.AddListener([this] { AlGanar(); });
+        perderId_ = g->AlPerder.AddListener([this] { AlPerder(); });
+    }
+    if (MngVidaYPuntos* s = VidaYPuntos()) {
+        escuchadoPuntos_ = s;
+        vidaId_ = s->AlVariarVidaNormalizada.AddListener([this](float v) { AlVariarVidaNormalizada(v); });
+        puntosId_ = s->AlVariarPuntaje.AddListener([this](float v) { AlVariarPuntos(v); });
+        comboId_ = s->AlVariarCombo.AddListener([this](int v) { AlVariarCombo(v); });
+        estrellasId_ = s->AlVariarEstrellas.AddListener([this](int e, float f) { AlVariarEstrellas(e, f); });
+        bonusId_ = s->AlVariarBonus.AddListener([this](const ComboBonus* a, const ComboBonus* n) { AlVariarBonus(a, n); });
+    }
+    SwitchUI();
+    DesactivarVortaku();
+    iniciado_ = true;
+}
+
+void UIGameplay::MostrarObjetivoEnPanel() {
+    TypeOfObjective objetivo = GlobalData::CurrentObjective();
+    const std::string& key = CampaniaData::descObjectivos[static_cast<size_t>(objetivo)];
+    PonerTexto(textObjetivo,
+               key.empty() ? std::string() : LanguageManager::TradFormat(key, GlobalData::CurrentObjectiveAmount()));
+}
+
+void UIGameplay::OnDestroy() {
+    if (MngGameplay* g = escuchado_.Get()) {
+        g->AlGanar.RemoveListener(ganarId_);
+        g->AlPerder.RemoveListener(perderId_);
+    }
+    if (MngVidaYPuntos* s = escuchadoPuntos_.Get()) {
+        s->AlVariarVidaNormalizada.RemoveListener(vidaId_);
+        s->AlVariarPuntaje.RemoveListener(puntosId_);
+        s->AlVariarCombo.RemoveListener(comboId_);
+        s->AlVariarEstrellas.RemoveListener(estrellasId_);
+        s->AlVariarBonus.RemoveListener(bonusId_);
+    }
+}
+
+// ---- score keeper handlers ----
+
+void UIGameplay::AlVariarCombo(int value) {
+    Combo(value);
+    if (Animator* a = TextComboAnimator()) a->SetTrigger(trigAnimAumenta);
+}
+
+std::vector<Animator*> UIGameplay::AnimatorsEstrellas() {
+    if (animatorsEstrellas.empty() && !estrellasBuscadas_) {
+        estrellasBuscadas_ = true;
+        if (GameObject* padre = padreDeAnimatorsEstrellas.Get())
+            for (Animator* a : padre->GetComponentsInChildren<Animator>(true)) animatorsEstrellas.emplace_back(a);
+    }
+    std::vector<Animator*> out;
+    for (auto& a : animatorsEstrellas) out.push_back(a.Get());
+    return out;
+}
+
+void UIGameplay::AlVariarEstrellas(int estrella, float fill) {
+    std::vector<Animator*> stars = AnimatorsEstrellas();
+    if (estrella < 0 || estrella >= static_cast<int>(stars.size())) return;
+    if (Animator* a = stars[static_cast<size_t>(estrella)]) a->SetFloat(floatEstadoEstrella, fill * 0.65f + 0.15f);
+}
+
+void UIGameplay::ColorearInterfaz(int n) {
+    if (coloresBonus.empty()) return;
+    // Rules with more tiers than colours keep the last colour.
+    platform::Color c = coloresBonus[static_cast<size_t>(std::clamp(n, 0, static_cast<int>(coloresBonus.size()) - 1))];
+    for (platform::Image* i : {bgBonus.Get(), bgCombo.Get(), sliderVidaFill.Get(), bgObjetivo.Get(), logoZun.Get()})
+        if (i) i->color = c;
+}
+
+void UIGameplay::AlVariarBonus(const ComboBonus* anterior, const ComboBonus* nuevo) {
+    if (!textBonus) return;
+    // No tier counts as a multiplier of 0, as the score keeper scores it.
+    int antes = ComboBonus::ComoEntero(anterior);
+    int ahora = ComboBonus::ComoEntero(nuevo);
+    PonerTexto(textBonus, platform::Format(formatoBonus, ahora));
+    ColorearInterfaz(ahora - 1);
+    if (Animator* a = TextBonusAnimator()) a->SetTrigger(trigAnimAumenta);
+    if (ahora > antes) {
+        InvocarVortaku(ahora);
+    } else if (ahora < antes) {
+        if (ZunMeshReferences* rig = ZunMeshReferences::Singleton()) rig->MakeCurrentPetSad();
+        DesactivarVortaku();
+    }
+}
+
+void UIGameplay::InvocarVortaku(int bonus) {
+    DesactivarVortaku();
+    ZunMeshReferences* rig = ZunMeshReferences::Singleton();
+    if (rig) rig->SpinCurrentPet();
+    if (QualityManager::currentSettings == GraphicsQuality::Low) return;
+    if (bonus == 4) {
+        Mostrar(efectoBonus4, true);
+        Mostrar(efectoVortakuCartel, true);
+        if (rig) rig->ActiveGlow();
+    } else if (bonus == 3) {
+        Mostrar(efectoBonus3, true);
+    } else if (bonus == 2) {
+        Mostrar(efectoBonus2, true);
+    }
+}
+
+void UIGameplay::DesactivarVortaku() {
+    Mostrar(efectoBonus2, false);
+    Mostrar(efectoBonus3, false);
+    Mostrar(efectoBonus4, false);
+    Mostrar(efectoVortakuCartel, false);
+    if (ZunMeshReferences* rig = ZunMeshReferences::Singleton()) rig->DeactiveGlow();
+}
+
+// ---- what the controller calls ----
+
+void UIGameplay::StartGame() {
+    if (volumenObjetivo > 0) Sonar(AudioId::ObjetivoStart);
+    Mostrar(contObjetivo, true);
+    estadoObjetivo = "Start";
+    if (Animator* a = objetivoAnim.Get()) a->Play("Start");
+}
+
+void UIGameplay::ActiveShields() {
+    PowerupManager* p = PowerupManager::Instance();
+    if (!p) return;
+    for (int i = 0; i < static_cast<int>(shieldsAnimators.size()); ++i)
+        if (Animator* a = shieldsAnimators[static_cast<size_t>(i)].Get())
+            if (GameObject* o = a->gameObject()) o->SetActive(i < p->equiped);
+}
+
+void UIGameplay::CheckShieldsStatus() {
+    PowerupManager* p = PowerupManager::Instance();
+    if (!p || p->equiped < 1) return;
+    size_t i = static_cast<size_t>(p->equiped - 1);
+    if (i < shieldsAnimators.size())
+        if (Animator* a = shieldsAnimators[i].Get()) a->SetTrigger("turnOff");
+    ++escudosApagados;
+}
+
+void UIGameplay::RestartObjetivo() {
+    estadoObjetivo = "Restart";
+    if (Animator* a = objetivoAnim.Get()) a->Play("Restart");
+}
+
+void UIGameplay::MarcarObjetivoCompletado() {
+    if (GlobalData::CurrentObjective() == TypeOfObjective::ComboMayor) Sonar(AudioId::ObjetivoCompletado);
+    estadoObjetivo = "Cumplido";
+    if (Animator* a = objetivoAnim.Get()) a->Play("Cumplido");
+}
+
+void UIGameplay::MarcarObjetivoFallado() {
+    estadoObjetivo = "Fallado";
+    if (Animator* a = objetivoAnim.Get()) a->Play("Fallado");
+}
+
+void UIGameplay::ActualizarNotasPerdidas(int cuentaMiss) {
+    if (cuentaMiss < 0 || cuentaMiss == extraMostrado_) return;
+    extraMostrado_ = cuentaMiss;
+    PonerTexto(textObjExtra, LanguageManager::Trad("ui_missed_notes") + ": " + std::to_string(cuentaMiss));
+}
+
+void UIGameplay::ActualizarComboMayor(int combo) {
+    if (combo < 0 || combo == extraMostrado_) return;
+    extraMostrado_ = combo;
+    PonerTexto(textObjExtra, LanguageManager::Trad("ui_max_combo") + ": " + std::to_string(combo));
+}
+
+void UIGameplay::SwitchUI() {
+    bool editando = MngGameplay::Editando();
+    Mostrar(uiEditando, editando);
+    Mostrar(uiPausaEditando, editando);
+    Mostrar(uiJugando, !editando);
+    Mostrar(uiPausaJugando, !editando);
+}
+
+void UIGameplay::DesactivarBtnPausa() {
+    botonPausaVisible_ = false;
+    MostrarDe(botonPausa, false);
+}
+
+void UIGameplay::ActivarBtnPausa() {
+    if (GameObject* win = popUpGano.Get(); win && win->activeSelf()) return;
+    if (GlobalData::ModoDeNivel() == LevelMode::Online) return;  // online plays without pause
+    botonPausaVisible_ = true;
+    MostrarDe(botonPausa, true);
+}
+
+bool UIGameplay::BotonPausaMostrandose() const { return botonPausaVisible_; }
+
+void UIGameplay::UpdateOtherPlayerScoreLastTime() {}
+
+// ---- frames ----
+
+void UIGameplay::Update() {
+    if (!platform::Input::GetKeyDown(platform::KeyCode::Escape)) return;
+    if (PopupsManager* p = PopupsManager::Instance(); p && p->PopUpOpened()) return;
+    if (TransicionManager* t = TransicionManager::Instance(); t && t->bloqueada) return;
+    if (!BotonPausaMostrandose()) return;
+    if (PausaMostrandose())
+        Play();
+    else
+        Pausa();
+}
+
+void UIGameplay::LateUpdate() {
+    MngGameplay* g = Gameplay();
+    if (!g) return;
+    float t = static_cast<float>(g->TiempoNormalizado());
+    for (platform::Slider* s : {sliderCancionEdit.Get(), sliderCancionPlay.Get()})
+        if (s) s->SetValueWithoutNotify(t);
+}
+
+void UIGameplay::OnApplicationPause(bool) {
+    if (iniciado_ && BotonPausaMostrandose() && !PausaMostrandose()) Pausa();
+}
+
+void UIGameplay::OnApplicationFocus(bool) {
+    if (iniciado_ && BotonPausaMostrandose() && !PausaMostrandose()) Pausa();
+}
+
+// ---- pause ----
+
+bool UIGameplay::PausaMostrandose() const {
+    UiPopPause* p = popUpPausa.Get();
+    return p && p->isOpened;
+}
+
+void UIGameplay::Pausa() {
+    if (GlobalData::ModoDeNivel() == LevelMode::Online) return;
+    Sonar(AudioId::SettingsButton);
+    Sonar(AudioId::PopPause);
+    if (MngGameplay* g = Gameplay()) g->Pause();
+    if (UiPopPause* p = popUpPausa.Get()) p->OpenPopup();
+}
+
+void UIGameplay::Play() {
+    Sonar(AudioId::SettingsButton);
+    if (MngGameplay* g = Gameplay()) g->Play();
+    if (UiPopPause* p = popUpPausa.Get()) p->ClosePopup();
+}
+
+void UIGameplay::ResumeFromPause() {
+    if (AdManager* ads = AdManager::Instance()) ads->DestroyBanner();
+    Sonar(AudioId::SettingsButton);
+    if (MngGameplay* g = Gameplay()) g->ResumeFromPause();
+    if (UiPopPause* p = popUpPausa.Get()) p->ClosePopup();
+}
+
+// ---- end of the level ----
+
+void UIGameplay::AlGanar() {
+    if (MngGameplay::Editando()) {
+        if (MngGameplay* g = Gameplay()) g->Tiempo(0);
+        Pausa();
+        return;
+    }
+    GameObject* win = popUpGano.Get();
+    if (!win) return;
+    MostrarDe(textLevelName, false);
+    Mostrar(contObjetivo, false);
+    Mostrar(contScore, false);
+    DesactivarBtnPausa();
+    DesactivarVortaku();
+    win->SetActive(true);
+    if (UISuperiorManager* top = UISuperiorManager::Instance()) top->Show();
+    if (GlobalData::ModoDeNivel() == LevelMode::Online) UpdateOtherPlayerScoreLastTime();
+    StopAllCoroutines();
+}
+
+void UIGameplay::AlPerder() {
+    if (UIPopLose* lose = popUpPerdio.Get()) lose->OpenPopup();
+    if (PostProcessManager* pp = PostProcessManager::Instance()) pp->SetDepthOfField(true);
+}
+
+// ---- leaving ----
+
+void UIGameplay::OnBtnNavegarAtrasClicked() {
+    Sonar(AudioId::SettingsButton);
+    MngGameplay* g = Gameplay();
+    bool enJuego = g && !g->ganaste && !g->perdiste;
+    if (GlobalData::ModoDeNivel() == LevelMode::Challenge && enJuego) {
+        if (PopupsManager* p = PopupsManager::Instance()) {
+            platform::Ref<UIGameplay> self = this;
+            p->OpenPopUpConfirm(
+                LanguageManager::Trad("pop_leave_challenge"),
+                [self] {
+                    if (UIGameplay* ui = self.Get()) {
+                        if (ChallengeData* c = GlobalData::CurrentChallenge()) c->active = false;
+                        ui->NavegarAtras();
+                    }
+                },
+                [] {});
+            return;
+        }
+    }
+    NavegarAtras();
+}
+
+void UIGameplay::OnBtnReplayClicked() {
+    Sonar(AudioId::SettingsButton);
+    Replay();
+}
+
+void UIGameplay::OnBtnGoToNextLevelClicked() {
+    Sonar(AudioId::SettingsButton);
+    GoToNextLevel();
+}
+
+void UIGameplay::NavegarAtras() { Salir(Salida::Atras); }
+void UIGameplay::Replay() { Salir(Salida::Replay); }
+void UIGameplay::GoToNextLevel() { Salir(Salida::Siguiente); }
+
+bool UIGameplay::SaliendoDelNivel() const {
+    platform::Image* quad = adBlockingQuad.Get();
+    return saliendo_ || (quad && quad->enabled());
+}
+
+void UIGameplay::Salir(Salida salida) {
+    if (SaliendoDelNivel()) return;
+    // The last level is the last display position: the carousel may show the
+    // levels in another order than their list.
+    if (salida == Salida::Siguiente && GlobalData::NivelDeCampaniaActualIndex() >= GlobalData::CampaniaCount() - 1)
+        salida = Salida::Atras;
+    saliendo_ = true;
+    platform::Image* quad = adBlockingQuad.Get();
+    if (quad) quad->SetEnabled(true);
+    UIPuntajeFinal* results = popupWin.Get();
+    if (!(results && results->triplicated)) {
+        if (UISuperiorManager* top = UISuperiorManager::Instance()) top->Hide();
+        if (quad) quad->color = platform::Color{0, 0, 0, 1};
+    }
+    TerminarSalida(salida);
+}
+
+void UIGameplay::TerminarSalida(Salida salida) {
+    TransicionManager* t = TransicionManager::Instance();
+    switch (salida) {
+        case Salida::Atras:
+            StopAllCoroutines();
+            DesactivarVortaku();
+            if (t) t->IniciarTransicion(escenaMenu);
+            break;
+        case Salida::Replay:
+            if (SongData* song = GlobalData::CurrentSong(); song && t) t->IniciarTransicion(song->strSceneForSong);
+            break;
+        case Salida::Siguiente:
+            GlobalData::NivelDeCampaniaActualIndex(GlobalData::NivelDeCampaniaActualIndex() + 1);
+            GlobalData::animarPasoAlSigNivel = false;
+            if (SongData* song = GlobalData::CurrentSong(); song && t) t->IniciarTransicion(song->strSceneForSong);
+            break;
+    }
+}
+
+}  // namespace game
+
+// ---- the scene's HUD ----
+
+namespace game {
+
+namespace {
+
+GameObject* Nodo(const std::string& name, GameObject* parent, bool active = true) {
+    GameObject* o = GameObject::Create(name, parent);
+    o->AddComponent<platform::RectTransform>();
+    if (!active) o->SetActive(false);
+    return o;
+}
+
+platform::Text* Texto(const std::string& name, GameObject* parent, const std::string& text = {}) {
+    auto* t = Nodo(name, parent)->AddComponent<platform::Text>();
+    t->text = text;
+    return t;
+}
+
+platform::Button* Boton(const std::string& name, GameObject* parent, const std::string& label) {
+    GameObject* o = Nodo(name, parent);
+    o->AddComponent<platform::Image>();
+    auto* b = o->AddComponent<platform::Button>();
+    Texto(name + "Label", o, label);
+    return b;
+}
+
+std::shared_ptr<platform::AnimatorController> ControladorObjetivo() {
+    auto c = std::make_shared<platform::AnimatorController>();
+    c->AddState("Oculto", 1, true);
+    for (const char* s : {"Start", "Restart", "Cumplido", "Fallado"}) c->AddState(s, 0.5f);
+    return c;
+}
+
+std::shared_ptr<platform::AnimatorController> ControladorEstrella() {
+    auto c = std::make_shared<platform::AnimatorController>();
+    c->AddParameter("porcentaje", platform::AnimatorParameterType::Float);
+    c->AddState("Estrella", 1, true);
+    return c;
+}
+
+}  // namespace
+
+UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vidaYPuntos, GameObject* parent) {
+    GameObject* root = Nodo("UIGameplay", parent);
+    auto* canvas = root->AddComponentWith<platform::Canvas>([](platform::Canvas& c) {
+        c.referenceResolution = {540, 960};
+        c.sortingOrder = 10;
+    });
+    root->AddComponent<platform::GraphicRaycaster>();
+
+    GameObject* jugando = Nodo("Jugando", root);
+    GameObject* contScore = Nodo("Puntaje", jugando);
+    platform::Text* puntos = Texto("Puntos", contScore, "000000");
+    platform::Text* combo = Texto("Combo", contScore, "0");
+    platform::Text* comboLabel = Texto("ComboLabel", contScore);
+    platform::Text* bonus = Texto("Bonus", contScore, "x1");
+    platform::Text* bonusLabel = Texto("BonusLabel", contScore);
+    auto* bgCombo = Nodo("FondoCombo", contScore)->AddComponent<platform::Image>();
+    auto* bgBonus = Nodo("FondoBonus", contScore)->AddComponent<platform::Image>();
+    GameObject* vidaObj = Nodo("Vida", contScore);
+    auto* fill = Nodo("Relleno", vidaObj)->AddComponent<platform::Image>();
+    auto* slider = vidaObj->AddComponentWith<platform::Slider>([&](platform::Slider& s) {
+        s.fillRect = fill->GetComponent<platform::RectTransform>();
+        s.interactable = false;
+    });
+    slider->SetValueWithoutNotify(1);
+    GameObject* estrellas = Nodo("Estrellas", contScore);
+    auto controladorEstrella = ControladorEstrella();
+    for (int i = 0; i < 5; ++i) Nodo("Estrella" + std::to_string(i + 1), estrellas)->AddComponent<platform::Animator>()->SetController(controladorEstrella);
+    platform::Text* levelName = Texto("NombreNivel", jugando);
+    platform::Button* pausa = Boton("BotonPausa", jugando, "II");
+
+    GameObject* contObjetivo = Nodo("Objetivo", jugando);
+    auto* bgObjetivo = contObjetivo->AddComponent<platform::Image>();
+    auto* objetivoAnim = contObjetivo->AddComponent<platform::Animator>();
+    objetivoAnim->SetController(ControladorObjetivo());
+    platform::Text* objetivoTitle = Texto("Titulo", contObjetivo);
+    platform::Text* objetivo = Texto("Texto", contObjetivo);
+    GameObject* contExtra = Nodo("Extra", contObjetivo, false);
+    platform::Text* extra = Texto("TextoExtra", contExtra);
+
+    GameObject* escudos = Nodo("Escudos", jugando);
+    std::vector<Ref<platform::Animator>> iconos;
+    for (int i = 0; i < 3; ++i) {
+        GameObject* icono = Nodo("Escudo" + std::to_string(i + 1), escudos, false);
+        icono->AddComponent<platform::Image>();
+        iconos.emplace_back(icono->AddComponent<platform::Animator>());
+    }
+    GameObject* aura2 = Nodo("AuraX2", root, false);
+    GameObject* aura3 = Nodo("AuraX3", root, false);
+    GameObject* aura4 = Nodo("AuraX4", root, false);
+    GameObject* cartel = Nodo("CartelAura", root, false);
+
+    // The pause dialog.
+    GameObject* pausaObj = Nodo("PopPausa", root, false);
+    pausaObj->AddComponent<platform::Image>()->color = platform::Color{0, 0, 0, 0.7f};
+    platform::Text* pTitle = Texto("Titulo", pausaObj);
+    platform::Text* pNivel = Texto("Nivel", pausaObj);
+    platform::Button* resume = Boton("Reanudar", pausaObj, ">");
+    platform::Button* pReplay = Boton("Repetir", pausaObj, "<<");
+    platform::Button* pMenu = Boton("Menu", pausaObj, "=");
+    platform::Button* pMenuCentrado = Boton("MenuCentrado", pausaObj, "=");
+    platform::Button* pSound = Boton("Sonido", pausaObj, "");
+    platform::Button* pVibration = Boton("Vibracion", pausaObj, "");
+    platform::Button* pQuality = Boton("Calidad", pausaObj, "");
+    platform::Button* pAncho = Boton("Ancho", pausaObj, "");
+    auto* popPausa = pausaObj->AddComponentWith<UiPopPause>([&](UiPopPause& p) {
+        p.textTitle = pTitle;
+        p.textNivelCancion = pNivel;
+        p.btnReplay = pReplay;
+        p.btnMenu = pMenu;
+        p.btnMenuCentrado = pMenuCentrado;
+        p.btnSound = pSound;
+        p.btnVibration = pVibration;
+        p.btnQuality = pQuality;
+        p.btnAncho = pAncho;
+        p.soundButtonText = pSound->GetComponentInChildren<platform::Text>(true);
+        p.vibrationButtonText = pVibration->GetComponentInChildren<platform::Text>(true);
+        p.qualityButtonText = pQuality->GetComponentInChildren<platform::Text>(true);
+        p.anchoText = pAncho->GetComponentInChildren<platform::Text>(true);
+    });
+
+    // The lose dialog.
+    GameObject* perdioObj = Nodo("PopPerdio", root, false);
+    perdioObj->AddComponent<platform::Image>()->color = platform::Color{0, 0, 0, 0.7f};
+    GameObject* contRevivir = Nodo("Revivir", perdioObj);
+    platform::Button* revivir = Boton("BotonRevivir", contRevivir, "");
+    platform::Text* curacion = Texto("Curacion", contRevivir);
+    platform::Text* timer = Texto("Cuenta", contRevivir);
+    platform::Button* noRevivir = Boton("BotonNoRevivir", perdioObj, "");
+    platform::Text* perdiste = Texto("Perdiste", perdioObj);
+    platform::Text* intentalo = Texto("IntentaloDeNuevo", perdioObj);
+    platform::Text* noCumpliste = Texto("NoCumplisteObjetivo", perdioObj);
+    platform::Text* subtitulo = Texto("SubtituloObjetivo", perdioObj);
+    platform::Button* lReplay = Boton("Repetir", perdioObj, "<<");
+    platform::Button* lMenu = Boton("Menu", perdioObj, "=");
+    platform::Button* lMenuCentrado = Boton("MenuCentrado", perdioObj, "=");
+    auto* popPerdio = perdioObj->AddComponentWith<UIPopLose>([&](UIPopLose& p) {
+        p.textIntentaloDeNuevo = intentalo;
+        p.textNoCumplisteObjetivo = noCumpliste;
+        p.textSubtitleObjetivo = subtitulo;
+        p.textPerdiste = perdiste;
+        p.textRevivir = revivir->GetComponentInChildren<platform::Text>(true);
+        p.textCuracion = curacion;
+        p.textTimer = timer;
+        p.contRevivir = contRevivir;
+        p.btnReplay = lReplay;
+        p.btnMenu = lMenu;
+        p.btnMenuCentrado = lMenuCentrado;
+        p.btnRevivir = revivir;
+        p.btnNoRevivir = noRevivir;
+        p.textNoRevivir = noRevivir->GetComponentInChildren<platform::Text>(true);
+    });
+
+    // The results screen.
+    GameObject* ganoObj = Nodo("PopGano", root, false);
+    ganoObj->AddComponent<platform::Image>()->color = platform::Color{0, 0, 0, 0.8f};
+    GameObject* tabla = Nodo("TablaPrecision", ganoObj);
+    GameObject* filaObj = Nodo("Fila", tabla);
+    platform::Text* filaNombre = Texto("Nombre", filaObj);
+    platform::Text* filaCant = Texto("Cantidad", filaObj);
+    auto* fila = filaObj->AddComponentWith<UICantidadNotasPrecision>([&](UICantidadNotasPrecision& r) {
+        r.textoNombreNotas = filaNombre;
+        r.textoCantNotas = filaCant;
+    });
+    GameObject* uploading = Nodo("Subiendo", ganoObj, false);
+    GameObject* contTriplicate = Nodo("Triplicar", ganoObj, false);
+    GameObject* contBtnTriplicar = Nodo("BotonesTriplicar", contTriplicate);
+    platform::Button* triplicar = Boton("BotonTriplicar", contBtnTriplicar, "");
+    platform::Button* noTriplicar = Boton("BotonNoTriplicar", contBtnTriplicar, "");
+    GameObject* contOnTriplicated = Nodo("Triplicado", ganoObj, false);
+    GameObject* contCampania = Nodo("BotonesCampania", ganoObj, false);
+    GameObject* contCustom = Nodo("BotonesCustom", ganoObj, false);
+    GameObject* contChallenge = Nodo("BotonesDesafio", ganoObj, false);
+    GameObject* contEndChallenge = Nodo("BotonesFinDesafio", ganoObj, false);
+    GameObject* contOnline = Nodo("BotonesOnline", ganoObj, false);
+    std::vector<Ref<platform::Button>> volver{pMenu, pMenuCentrado, lMenu, lMenuCentrado};
+    std::vector<Ref<platform::Button>> replay{pReplay, lReplay};
+    std::vector<Ref<platform::Button>> continuar;
+    for (GameObject* cont : {contCampania, contCustom, contChallenge, contEndChallenge, contOnline})
+        volver.emplace_back(Boton("Menu", cont, "="));
+    replay.emplace_back(Boton("Repetir", contCampania, "<<"));
+    replay.emplace_back(Boton("Repetir", contCustom, "<<"));
+    continuar.emplace_back(Boton("Siguiente", contCampania, ">>"));
+    continuar.emplace_back(Boton("Siguiente", contChallenge, ">>"));
+    GameObject* premios = Nodo("Premios", ganoObj);
+    auto* popPremio = premios->AddComponent<PopPremioExtra>();
+    auto* popRanking = premios->AddComponent<PopRanking>();
+    auto* results = ganoObj->AddComponentWith<UIPuntajeFinal>([&](UIPuntajeFinal& r) {
+        r.gameplay = gameplay;
+        r.textNivelCancion = Texto("Titulo", ganoObj);
+        r.textCompleted = Texto("Completado", ganoObj);
+        r.textCompletedGhost = Texto("CompletadoSombra", ganoObj);
+        r.primerCantidadNotas = fila;
+        r.textPorcentajeLabel = Texto("PrecisionLabel", ganoObj);
+        r.textPorcentajePrecision = Texto("Precision", ganoObj);
+        r.textPuntajeLabel = Texto("PuntajeLabel", ganoObj);
+        r.textPuntajeFinal = Texto("Puntaje", ganoObj);
+        r.textRankingError = Texto("RankingError", ganoObj);
+        r.textRankingLabel = Texto("RankingLabel", ganoObj);
+        r.textRankingPosition = Texto("RankingPosicion", ganoObj);
+        r.textPuntajeAnteriorLabel = Texto("RecordLabel", ganoObj);
+        r.textPuntajeAnterior = Texto("Record", ganoObj);
+        r.textComboLabel = Texto("ComboLabel", ganoObj);
+        r.textMaxCombo = Texto("MaxCombo", ganoObj);
+        r.rewardLabel = Texto("PremioLabel", ganoObj);
+        r.textCoinsToWin = Texto("Monedas", ganoObj);
+        r.textCoinsDuplicated = Texto("MonedasTriplicadas", contOnTriplicated);
+        r.textGemsObtained = Texto("Gemas", contOnTriplicated);
+        r.textTriplicateTimer = Texto("Cuenta", contTriplicate);
+        r.textBtnCoins = triplicar->GetComponentInChildren<platform::Text>(true);
+        r.textBtnGems = Texto("GemasBoton", triplicar->gameObject());
+        r.noDuplicarTxt = noTriplicar->GetComponentInChildren<platform::Text>(true);
+        r.uploadingScreen = uploading;
+        r.popRanking = popRanking;
+        r.popPremioExtra = popPremio;
+        r.btnTriplicar = triplicar;
+        r.btnNoTriplicar = noTriplicar;
+        r.contBtnTriplicar = contBtnTriplicar;
+        r.contTriplicate = contTriplicate;
+        r.contOnTriplicated = contOnTriplicated;
+        r.contBtnsCampania = contCampania;
+        r.contBtnsNivelCustom = contCustom;
+        r.contBtnsChallenge = contChallenge;
+        r.contBtnsEndChallenge = contEndChallenge;
+        r.contOnline = contOnline;
+        r.contCoins = r.textCoinsToWin.Get()->gameObject();
+    });
+
+    auto* cover = Nodo("Cubierta", root)->AddComponent<platform::Image>();
+    cover->color = platform::Color{0, 0, 0, 0};
+    cover->SetEnabled(false);
+
+    return root->AddComponentWith<UIGameplay>([&](UIGameplay& ui) {
+        ui.gameplay = gameplay;
+        ui.vidaYPuntos = vidaYPuntos;
+        ui.popupWin = results;
+        ui.uiJugando = jugando;
+        ui.botonPausa = pausa;
+        ui.botonResumeFromPause = resume;
+        ui.botonVolver = volver;
+        ui.botonReplay = replay;
+        ui.botonContinue = continuar;
+        ui.popUpPausa = popPausa;
+        ui.popUpGano = ganoObj;
+        ui.popUpPerdio = popPerdio;
+        ui.sliderVida = slider;
+        ui.sliderVidaFill = fill;
+        ui.textLevelName = levelName;
+        ui.textPuntos = puntos;
+        ui.textCombo = combo;
+        ui.textBonus = bonus;
+        ui.textComboLabel = comboLabel;
+        ui.textBonusLabel = bonusLabel;
+        ui.bgBonus = bgBonus;
+        ui.bgCombo = bgCombo;
+        ui.bgObjetivo = bgObjetivo;
+        ui.coloresBonus = {{0.2f, 0.6f, 1, 1}, {0.3f, 0.9f, 0.4f, 1}, {1, 0.7f, 0.2f, 1}, {0.9f, 0.2f, 0.8f, 1}};
+        ui.padreDeAnimatorsEstrellas = estrellas;
+        ui.efectoBonus2 = aura2;
+        ui.efectoBonus3 = aura3;
+        ui.efectoBonus4 = aura4;
+        ui.efectoVortakuCartel = cartel;
+        ui.contObjetivo = contObjetivo;
+        ui.textObjetivoTitle = objetivoTitle;
+        ui.textObjetivo = objetivo;
+        ui.objetivoAnim = objetivoAnim;
+        ui.contObjExtra = contExtra;
+        ui.textObjExtra = extra;
+        ui.contScore = contScore;
+        ui.contStars = estrellas;
+        ui.canvas = canvas;
+        ui.adBlockingQuad = cover;
+        ui.shieldsAnimators = iconos;
+        if (gameplay) gameplay->_uigameplay = &ui;
+    });
+}
+
+}  // namespace game
