@@ -94,6 +94,8 @@ struct SceneOptions {
     int vidaMaxima = 1000;
     int rails = 4;
     int shields = 0;
+    // The scene's full HUD canvas in place of a bare HUD component.
+    bool fullHud = false;
 };
 
 // Input for the next frame: applied right after the frame's input begins, as a
@@ -173,6 +175,8 @@ public:
                 // The level's difficulty is the campaign's first.
         auto campania = std::make_shared<CampaniaData>();
         campania->dificultades = {dif};
+        campania->nivelesDeCampania = {nivel};
+        nivel->indice = 0;
         GlobalData::SetCampania(campania);
         nivel->dificultad = 0;
                 nivel->cancion = song.get();
@@ -195,7 +199,8 @@ public:
         camObj->transform().localRotation = platform::Quaternion::Euler({90, 0, 0});
         camera = camObj->AddComponent<GameCamera>();
         zero = platform::GameObject::Create("PosicionTiempoCero");
-        ui = platform::GameObject::Create("HUD")->AddComponent<UIGameplay>();
+        ui = opt.fullHud ? UIGameplay::CrearEnEscena(nullptr, nullptr)
+                         : platform::GameObject::Create("HUD")->AddComponent<UIGameplay>();
         director = platform::GameObject::Create("Director")->AddComponentWith<platform::Timeline>(
             [](platform::Timeline& t) { t.SetDuration(10); });
         auto* scene = platform::GameObject::Create("Gameplay");
@@ -206,6 +211,7 @@ public:
             g.anchoTotal = 0.6f;
         });
         score = scene->AddComponentWith<MngVidaYPuntos>([&](MngVidaYPuntos& s) { s.gameplay = gp; });
+        if (beforeStart) beforeStart();
         Frames(2);
         if (start) {
             transicion->alTerminarTransicion.Invoke();
@@ -236,6 +242,8 @@ public:
         return {s.x, s.y};
     }
 
+    // Runs once the scene's objects exist, before its first frame.
+    std::function<void()> beforeStart;
     ScriptedInput feed;
     platform::LogCapture log;
     std::shared_ptr<DefinicionDePuntajesCombosEtc> rules;
