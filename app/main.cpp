@@ -10,6 +10,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/front/headless/HeadlessRunner.h"
 #include "platform/store/Files.h"
+#include "services/LanguageManager.h"
 #ifdef ZQ_HAVE_WINDOW
 #include "platform/front/sdl/DemoScene.h"
 #include "platform/front/sdl/SdlFront.h"
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
     if (!opt.headless) {
         platform::RegisterDemoScene(engine);
         if (!engine.LoadSceneImmediate(opt.demo ? platform::kDemoScene : game::kFirstScene)) return 1;
+        game::LanguageManager::StartManager();
         platform::WindowOptions window;
         window.frames = opt.framesGiven ? opt.frames : 0;
         window.screenshot = opt.screenshot;
@@ -117,6 +119,8 @@ int main(int argc, char** argv) {
     }
 #endif
     if (!engine.LoadSceneImmediate(game::kFirstScene)) return 1;
+    // Texts are looked up from the first scene on.
+    game::LanguageManager::StartManager();
     platform::HeadlessRunner runner(engine);
     runner.RunFrames(opt.frames);
     return 0;

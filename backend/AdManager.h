@@ -1,7 +1,7 @@
 #pragma once
-// Rewarded videos and banners. Stand-in until the ads work lands: an unforced
-// video grants at once; a forced one answers in the next frame with the
-// outcome set in `nextVideo` (finished by default).
+// The ads client. Only what the editor's save dialog and the level's dialogs
+// ask for; the ads work fills in the rest. An unforced rewarded video grants at
+// once; a forced one answers in the next frame with `nextVideo`.
 #include <functional>
 
 #include "platform/engine/GameObject.h"
@@ -12,15 +12,15 @@ enum class BannerPosition { Top, Center, Bottom };
 
 class AdManager : public platform::Component {
 public:
-    enum class VideoOutcome { Finished, Error, Cancelled };
-
     static AdManager* Instance() { return instance_; }
 
-    AdManager() {
-        wantsUpdate_ = false;
-        wantsLateUpdate_ = false;
-    }
+    enum class VideoOutcome { Finished, Error, Cancelled };
 
+    void DestroyBanner() {
+        ++bannersQuitados;
+        bannerShown = false;
+    }
+    void RequestBanner(BannerPosition) { bannerShown = true; }
     void ShowVideoReward(std::function<void()> onReward, std::function<void()> onFail,
                          std::function<void()> onCancel, bool forceShow) {
         ++videosAsked;
@@ -38,12 +38,11 @@ public:
             },
             0, true);
     }
-    void RequestBanner(BannerPosition) { bannerShown = true; }
-    void DestroyBanner() { bannerShown = false; }
 
-    VideoOutcome nextVideo = VideoOutcome::Finished;
+    int bannersQuitados = 0;
     bool bannerShown = false;
     int videosAsked = 0;
+    VideoOutcome nextVideo = VideoOutcome::Finished;
 
 protected:
     void Awake() override { platform::ClaimSingleton(instance_, this); }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "backend/AnalyticsManager.h"
+#include "core/content/MngFiles.h"
 #include "core/content/MngFormats.h"
 #include "core/content/SongData.h"
 #include "core/state/PowerupManager.h"
@@ -20,8 +21,11 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
+#include "platform/render/Camera.h"
+#include "platform/store/Preferences.h"
 #include "services/AnchoRielesManager.h"
 #include "services/AudioManager.h"
+#include "services/PopupsManager.h"
 #include "services/PostProcessManager.h"
 #include "services/TransicionManager.h"
 #include "services/UISuperiorManager.h"
@@ -133,6 +137,9 @@ std::unique_ptr<LevelData> MngGameplay::GetLevelDataFromMode(LevelMode mode) {
             if (!usuario) throw std::logic_error("No hay nivel de usuario");
             auto copia = std::make_unique<LevelData>(MngFormats::Clonar(*usuario));
             copia->GuardarEnDisco();
+            // A name given by that first write stays with the level, so later
+            // loads (undo, replay) write the same file.
+            if (usuario->strFileName.empty()) usuario->strFileName = copia->strFileName;
             dificultad = std::shared_ptr<const DefinicionDificultad>(
                 std::shared_ptr<const DefinicionDificultad>{}, DefinicionDificultad::DificultadVacia());
             return copia;
@@ -162,6 +169,16 @@ void MngGameplay::PrepararLevelData(std::unique_ptr<LevelData> chart) {
     if (!_levelData) return;
     _levelData->RepartirNotasEnRielesYEliminarColisiones(CantidadSeccionesRiel());
     customLevelName = _levelData->strName;
+    OlvidarToqueBorrar();
+    if (Editando()) {
+        _railsController = std::make_unique<RailsController>(
+            _levelData->cantRielesBase, [this](Rail& r) { OnRailPressedEditando(r); },
+            [this](Rail& r) { OnRailReleasedEditando(r); }, [this](Rail& r) { OnUpdateRailHoldEditando(r); });
+        notasPorRiel.clear();
+        for (int i = 0; i < _levelData->cantRielesBase; ++i) notasPorRiel[i];
+        for (const auto& n : *notas) notasPorRiel[n->posicion].push_back(n.get());
+        return;
+    }
     _railsController = std::make_unique<RailsController>(
         _levelData->cantRielesBase, [this](Rail& r) { OnRailPressedJugando(r); },
         [this](Rail& r) { OnRailReleasedJugando(r); }, [this](Rail& r) { OnUpdateRailHoldJugando(r); });
@@ -561,16 +578,32 @@ void MngGameplay::TouchDown(const platform::Touch& touch) {
     // screen; the UI knows the mouse as pointer -1.
     bool delRaton = touch.fingerId >= 7 && touch.fingerId <= 9 && platform::Input::TouchCount() == 0;
     if (platform::Input::IsPointerOverUi(delRaton ? -1 : touch.fingerId)) return;
-    if (Editando() && borrandoNotas) return;  // the editor's erase pick
+    if (BorrandoNotas()) {
+        DownBorrandoNota(touch);
+        return;
+    }
     if (!TimelineTocando() || !_railsController) return;
     int rail = GetClosestButton(touch.position);
     if (rail >= 0) _railsController->Press(rail, touch.fingerId);
 }
 
-void MngGameplay::TouchHold(const platform::Touch& /*touch*/) {}
+void MngGameplay::TouchHold(const platform::Touch& touch) {
+    if (ganaste || perdiste || !BorrandoNotas()) return;
+    // A tap that slides is a scroll, not a deletion.
+    if (touch.fingerId == dedoBorrando_ && (touch.deltaPosition.x != 0 || touch.deltaPosition.y != 0))
+        OlvidarToqueBorrar();
+    if (touch.deltaPosition.y == 0) return;
+    double alto = std::max(1, platform::Screen::height());
+    Tiempo(Tiempo() + touch.deltaPosition.y / alto * kSegundosScrollPorPantalla * escalaScrollBorraNotas);
+}
 
 void MngGameplay::TouchUp(const platform::Touch& touch) {
     if (_railsController) _railsController->Release(touch.fingerId);
+    if (touch.fingerId == dedoBorrando_) {
+        LevelData::Nota* nota = notaABorrar_;
+        OlvidarToqueBorrar();
+        if (BorrandoNotas()) BorrarNota(nota);
+    }
 }
 
 void MngGameplay::KeyDown(int i) {
@@ -594,17 +627,21 @@ Plane MngGameplay::PlanoInputEnMundo() const {
     return Plane(down, Vector3::Zero());
 }
 
-int MngGameplay::GetClosestButton(platform::Vector2 screen) const {
+std::optional<Vector3> MngGameplay::PuntoLocalDeToque(platform::Vector2 screen) const {
     GameCamera* cam = mainCamera.Get();
-    if (!cam) return -1;
+    if (!cam) return std::nullopt;
     Ray ray = cam->ScreenPointToRay(screen);
     std::optional<float> enter = PlanoInputEnMundo().Raycast(ray);
-    if (!enter) return -1;
+    if (!enter) return std::nullopt;
     Vector3 world = ray.GetPoint(*enter);
     platform::Transform* frame = PosicionTiempoCero();
     if (!frame) frame = &cam->gameObject()->transform();
-    Vector3 local = frame->InverseTransformPoint(world);
-    return RielEnPuntoLocal(local.x, local.z);
+    return frame->InverseTransformPoint(world);
+}
+
+int MngGameplay::GetClosestButton(platform::Vector2 screen) const {
+    std::optional<Vector3> local = PuntoLocalDeToque(screen);
+    return local ? RielEnPuntoLocal(local->x, local->z) : -1;
 }
 
 int MngGameplay::RielEnPuntoLocal(float x, float z) const {
@@ -717,7 +754,11 @@ void MngGameplay::ActualizarIndicesEnLaZona() {
     double previo = ultimoTiempoRegistrado;
     double now = Tiempo();
     ultimoTiempoRegistrado = now;
-    if (Editando() || !notas || !(now > previo)) return;  // the editor moves its beat head instead
+    if (Editando()) {  // the editor moves its beat head instead
+        indiceCabezalEditando = BuscarIndiceBeatActualRecursivo(indiceCabezalEditando, now, now > previo ? 1 : -1);
+        return;
+    }
+    if (!notas || !(now > previo)) return;
     int count = static_cast<int>(notas->size());
     for (int i = indiceMenorEnLaZona; i < count; ++i) {
         LevelData::Nota& nota = *(*notas)[static_cast<size_t>(i)];
@@ -737,6 +778,295 @@ void MngGameplay::ActualizarIndicesEnLaZona() {
             break;
         }
     }
+}
+
+// ---- the editor: beat head, placing and growing notes ----
+
+int MngGameplay::EditandoDebug() { return platform::Preferences::GetInt("MngGameplay.EditandoDebug", 0); }
+
+void MngGameplay::EditandoDebug(int value) { platform::Preferences::SetInt("MngGameplay.EditandoDebug", value); }
+
+int MngGameplay::BuscarIndiceBeatActualRecursivo(int indiceActual, double t, int direccion) const {
+    int n = static_cast<int>(trackBeatTimes.size());
+    if (n == 0) return 0;
+    int i = std::clamp(indiceActual, 0, n - 1);
+    int paso = direccion >= 0 ? 1 : -1;
+    while (true) {
+        int j = i + paso;
+        if (j < 0 || j >= n) return i;
+        double gj = trackBeatTimes[static_cast<size_t>(j)];
+        if (paso > 0 ? gj < t : gj > t) {
+            i = j;
+            continue;
+        }
+        double gi = trackBeatTimes[static_cast<size_t>(i)];
+        return std::fabs(gj - t) < std::fabs(gi - t) ? j : i;
+    }
+}
+
+void MngGameplay::InsertarNota(std::unique_ptr<LevelData::Nota> nota) {
+    LevelData::Nota* n = nota.get();
+    // After every earlier note and before every note at the same second.
+    auto antes = [](const auto& a, double segundo) { return a->segundo < segundo; };
+    std::vector<LevelData::Nota*>& riel = notasPorRiel[n->posicion];
+    riel.insert(std::lower_bound(riel.begin(), riel.end(), n->segundo, antes), n);
+    notas->insert(std::lower_bound(notas->begin(), notas->end(), n->segundo, antes), std::move(nota));
+}
+
+std::unique_ptr<LevelData::Nota> MngGameplay::QuitarNota(LevelData::Nota* nota) {
+    if (!nota || !notas) return nullptr;
+    if (auto r = notasPorRiel.find(nota->posicion); r != notasPorRiel.end())
+        std::erase(r->second, nota);
+    auto it = std::find_if(notas->begin(), notas->end(), [nota](const auto& p) { return p.get() == nota; });
+    if (it == notas->end()) return nullptr;
+    std::unique_ptr<LevelData::Nota> propia = std::move(*it);
+    notas->erase(it);
+    if (notaABorrar_ == nota) OlvidarToqueBorrar();
+    if (_railsController)
+        for (Rail& rail : _railsController->Rails)
+            if (rail.ActiveNote == nota) rail.ReleaseKey();
+    return propia;
+}
+
+void MngGameplay::InvalidarVentana() {
+    if (GameRielesRenderer* r = GetGameRielesRenderer()) {
+        int fuera = notas ? static_cast<int>(notas->size()) + 1 : 1;
+        r->indiceMenorVisible = r->indiceMayorVisible = fuera;
+    }
+    Tiempo(Tiempo());  // evaluates at once, so the highway rescans now
+}
+
+LevelData::Nota* MngGameplay::EditarRiel(int rielInicial) {
+    if (!notas || trackBeatTimes.empty()) return nullptr;
+    double now = Tiempo();
+    std::vector<LevelData::Nota*>& riel = notasPorRiel[rielInicial];
+    for (LevelData::Nota* n : riel)
+        if (n->segundo <= now && now <= n->SegundoFinal()) return n;
+
+    // The head is brought up to the song time here too: a press can come before
+    // this frame's step has moved it (after a jump, say).
+    int ultimo = static_cast<int>(trackBeatTimes.size()) - 1;
+    int cabezal = std::clamp(indiceCabezalEditando, 0, ultimo);
+    indiceCabezalEditando = BuscarIndiceBeatActualRecursivo(
+        cabezal, now, now > trackBeatTimes[static_cast<size_t>(cabezal)] ? 1 : -1);
+    double segundo = trackBeatTimes[static_cast<size_t>(indiceCabezalEditando)];
+
+    // A note of this rail already on this grid time (a tap there, or a long
+    // note over it) is taken again: a second note there would double it.
+    constexpr double kMismoPaso = 1e-6;
+    for (LevelData::Nota* n : riel)
+        if (n->segundo - kMismoPaso <= segundo && segundo <= n->SegundoFinal() + kMismoPaso) return n;
+
+    if (notas->size() >= LevelData::MAX_NOTAS_CUSTOM) return nullptr;
+    auto nota = std::make_unique<LevelData::Nota>();
+    nota->precisionToque = -1;
+    nota->posicion = rielInicial;
+    nota->indiceDeBeat = indiceCabezalEditando;
+    nota->segundo = segundo;
+    nota->duracion = 0;
+    int rieles = std::max(1, CantidadSeccionesRiel());
+    nota->posicionNormalizada = (static_cast<float>(rielInicial) + 0.5f) / static_cast<float>(rieles);
+    LevelData::Nota* puesta = nota.get();
+    InsertarNota(std::move(nota));
+    InvalidarVentana();
+    return puesta;
+}
+
+void MngGameplay::OnRailPressedEditando(Rail& rail) {
+    if (!ElTiempoEstaDentroDelRango() || rail.ActiveNote) return;
+    rail.SetActiveNote(EditarRiel(rail.id));
+}
+
+void MngGameplay::OnUpdateRailHoldEditando(Rail& rail) {
+    LevelData::Nota* activa = rail.ActiveNote;
+    if (!activa) return;
+    double now = Tiempo();
+    if (now < activa->segundo + duracionMinimaNotaLarga) return;
+    std::vector<LevelData::Nota*>& riel = notasPorRiel[rail.id];
+    // Every later note of the rail the end has reached is swallowed (more than
+    // one when the time jumped while holding).
+    bool cambio = false;
+    while (true) {
+        auto sig = std::find_if(riel.begin(), riel.end(),
+                                [activa](const LevelData::Nota* n) { return n->segundo > activa->segundo; });
+        if (sig == riel.end() || now < (*sig)->segundo) break;
+        activa->FusionarCon(**sig, true);
+        QuitarNota(*sig);
+        cambio = true;
+    }
+    activa->SegundoFinal(std::max(now, activa->SegundoFinal()));
+    if (cambio) InvalidarVentana();
+}
+
+void MngGameplay::OnRailReleasedEditando(Rail& rail) { rail.ReleaseKey(); }
+
+// ---- the editor: erasing ----
+
+void MngGameplay::BorrandoNotas(bool value) {
+    if (!Editando() || borrandoNotas == value) return;
+    borrandoNotas = value;
+    OlvidarToqueBorrar();
+    if (platform::Timeline* d = director.Get()) {
+        if (value) d->Pause();
+        else d->Play();
+    }
+}
+
+void MngGameplay::OlvidarToqueBorrar() {
+    dedoBorrando_ = -1;
+    notaABorrar_ = nullptr;
+}
+
+void MngGameplay::DownBorrandoNota(const platform::Touch& touch) {
+    OlvidarToqueBorrar();
+    std::optional<Vector3> local = PuntoLocalDeToque(touch.position);
+    if (!local) return;
+    if (LevelData::Nota* nota = NotaEnPuntoBorrar(*local)) {
+        dedoBorrando_ = touch.fingerId;
+        notaABorrar_ = nota;
+    }
+}
+
+LevelData::Nota* MngGameplay::NotaEnPuntoBorrar(Vector3 p) {
+    GameRielesRenderer* r = GetGameRielesRenderer();
+    if (!r || !notas || notas->empty()) return nullptr;
+    int count = static_cast<int>(notas->size());
+    float radio = escalaRadioBorrarNotas * r->RadioNotas();
+    float limite = radio * radio;
+    LevelData::Nota* elegida = nullptr;
+    // The window may stand past the end after an edit; only real notes are looked at.
+    int desde = std::max(0, r->indiceMenorVisible), hasta = std::min(r->indiceMayorVisible, count - 1);
+    for (int i = desde; i <= hasta; ++i) {
+        LevelData::Nota* n = (*notas)[static_cast<size_t>(i)].get();
+        Vector3 cabeza = r->Pos3DEnDestinoSpace(r->ProgresoDeTiempo(n->segundo), n->posicion);
+        Vector3 cola = r->Pos3DEnDestinoSpace(r->ProgresoDeTiempo(n->SegundoFinal()), n->posicion);
+        auto fuera = [](float v, float a, float b) {
+            float lo = std::min(a, b), hi = std::max(a, b);
+            return v < lo ? lo - v : v > hi ? v - hi : 0.f;
+        };
+        float dx = fuera(p.x, cabeza.x, cola.x), dy = fuera(p.y, cabeza.y, cola.y), dz = fuera(p.z, cabeza.z, cola.z);
+        float d2 = dx * dx + dy * dy + dz * dz;
+        if (d2 < limite) {
+            elegida = n;
+            limite = d2;
+        }
+    }
+    return elegida;
+}
+
+void MngGameplay::BorrarNota(LevelData::Nota* nota) {
+    // The note lives until the listeners have heard of it.
+    std::unique_ptr<LevelData::Nota> borrada = QuitarNota(nota);
+    if (!borrada) return;
+    AlPerderNota.Invoke(borrada.get());
+    InvalidarVentana();
+}
+
+// ---- the editor: toolbar, save dialog and the level's file ----
+
+void MngGameplay::Aviso(const std::string& key) {
+    if (PopupsManager* p = PopupsManager::Instance()) p->OpenPopUpMessage(key, {}, true, "activar_message_gral");
+    else Log::Warning("Aviso sin PopupsManager: {0}", key);
+}
+
+void MngGameplay::LimpiarNivel() {
+    if (!Editando() || !notas) return;
+    OlvidarToqueBorrar();
+    if (_railsController)
+        for (Rail& rail : _railsController->Rails) rail.ReleaseKey();
+    notas->clear();
+    for (auto& [riel, lista] : notasPorRiel) lista.clear();
+    InvalidarVentana();
+    Tiempo(0);
+    Play();
+}
+
+void MngGameplay::DeshacerCambiosNivel() {
+    if (!Editando()) return;
+    if (_levelDataOriginal) _levelDataOriginal->GuardarEnDisco();
+    CargarLevelData();
+    InvalidarVentana();
+    Tiempo(0);
+    Play();
+}
+
+bool MngGameplay::GuardarConNombre(const std::string& name) {
+    if (!_levelData || !notas) return false;
+    if (notas->empty()) {
+        Aviso("editor_empty");
+        return false;
+    }
+    std::string nombreAnterior = _levelData->strName;
+    bool creadoAntes = _levelData->nivelCreado;
+    _levelData->strName = name;
+    _levelData->nivelCreado = true;
+    if (!_levelData->GuardarEnDisco()) {
+        // The chart stays as the file is, so leaving without saving still
+        // deletes a level that was never written under a name.
+        _levelData->strName = nombreAnterior;
+        _levelData->nivelCreado = creadoAntes;
+        Aviso("editor_save_error");
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<LevelData> MngGameplay::LeerNivelGuardado() {
+    if (!_levelData || _levelData->strFileName.empty()) return nullptr;
+    std::optional<std::string> texto = MngFiles::CargarNivelDeDisco(_levelData->strFileName);
+    if (!texto) return nullptr;
+    auto leido = std::make_unique<LevelData>(LevelData::CrearFromJSON(*texto, nullptr));
+    leido->strFileName = _levelData->strFileName;
+    if (!leido->Song() && _levelData->Song()) leido->Song(_levelData->Song());
+    return leido;
+}
+
+bool MngGameplay::SaveAndBack(const std::string& name) {
+    if (!Editando() || !GuardarConNombre(name)) return false;
+    if (UIGameplay* ui = UiGameplay()) ui->NavegarAtras();
+    return true;
+}
+
+bool MngGameplay::SaveAndPlay(const std::string& name) {
+    if (!Editando() || !GuardarConNombre(name)) return false;
+    std::unique_ptr<LevelData> leido = LeerNivelGuardado();
+    if (!leido) {
+        Aviso("editor_load_error");
+        return false;
+    }
+    elegirModoDeJuego = ModoDeJuego::Jugando;
+    GlobalData::ModoDeNivel(LevelMode::Custom);
+    GlobalData::NivelDeUsuario(std::shared_ptr<LevelData>(std::move(leido)));
+    if (UIGameplay* ui = UiGameplay()) ui->Replay();
+    return true;
+}
+
+bool MngGameplay::EditLevel() {
+    if (GlobalData::ModoDeNivel() != LevelMode::Custom) return false;
+    std::unique_ptr<LevelData> leido = LeerNivelGuardado();
+    if (!leido) {
+        Aviso("editor_load_error");
+        return false;
+    }
+    elegirModoDeJuego = ModoDeJuego::Editando;
+    GlobalData::ModoDeNivel(LevelMode::Custom);
+    GlobalData::NivelDeUsuario(std::shared_ptr<LevelData>(std::move(leido)));
+    if (UIGameplay* ui = UiGameplay()) ui->Replay();
+    return true;
+}
+
+void MngGameplay::DontSaveAndBack() {
+    if (GlobalData::ModoDeNivel() == LevelMode::Custom && _levelData && _levelData->strName.empty() &&
+        !_levelData->strFileName.empty())
+        MngFiles::EliminarNivelDeDisco(_levelData->strFileName);
+    if (UIGameplay* ui = UiGameplay()) ui->NavegarAtras();
+}
+
+void MngGameplay::OnApplicationQuit() {
+    if (!Editando() || GlobalData::ModoDeNivel() != LevelMode::Custom || !_levelData || !notas) return;
+    if ((notas->empty() || _levelData->strName.empty()) && !_levelData->nivelCreado &&
+        !_levelData->strFileName.empty())
+        MngFiles::EliminarNivelDeDisco(_levelData->strFileName);
 }
 
 }  // namespace game

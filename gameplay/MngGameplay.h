@@ -3,6 +3,7 @@
 // the scene's timeline as the song clock, turns touches and keys into rail
 // presses, judges them, moves the hit zone, checks the objective, and settles the
 // win, the loss, pause with rewind, the shield and the revive.
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +60,9 @@ public:
     EventoNota AlTocarNota, AlPerderNota;
     EventoNotaDouble AlCargarNotaLarga;
 
+    float escalaScrollBorraNotas = 1.0f;
+    float escalaRadioBorrarNotas = 2.0f;
+    double duracionMinimaNotaLarga = 0.3;
     bool establecerDivisorDeBeats = false;
     int divisionDeBeats = 4;
     bool publicIgnorarPerdidasDebug = false;
@@ -68,6 +72,10 @@ public:
     std::shared_ptr<const DefinicionDificultad> dificultad;
     std::unique_ptr<LevelData> _levelDataOriginal;
     std::vector<double> trackBeatTimes;
+    // Edit mode: each rail's notes in start order, the same notes as the chart's.
+    std::map<int, std::vector<LevelData::Nota*>> notasPorRiel;
+    // Edit mode: where the hit line sits on the highway.
+    platform::Vector3 offsetCeroEditando{0, 0, 1};
     platform::Ref<GameCamera> mainCamera;
     bool perdiste = false;
     bool ganaste = false;
@@ -79,6 +87,13 @@ public:
     static constexpr double kSegundosRebobinados = 1.8;
     static constexpr float kDuracionRebobinado = 1.4f;
     static constexpr float kDuracionFrenado = 3.0f;
+    // Erase-mode scroll: song seconds for a drag over the whole screen height
+    // (what the original's per-frame scroll gave at 60 frames a second on a
+    // 720-pixel screen), so a drag scrolls the same at any frame rate.
+    static constexpr double kSegundosScrollPorPantalla = 12.0;
+    // Inside the authoring tool, the preference "MngGameplay.EditandoDebug" = 1
+    // also runs the scene in edit mode. Off in the game.
+    static inline bool enHerramientaDeAutor = false;
 
     // Accessors.
     UIGameplay* UiGameplay() const { return _uigameplay.Get(); }
@@ -93,8 +108,14 @@ public:
     void Tiempo(double value);
     double TiempoNormalizado() const;
     void TiempoNormalizado(double value);
-    static bool Editando() { return elegirModoDeJuego == ModoDeJuego::Editando; }
-    bool BorrandoNotas() const { return borrandoNotas; }
+    static bool Editando() {
+        return elegirModoDeJuego == ModoDeJuego::Editando || (enHerramientaDeAutor && EditandoDebug() == 1);
+    }
+    static int EditandoDebug();
+    static void EditandoDebug(int value);
+    bool BorrandoNotas() const { return Editando() && borrandoNotas; }
+    // Edit mode only: on pauses the song, off plays it.
+    void BorrandoNotas(bool value);
     LevelData* GetLevelData() const { return _levelData.get(); }
     bool Ganaste() const { return ganaste; }
     bool Perdiste() const { return perdiste; }
@@ -131,6 +152,30 @@ public:
     void ChequearObjetivosCumplidos();
     void BloquearNota(LevelData::Nota& nota);
 
+    // Editor: placing, growing and erasing notes.
+    // The note of a rail under the play head, placed on the beat grid when none
+    // is there; null when nothing could be placed.
+    LevelData::Nota* EditarRiel(int rielInicial);
+    void BorrarNota(LevelData::Nota* nota);
+    int BuscarIndiceBeatActualRecursivo(int indiceActual, double t, int direccion) const;
+    // The note an erase tap would delete at a point of the hit line's frame, or null.
+    LevelData::Nota* NotaEnPuntoBorrar(platform::Vector3 local);
+
+    // Editor: the toolbar and the save dialog. The saves report whether the
+    // level was written; a refusal or a failure has shown its notice.
+    void LimpiarNivel();
+    void DeshacerCambiosNivel();
+    bool SaveAndBack(const std::string& name);
+    bool SaveAndPlay(const std::string& name);
+    void DontSaveAndBack();
+    bool EditLevel();
+    // The quit rule: a level never saved from the editor, left without notes
+    // or without a name, leaves no file behind.
+    void OnApplicationQuit() override;
+
+    // A closable notice of the popup layer with a text key.
+    static void Aviso(const std::string& key);
+
     // Input hub handlers.
     void TouchDown(const platform::Touch& touch);
     void TouchHold(const platform::Touch& touch);
@@ -155,6 +200,19 @@ private:
     void OnRailPressedJugando(Rail& rail);
     void OnRailReleasedJugando(Rail& rail);
     void OnUpdateRailHoldJugando(Rail& rail);
+    void OnRailPressedEditando(Rail& rail);
+    void OnRailReleasedEditando(Rail& rail);
+    void OnUpdateRailHoldEditando(Rail& rail);
+    void DownBorrandoNota(const platform::Touch& touch);
+    std::optional<platform::Vector3> PuntoLocalDeToque(platform::Vector2 screen) const;
+    bool GuardarConNombre(const std::string& name);
+    std::unique_ptr<LevelData> LeerNivelGuardado();
+    void OlvidarToqueBorrar();
+    void InsertarNota(std::unique_ptr<LevelData::Nota> nota);
+    // Takes a note out of its rail's list and the chart; null when it is in neither.
+    std::unique_ptr<LevelData::Nota> QuitarNota(LevelData::Nota* nota);
+    // The highway rescans its window of notes at once.
+    void InvalidarVentana();
     void DirectorPlay();
     void DirectorStopped();
     void TriggerPerder();
@@ -170,6 +228,9 @@ private:
     int tweenId_ = 0;  // the controller's own tweens: slow-down and rewind
     bool finDeCancionAtendido_ = false;
     bool juegoIniciado_ = false;
+    // The erase tap being followed: its finger and the note it picked.
+    int dedoBorrando_ = -1;
+    LevelData::Nota* notaABorrar_ = nullptr;
 };
 
 }  // namespace game

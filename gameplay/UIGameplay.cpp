@@ -543,20 +543,21 @@ void UIGameplay::Salir(Salida salida) {
 }
 
 void UIGameplay::TerminarSalida(Salida salida) {
-    TransicionManager* t = TransicionManager::Instance();
     switch (salida) {
         case Salida::Atras:
             StopAllCoroutines();
             DesactivarVortaku();
-            if (t) t->IniciarTransicion(escenaMenu);
+            TransicionManager::IniciarTransicion(escenaMenu, 0, false);
             break;
         case Salida::Replay:
-            if (SongData* song = GlobalData::CurrentSong(); song && t) t->IniciarTransicion(song->strSceneForSong);
+            if (SongData* song = GlobalData::CurrentSong())
+                TransicionManager::IniciarTransicion(song->strSceneForSong, 0, false);
             break;
         case Salida::Siguiente:
             GlobalData::NivelDeCampaniaActualIndex(GlobalData::NivelDeCampaniaActualIndex() + 1);
             GlobalData::animarPasoAlSigNivel = false;
-            if (SongData* song = GlobalData::CurrentSong(); song && t) t->IniciarTransicion(song->strSceneForSong);
+            if (SongData* song = GlobalData::CurrentSong())
+                TransicionManager::IniciarTransicion(song->strSceneForSong, 0, false);
             break;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The rail-width setting. The display-settings work fills in the list and its
-// stored choice; for now the current value is set by whoever creates it.
+// The rail-width option: the player's choice among the widths a level's rail
+// band can take, kept under "AnchoIndex". A song scene reads it when it builds
+// its rails.
 #include <string>
 #include <vector>
 
@@ -10,21 +11,26 @@ namespace game {
 
 class AnchoRielesManager : public platform::Component {
 public:
+    static inline const std::string KEY_ANCHO = "AnchoIndex";
+
     static AnchoRielesManager* Instance() { return instance_; }
 
-    const std::string& GetCurrent() const { return current; }
-    // The next width of the list, wrapping to the first.
-    void OnToggle() {
-        if (values.empty()) return;
-        index = (index + 1) % static_cast<int>(values.size());
-        current = values[static_cast<size_t>(index)];
+    AnchoRielesManager() {
+        wantsUpdate_ = false;
+        wantsLateUpdate_ = false;
     }
-    std::string current = "1";
+
+    // The chosen entry; "" when there are none.
+    std::string GetCurrent() const;
+    // The next entry, wrapping to the first; stored.
+    void OnToggle();
+
+    // Scene values: the widths as the player sees them after an "x".
     std::vector<std::string> values = {"1", "1.5", "2"};
-    int index = 0;
+    int index = 1;
 
 protected:
-    void Awake() override { platform::ClaimSingleton(instance_, this); }
+    void Awake() override;
     void OnDestroy() override { platform::ReleaseSingleton(instance_, this); }
 
 private:

@@ -1,56 +1,77 @@
 #pragma once
-// Sound effects by id. The sound work fills in the players and the switch; for
-// now a request is only counted, so callers can be checked.
+// Sound effects and the menu theme by id, on a pool of players that grows on
+// demand, under the player's sound-effects switch. Lives for the whole run.
 #include <array>
+#include <functional>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "platform/engine/GameObject.h"
+#include "services/AudioDatabase.h"
+#include "services/AudioPlayer.h"
 
 namespace game {
 
-enum class AudioId {
-    MainMenu = 0,
-    ObtuvoBonus2 = 7,
-    ObtuvoBonus3 = 8,
-    ObtuvoBonus4 = 9,
-    PerdioBonus = 10,
-    SettingsButton = 11,
-    PerdioNota = 15,
-    PopWinAnim = 20,
-    EstrellaPop1 = 21,
-    EstrellaGame1 = 27,
-    ObjetivoCompletado = 33,
-    Rebobinar = 34,
-    PopReviviste = 35,
-    PopPause = 36,
-    ObjetivoStart = 37,
-    Timer = 39,
-};
-
 class AudioManager : public platform::Component {
 public:
-    static AudioManager* Instance() { return instance_; }
-    static constexpr int kIds = 64;
+    static inline const std::string KEY_SFX = "sfxVolume";
+    static inline const std::string KEY_MUSIC = "musicVolume";
 
-    void PlaySound(AudioId id) {
-        int i = static_cast<int>(id);
-        if (i >= 0 && i < kIds) ++played[static_cast<size_t>(i)];
+    static AudioManager* Instance() { return instance_; }
+
+    AudioManager() {
+        wantsUpdate_ = false;
+        wantsLateUpdate_ = false;
     }
+
+    void PlaySound(AudioId clipId);
+    // Stops the first player in use with this id. Works whatever the switch
+    // says, so a looping effect started before switching off can still end.
+    void StopSound(AudioId clipId);
+    void SetSfxState(int value);
+    bool GetSfxState() const { return _sfxOn; }
+    AudioPlayer* MainThemePlayer() const { return _mainThemePlayer.Get(); }
+    void MainMenuOff(bool fade) {
+        if (AudioPlayer* p = MainThemePlayer()) p->FadeAudio(fade);
+    }
+
+    // How many times each id was asked for, played or not.
     int TimesPlayed(AudioId id) const {
         int i = static_cast<int>(id);
-        return i >= 0 && i < kIds ? played[static_cast<size_t>(i)] : 0;
+        return i >= 0 && i < kAudioIdCount ? played[static_cast<size_t>(i)] : 0;
     }
+    std::array<int, kAudioIdCount> played{};
 
-    void SetSfxState(int value) { sfxOn = value != 0; }
-    bool GetSfxState() const { return sfxOn; }
+    // Scene values.
+    AudioDatabase _audioDatabases;
+    int _initialSourcesAmount = 20;
+    std::optional<AudioData> _mainTheme;
+    // The random factor of a row's random volume or pitch, 0.95 .. 1.05.
+    std::function<float()> jitter;
 
-    std::array<int, kIds> played{};
-    bool sfxOn = true;
+    const std::vector<platform::Ref<AudioPlayer>>& AudioSources() const { return _audioSources; }
+    int SourcesAmount() const { return _sourcesAmount; }
 
 protected:
-    void Awake() override { platform::ClaimSingleton(instance_, this); }
-    void OnDestroy() override { platform::ReleaseSingleton(instance_, this); }
+    void Awake() override;
+    void OnDestroy() override;
 
 private:
+    AudioPlayer* CreatePlayer();
+    AudioPlayer* FreePlayer();
+    platform::Routine StopAfterClip(platform::Ref<AudioPlayer> player, int activation, double seconds);
+    float Jitter();
+
+    platform::Ref<AudioPlayer> _mainThemePlayer;
+    std::vector<platform::Ref<AudioPlayer>> _audioSources;
+    int _sourcesAmount = 0;
+    bool _sfxOn = true;
+    std::map<AudioId, AudioData> _audioLibrary;
+    std::mt19937 rng_{std::random_device{}()};
+
     static inline AudioManager* instance_ = nullptr;
 };
 

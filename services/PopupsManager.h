@@ -1,9 +1,11 @@
 #pragma once
-// The popup layer: one notice or question at a time. Stand-in until the popup
-// layer's work lands: it keeps the open dialog's text and actions, and closing
-// it runs them as the real notice and question do.
+// The popup layer. Only the notice the editor opens so far; the dialogs work
+// fills in the layer itself (one dialog at a time, the close lock, the back
+// key). Until then a notice is kept in `abiertos`, so callers can be checked.
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/engine/GameObject.h"
 
@@ -11,71 +13,59 @@ namespace game {
 
 class PopupsManager : public platform::Component {
 public:
-    enum class Abierto { Nada, Mensaje, Confirmacion };
-
     static PopupsManager* Instance() { return instance_; }
 
-    PopupsManager() {
-        wantsUpdate_ = false;
-        wantsLateUpdate_ = false;
+    struct Mensaje {
+        std::string text;
+        bool canClose = true;
+        std::string anim;
+        std::function<void()> doSomething;
+    };
+
+    // `text` is what the notice shows; callers pass the localisation key until
+    // the texts are looked up here.
+    void OpenPopUpMessage(const std::string& text, std::function<void()> doSomething = {}, bool canClose = true,
+                          const std::string& anim = "activar_message_gral") {
+        abiertos.push_back({text, canClose, anim, std::move(doSomething)});
     }
 
-    bool PopUpOpened() const { return abierto != Abierto::Nada; }
-
-    void OpenPopUpMessage(const std::string& text, std::function<void()> doSomething, bool canClose,
-                          const std::string& anim) {
-        CloseLastPopUp();
-        abierto = Abierto::Mensaje;
-        menuText = text;
-        this->anim = anim;
-        canBeClosed = canClose;
-        this->doSomething = std::move(doSomething);
-        ++opened;
-    }
     void OpenPopUpConfirm(const std::string& text, std::function<void()> confirme, std::function<void()> denegate) {
-        CloseLastPopUp();
-        abierto = Abierto::Confirmacion;
-        menuText = text;
-        anim = "activar_confirmacion";
-        this->confirme = std::move(confirme);
-        this->denegate = std::move(denegate);
-        ++opened;
+        pregunta = text;
+        confirme_ = std::move(confirme);
+        denegate_ = std::move(denegate);
+        preguntaAbierta = true;
     }
-    // A closable notice closes and runs its action; a question just hides.
+    bool PopUpOpened() const { return !abiertos.empty() || preguntaAbierta; }
+    // Closes the last notice when it may be closed, running its action.
     void CloseLastPopUp() {
-        if (abierto == Abierto::Mensaje && !canBeClosed) return;
-        Abierto antes = abierto;
-        abierto = Abierto::Nada;
-        if (antes == Abierto::Mensaje) Run(doSomething);
+        if (abiertos.empty() || !abiertos.back().canClose) return;
+        PressMessageButton();
     }
-    void ForceCloseLastPopUp() { abierto = Abierto::Nada; }
-    // The notice's own button: closes it whatever its closability.
+    // The last notice's own button: closes it whatever its closability.
     void PressMessageButton() {
-        canBeClosed = true;
-        CloseLastPopUp();
+        if (abiertos.empty()) return;
+        std::function<void()> action = std::move(abiertos.back().doSomething);
+        abiertos.pop_back();
+        if (action) action();
     }
     void Confirm(bool yes) {
-        if (abierto != Abierto::Confirmacion) return;
-        abierto = Abierto::Nada;
-        Run(yes ? confirme : denegate);
+        if (!preguntaAbierta) return;
+        preguntaAbierta = false;
+        std::function<void()> action = std::move(yes ? confirme_ : denegate_);
+        confirme_ = denegate_ = nullptr;
+        if (action) action();
     }
 
-    Abierto abierto = Abierto::Nada;
-    std::string menuText, anim;
-    bool canBeClosed = true;
-    int opened = 0;
+    std::vector<Mensaje> abiertos;
+    std::string pregunta;
+    bool preguntaAbierta = false;
 
 protected:
     void Awake() override { platform::ClaimSingleton(instance_, this); }
     void OnDestroy() override { platform::ReleaseSingleton(instance_, this); }
 
 private:
-    static void Run(std::function<void()>& action) {
-        std::function<void()> a = std::move(action);
-        action = nullptr;
-        if (a) a();
-    }
-    std::function<void()> doSomething, confirme, denegate;
+    std::function<void()> confirme_, denegate_;
     static inline PopupsManager* instance_ = nullptr;
 };
 

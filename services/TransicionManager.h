@@ -2,8 +2,8 @@
 // Scene transitions. Only what the song scene hears so far; the transition work
 // fills in the sequence itself.
 #include <string>
+#include <vector>
 
-#include "platform/engine/Engine.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/GameObject.h"
 
@@ -16,14 +16,16 @@ public:
     // Raised once the exit animation of a transition has finished.
     platform::Event<> alTerminarTransicion;
 
-    // True while a transition runs. Until the transition work lands a request
-    // only loads the scene (when it is registered) and remembers its name.
-    bool bloqueada = false;
-    std::string escenaPedida;
-    void IniciarTransicion(const std::string& scene, float /*delay*/ = 0) {
-        escenaPedida = scene;
-        if (auto* e = platform::Engine::CurrentOrNull(); e && e->HasScene(scene)) e->LoadScene(scene);
+    // Starts a transition to a scene. For now the request is only kept in
+    // `escenasPedidas` (the scene is not loaded), so callers can be checked.
+    static void IniciarTransicion(const std::string& sceneToGo, float delay, bool doSpecialFadeOut) {
+        (void)delay;
+        (void)doSpecialFadeOut;
+        if (instance_) instance_->escenasPedidas.push_back(sceneToGo);
     }
+    std::vector<std::string> escenasPedidas;
+    // True while a transition runs.
+    bool bloqueada = false;
 
 protected:
     void Awake() override { platform::ClaimSingleton(instance_, this); }

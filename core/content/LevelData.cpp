@@ -139,7 +139,16 @@ LevelData LevelData::CrearConData(int _version, const std::string& _songid, cons
 }
 
 LevelData LevelData::CrearFromJSON(const std::string& json, SongData* songOrigen) {
-    Json j = ParseChart(json);
+    return DesdeJson(ParseChart(json), songOrigen);
+}
+
+std::optional<LevelData> LevelData::CrearFromJSONSiEsNivel(const std::string& json, SongData* songOrigen) {
+    Json j = Json::parse(json, nullptr, false);
+    if (!j.is_object()) return std::nullopt;
+    return DesdeJson(j, songOrigen);
+}
+
+LevelData LevelData::DesdeJson(const Json& j, SongData* songOrigen) {
     LevelData l;
     l.versformat = platform::JsonInt(j, "versformat", l.versformat);
     l.idnum = platform::JsonInt(j, "idnum", l.idnum);
@@ -182,6 +191,12 @@ Json LevelData::ToJson() const {
 }
 
 bool LevelData::GuardarEnDisco() {
+    // The name comes from the chart's text, so anything but a level file name is
+    // replaced rather than let near the file system.
+    if (!strFileName.empty() && !MngFiles::EsNombreDeNivel(strFileName)) {
+        platform::Log::Warning("Nombre de archivo de nivel invalido '{0}'; se usa uno nuevo", strFileName);
+        strFileName.clear();
+    }
     std::string text = ToJsonText();
     if (strFileName.empty()) strFileName = MngFiles::GenerarNombreDeArchivo();
     if (strFileName.empty()) {

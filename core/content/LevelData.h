@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,8 @@ public:
                                   const std::string& _nombre, int _rieles, bool _nivelCreado, ListaDeNotas _notas);
     // Text that is not a chart reads as an empty chart (with a developer error).
     static LevelData CrearFromJSON(const std::string& json, SongData* songOrigen);
+    // Nothing, and no log, for text that is not a JSON object: the caller decides what to say.
+    static std::optional<LevelData> CrearFromJSONSiEsNivel(const std::string& json, SongData* songOrigen);
     static LevelData CrearOriginal(const std::string& json) { return CrearFromJSON(json, nullptr); }
     static MetaData CrearMetaDataFromJSON(const std::string& json);
 
@@ -104,7 +107,8 @@ public:
     platform::Json ToJson() const;
     std::string ToJsonText() const { return platform::JsonPretty(ToJson()); }
 
-    // Writes the player-made level file, naming it first when it has no name.
+    // Writes the player-made level file, naming it first when it has no name or one
+    // that is not a level file name.
     // False (with a developer error) when nothing could be written.
     bool GuardarEnDisco();
     void CompartirPorEnlace() {}
@@ -122,6 +126,9 @@ public:
     bool nivelCreado = false;
     Reloj::time_point datetime = Reloj::now();
     ListaDeNotas notasLevel;
+
+private:
+    static LevelData DesdeJson(const platform::Json& j, SongData* songOrigen);
 };
 
 }  // namespace game

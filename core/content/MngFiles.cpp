@@ -1,5 +1,8 @@
 #include "core/content/MngFiles.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "platform/engine/Format.h"
 #include "platform/engine/Log.h"
 #include "platform/store/Files.h"
@@ -18,8 +21,32 @@ bool MngFiles::EsNombreSeguro(const std::string& nombre) {
     return true;
 }
 
+namespace {
+
+constexpr std::string_view kPrefijo = "nivelcustom_";
+constexpr std::string_view kExtension = ".json";
+
+// The N of "nivelcustom_N.json", or -1 for any other name.
+int NumeroDeNivel(const std::string& nombre) {
+    if (nombre.size() <= kPrefijo.size() + kExtension.size() || !nombre.starts_with(kPrefijo) ||
+        !nombre.ends_with(kExtension))
+        return -1;
+    std::string_view digitos(nombre.data() + kPrefijo.size(), nombre.size() - kPrefijo.size() - kExtension.size());
+    if (digitos.size() > 3 || (digitos.size() > 1 && digitos[0] == '0')) return -1;
+    int n = 0;
+    for (char c : digitos) {
+        if (c < '0' || c > '9') return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+}  // namespace
+
+bool MngFiles::EsNombreDeNivel(const std::string& nombre) { return NumeroDeNivel(nombre) >= 0; }
+
 std::filesystem::path MngFiles::FullPathNivel(const std::string& nombre) {
-    return EsNombreSeguro(nombre) ? PathArchivosCreados() / nombre : std::filesystem::path();
+    return EsNombreDeNivel(nombre) ? PathArchivosCreados() / nombre : std::filesystem::path();
 }
 
 bool MngFiles::GuardarNivelEnDisco(const std::string& nombre, const std::string& _jsonData) {
@@ -68,6 +95,37 @@ std::string MngFiles::GenerarNombreDeArchivo() {
     return "";
 }
 
-std::vector<std::string> MngFiles::ListaDeNivelesEnDisco() { return Files::List(PathArchivosCreados(), "*.json"); }
+std::vector<std::string> MngFiles::ListaDeNivelesEnDisco() {
+    std::vector<std::string> nombres = Files::List(PathArchivosCreados(), "*.json");
+    std::erase_if(nombres, [](const std::string& nombre) {
+        if (EsNombreDeNivel(nombre)) return false;
+        Log::Warning("Archivo ignorado en la carpeta de niveles: {0}", nombre);
+        return true;
+    });
+    std::sort(nombres.begin(), nombres.end(), [](const std::string& a, const std::string& b) {
+        return NumeroDeNivel(a) < NumeroDeNivel(b);
+    });
+    return nombres;
+}
+
+std::optional<LevelData> MngFiles::CargarLevelDataDeDisco(const std::string& nombre) {
+    std::optional<std::string> text = CargarNivelDeDisco(nombre);
+    if (!text) return std::nullopt;
+    std::optional<LevelData> level = LevelData::CrearFromJSONSiEsNivel(*text, nullptr);
+    if (!level) {
+        Log::Warning("El archivo {0} no es un nivel; se ignora", nombre);
+        return std::nullopt;
+    }
+    // The file it was read from names it, whatever the text says.
+    level->strFileName = nombre;
+    return level;
+}
+
+std::vector<LevelData> MngFiles::CargarNivelesDeDisco() {
+    std::vector<LevelData> niveles;
+    for (const std::string& nombre : ListaDeNivelesEnDisco())
+        if (std::optional<LevelData> level = CargarLevelDataDeDisco(nombre)) niveles.push_back(std::move(*level));
+    return niveles;
+}
 
 }  // namespace game

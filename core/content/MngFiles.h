@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/content/LevelData.h"
+
 namespace game {
 
 class MngFiles {
@@ -14,6 +16,9 @@ public:
     // Names come from the player's files; only a plain file name is accepted,
     // never a path (separators, "..", absolute, control characters).
     static bool EsNombreSeguro(const std::string& nombre);
+    // Level files are only ever "nivelcustom_N.json", N from 0 to 999 without
+    // leading zeros; every operation below refuses any other name.
+    static bool EsNombreDeNivel(const std::string& nombre);
 
     // False (with a developer error) when the file was not written.
     static bool GuardarNivelEnDisco(const std::string& _nombreArchivoConExtension, const std::string& _jsonData);
@@ -25,7 +30,13 @@ public:
     static std::filesystem::path FullPathNivel(const std::string& _nombreArchivoConExtension);
     // The first free "nivelcustom_{0}.json" from 0 to 999; empty when all are taken.
     static std::string GenerarNombreDeArchivo();
+    // Level file names in the folder, by number (nivelcustom_2 before nivelcustom_10).
     static std::vector<std::string> ListaDeNivelesEnDisco();
+    // The chart of a listed file, named after the file it came from; nothing (with a
+    // developer warning) when the file is missing or is not a chart.
+    static std::optional<LevelData> CargarLevelDataDeDisco(const std::string& _nombreArchivoConExtension);
+    // Every listed file that reads as a chart, in list order.
+    static std::vector<LevelData> CargarNivelesDeDisco();
 };
 
 }  // namespace game

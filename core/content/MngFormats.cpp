@@ -1,5 +1,6 @@
 #include "core/content/MngFormats.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstring>
@@ -16,6 +17,10 @@ namespace {
 
 constexpr size_t kBytesPorNota = 9;
 constexpr size_t kLargoMaximo = 255;
+constexpr std::uint8_t kVersionRegistro = 5;
+// The longest record: version, three full strings, rails, count and every note.
+constexpr size_t kRegistroMaximo = 1 + 3 * (1 + 2 * kLargoMaximo) + 1 + 2 + LevelData::MAX_NOTAS_CUSTOM * kBytesPorNota;
+constexpr size_t kBase64Maximo = (kRegistroMaximo + 2) / 3 * 4;
 
 // ---- UTF-8 <-> UTF-16 (invalid input becomes U+FFFD) ----
 
@@ -154,38 +159,46 @@ std::string& LinkHost() {
 
 // ---- compact record ----
 
-Bytes MngFormats::LevelDataToByteArrayV5(LevelData& levelData) {
+Bytes MngFormats::LevelDataToByteArrayV5(const LevelData& levelData) {
     Bytes out;
-    out.push_back(static_cast<std::uint8_t>(levelData.versformat & 0xFF));
+    // The layout written is always this version's, whatever the chart's own version.
+    out.push_back(kVersionRegistro);
     AppendString(out, levelData.songId);
     AppendString(out, levelData.strAuthor);
     AppendString(out, levelData.strName);
     out.push_back(static_cast<std::uint8_t>(levelData.cantRielesBase & 0xFF));
-    if (levelData.notasLevel.size() > LevelData::MAX_NOTAS_CUSTOM)
-        levelData.notasLevel.resize(LevelData::MAX_NOTAS_CUSTOM);
-    auto count = static_cast<std::uint16_t>(levelData.notasLevel.size());
+    // Only the first notes fit; the chart handed in keeps all of its own.
+    size_t count = std::min<size_t>(levelData.notasLevel.size(), LevelData::MAX_NOTAS_CUSTOM);
     out.push_back(static_cast<std::uint8_t>(count & 0xFF));
     out.push_back(static_cast<std::uint8_t>(count >> 8));
-    for (const auto& n : levelData.notasLevel) {
-        out.push_back(static_cast<std::uint8_t>(n->posicion & 0xFF));
-        AppendFloat(out, static_cast<float>(n->segundo));
-        AppendFloat(out, static_cast<float>(n->duracion));
+    for (size_t i = 0; i < count; ++i) {
+        const LevelData::Nota& n = *levelData.notasLevel[i];
+        out.push_back(static_cast<std::uint8_t>(n.posicion & 0xFF));
+        AppendFloat(out, static_cast<float>(n.segundo));
+        AppendFloat(out, static_cast<float>(n.duracion));
     }
     return out;
 }
 
 std::optional<LevelData> MngFormats::ByteArrayToLevelDataV5(const Bytes& in) {
-    if (in.empty()) return std::nullopt;
+    auto rechazar = [&in](const char* motivo) -> std::optional<LevelData> {
+        Log::Error("Registro de nivel rechazado ({0} bytes): {1}", in.size(), motivo);
+        return std::nullopt;
+    };
+    if (in.empty()) return rechazar("vacio");
+    if (in.size() > kRegistroMaximo) return rechazar("demasiado largo");
     size_t at = 0;
     int version = in[at++];
+    if (version != kVersionRegistro) return rechazar("version desconocida");
     std::string songId, autor, nombre;
     if (!ReadString(in, at, songId) || !ReadString(in, at, autor) || !ReadString(in, at, nombre))
-        return std::nullopt;
-    if (in.size() - at < 3) return std::nullopt;
+        return rechazar("texto cortado");
+    if (in.size() - at < 3) return rechazar("faltan rieles o cantidad de notas");
     int rieles = in[at];
     at += 3;  // the count bytes are not trusted: the note area says how many
-    if ((in.size() - at) % kBytesPorNota != 0) return std::nullopt;
-    if (rieles == 0 && at < in.size()) return std::nullopt;  // notes need a rail to sit on
+    if (rieles == 0) return rechazar("sin rieles");
+    if ((in.size() - at) % kBytesPorNota != 0) return rechazar("nota cortada");
+    if ((in.size() - at) / kBytesPorNota > LevelData::MAX_NOTAS_CUSTOM) return rechazar("demasiadas notas");
     LevelData::ListaDeNotas notas;
     for (; at < in.size(); at += kBytesPorNota) {
         auto n = std::make_unique<LevelData::Nota>();
@@ -203,7 +216,7 @@ std::optional<LevelData> MngFormats::ByteArrayToLevelDataV5(const Bytes& in) {
 void MngFormats::SetDynamicLinkHost(const std::string& host) { LinkHost() = host; }
 const std::string& MngFormats::DynamicLinkHost() { return LinkHost(); }
 
-std::optional<std::string> MngFormats::LevelDataUri(LevelData& nivel) {
+std::optional<std::string> MngFormats::LevelDataUri(const LevelData& nivel) {
     Bytes record = LevelDataToByteArrayV5(nivel);
     if (record.empty()) return std::nullopt;
     std::string uri = "https://" + LinkHost() + "/level?base64=" + Base64Encode(record);
@@ -215,14 +228,17 @@ std::optional<LevelData> MngFormats::UriLevelData(const std::string& uri) {
     std::map<std::string, std::string> params = ExtraerParametrosDeQuery(uri);
     auto it = params.find("base64");
     if (it == params.end()) {
-        Log::Warning("Enlace de nivel sin base64: {0}", uri);
+        Log::Error("Enlace de nivel sin base64: {0}", uri);
         return std::nullopt;
     }
     Log::Message("<color=blue>" + it->second + "</color>");
-    std::optional<Bytes> bytes = Base64Decode(it->second);
-    std::optional<LevelData> level = bytes ? ByteArrayToLevelDataV5(*bytes) : std::nullopt;
-    if (!level) Log::Warning("Enlace de nivel danado: {0}", uri);
-    return level;
+    // A text longer than the longest record is refused before it is decoded.
+    std::optional<Bytes> bytes = it->second.size() <= kBase64Maximo ? Base64Decode(it->second) : std::nullopt;
+    if (!bytes) {
+        Log::Error("Enlace de nivel con base64 invalido ({0} caracteres)", it->second.size());
+        return std::nullopt;
+    }
+    return ByteArrayToLevelDataV5(*bytes);
 }
 
 std::map<std::string, std::string> MngFormats::ExtraerParametrosDeQuery(const std::string& uri) {

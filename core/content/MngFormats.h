@@ -15,15 +15,16 @@ class MngFormats {
 public:
     static constexpr int INTERNAL_BEAT_MODE = 16;
 
-    // Drops the notes past MAX_NOTAS_CUSTOM from the chart itself.
-    static std::vector<std::uint8_t> LevelDataToByteArrayV5(LevelData& levelData);
-    // Nothing for a record that is cut short, has a torn note or no rails.
+    // Carries the first MAX_NOTAS_CUSTOM notes; the chart itself is left as it is.
+    static std::vector<std::uint8_t> LevelDataToByteArrayV5(const LevelData& levelData);
+    // Nothing (with a developer error) for a record that is cut short, too long, of
+    // another version, without rails or with a torn note.
     static std::optional<LevelData> ByteArrayToLevelDataV5(const std::vector<std::uint8_t>& bitarrai);
 
     static void SetDynamicLinkHost(const std::string& host);
     static const std::string& DynamicLinkHost();
-    static std::optional<std::string> LevelDataUri(LevelData& nivel);
-    // Nothing for a link without a valid "base64" record.
+    static std::optional<std::string> LevelDataUri(const LevelData& nivel);
+    // Nothing (with a developer error) for a link without a valid "base64" record.
     static std::optional<LevelData> UriLevelData(const std::string& uri);
     // A name given twice keeps its first value.
     static std::map<std::string, std::string> ExtraerParametrosDeQuery(const std::string& uri);

@@ -39,6 +39,11 @@ struct CurrentPlay {
     int currentChallengeLevelIndex = 0;
 };
 
+std::string& AuthorSlot() {
+    static std::string name;
+    return name;
+}
+
 CurrentPlay& Play() {
     static CurrentPlay play;
     return play;
@@ -147,6 +152,10 @@ void GlobalData::CurrentChallengeLevelIndex(int index) { Play().currentChallenge
 
 int GlobalData::CampaignLevelsCompleted() { return platform::Preferences::GetInt("campaignLevelsCompleted", 0); }
 void GlobalData::CampaignLevelsCompleted(int count) { platform::Preferences::SetInt("campaignLevelsCompleted", count); }
+
+
+const std::string& GlobalData::AuthorName() { return AuthorSlot(); }
+void GlobalData::AuthorName(const std::string& name) { AuthorSlot() = name; }
 
 void GlobalData::ResetCurrentPlay() {
     Play() = CurrentPlay{};

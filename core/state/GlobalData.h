@@ -3,6 +3,7 @@
 // read: the scoring rules in force, the song catalogue and the current play. The
 // full persistent hub (profile, timers, save restore) grows here later.
 #include <memory>
+#include <string>
 
 #include "core/content/CampaniaData.h"
 #include "core/content/ChallengeData.h"
@@ -72,6 +73,10 @@ public:
     static void CampaignLevelsCompleted(int count);
     // After a first campaign win, the carousel animates to the next level.
     static inline bool animarPasoAlSigNivel = false;
+
+    // The player's display name, written into the levels they make; "" until known.
+    static const std::string& AuthorName();
+    static void AuthorName(const std::string& name);
 
     // Forgets the current play (tests start from a clean slate).
     static void ResetCurrentPlay();

@@ -327,6 +327,11 @@ void Engine::SetApplicationFocus(bool focused) {
         if (c->enabled_ && c->awoken_) Guard(c, "OnApplicationFocus", [&] { c->OnApplicationFocus(focused); });
 }
 
+void Engine::NotifyApplicationQuit() {
+    for (Component* c : FindObjectsOfType<Component>())
+        if (c->enabled_ && c->awoken_) Guard(c, "OnApplicationQuit", [&] { c->OnApplicationQuit(); });
+}
+
 // --- routines ----------------------------------------------------------------
 
 int Engine::StartRoutine(Component* owner, Routine routine) {

@@ -111,6 +111,8 @@ public:
 
     void SetApplicationPaused(bool paused);
     void SetApplicationFocus(bool focused);
+    // Tells every live component that the application quits.
+    void NotifyApplicationQuit();
 
     // Runs a callback of a component, logging what it throws.
     template <class F>

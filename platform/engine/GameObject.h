@@ -88,6 +88,9 @@ protected:
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationFocus(bool /*focused*/) {}
+    // The application is about to quit (front ends send it when they can;
+    // a killed process sends nothing).
+    virtual void OnApplicationQuit() {}
 
     // Set by components without Update or LateUpdate, so the frame skips them.
     bool wantsUpdate_ = true;

@@ -96,6 +96,8 @@ struct SceneOptions {
     int shields = 0;
     // The scene's full HUD canvas in place of a bare HUD component.
     bool fullHud = false;
+    // Long-lived services to create before the scene's own objects.
+    std::function<void()> services = nullptr;
 };
 
 // Input for the next frame: applied right after the frame's input begins, as a
@@ -190,6 +192,7 @@ public:
         runner = std::make_unique<platform::HeadlessRunner>(*engine);
         runner->SetBeforeFrame([this](int) { feed.Apply(); });
         MngInputBasico::Inicializar();
+        if (opt.services) opt.services();
         transicion = platform::GameObject::Create("Transicion")->AddComponent<TransicionManager>();
         shieldStock = platform::GameObject::Create("Powerups")->AddComponent<PowerupManager>();
         shieldStock->amount = opt.shields;
@@ -211,7 +214,6 @@ public:
             g.anchoTotal = 0.6f;
         });
         score = scene->AddComponentWith<MngVidaYPuntos>([&](MngVidaYPuntos& s) { s.gameplay = gp; });
-        if (beforeStart) beforeStart();
         Frames(2);
         if (start) {
             transicion->alTerminarTransicion.Invoke();
@@ -242,8 +244,6 @@ public:
         return {s.x, s.y};
     }
 
-    // Runs once the scene's objects exist, before its first frame.
-    std::function<void()> beforeStart;
     ScriptedInput feed;
     platform::LogCapture log;
     std::shared_ptr<DefinicionDePuntajesCombosEtc> rules;

@@ -8,6 +8,7 @@
 #include "gameplay/UIPuntajeFinal.h"
 #include "gameplay/UiPopPause.h"
 #include "platform/store/Files.h"
+#include "platform/store/Preferences.h"
 #include "services/LanguageManager.h"
 #include "services/PopupsManager.h"
 #include "services/QualityManager.h"
@@ -54,6 +55,7 @@ public:
                                            {"score_login", {{"en", "Log in to rank"}}},
                                            {"score_not_ranked", {{"en", "Not ranked"}}},
                                            {"score_highscore_error", {{"en", "No position"}}}};
+        LanguageManager::currentLang = "en";
         QualityManager::currentSettings = GraphicsQuality::Medium;
         MngCurrency::Monedas(0);
         MngCurrency::Gemas(0);
@@ -61,6 +63,7 @@ public:
         ASSERT_NE(mkdtemp(dir.data()), nullptr);
         dataDir = dir;
         platform::DataFolder::SetRoot(dataDir);
+        platform::Preferences::Reload();  // the new folder's: no campaign wins yet
     }
     void TearDown() override {
         GameplayTest::TearDown();
@@ -73,7 +76,7 @@ public:
     // popup layer and, when asked, a reachable back end.
     void BuildLevel(SceneOptions opt = {}, bool withBackend = false) {
         opt.fullHud = true;
-        beforeStart = [this, withBackend] {
+        opt.services = [this, withBackend] {
             auto* managers = platform::GameObject::Create("Managers");
             if (withBackend) backend = managers->AddComponent<ScriptedBackend>();
             save = managers->AddComponent<SaveManager>();
@@ -213,7 +216,6 @@ TEST_F(HudTest, PauseDialogSettingsAndChallengeButtons) {
     UiPopPause* pause = ui->popUpPausa.Get();
     EXPECT_FALSE(pause->btnReplay.Get()->gameObject()->activeSelf()) << "a challenge stage is not replayed";
     EXPECT_TRUE(pause->btnMenuCentrado.Get()->gameObject()->activeSelf());
-    widths->current = "1";
     widths->index = 0;
     pause->btnAncho.Get()->Click();
     EXPECT_EQ(widths->GetCurrent(), "1.5");
@@ -237,7 +239,7 @@ TEST_F(HudTest, OneRevivePerPlayAndASecondLossGoesToTheFinalButtons) {
     lose->btnRevivir.Get()->Click();
     lose->btnRevivir.Get()->Click();
     lose->btnNoRevivir.Get()->Click();
-    ASSERT_EQ(popups->menuText, "No Word");  // the "revived" notice
+    ASSERT_EQ(popups->abiertos.size(), 1u);  // the "revived" notice
     popups->PressMessageButton();
     EXPECT_TRUE(lose->GetIsRevived());
     EXPECT_FALSE(lose->isOpened);
@@ -383,8 +385,10 @@ TEST_F(HudTest, AStaleAnswerIsNotShownAndSilenceStillLetsThePlayerLeave) {
         platform::GameObject* menu = Child(results->contBtnsCampania.Get(), "Menu");
         ASSERT_TRUE(menu);
         menu->GetComponent<platform::Button>()->Click();
-        EXPECT_EQ(transicion->escenaPedida, "MenuScene");
+        ASSERT_FALSE(transicion->escenasPedidas.empty());
+        EXPECT_EQ(transicion->escenasPedidas.back(), "MenuScene");
         menu->GetComponent<platform::Button>()->Click();  // a second tap while leaving is ignored
+        EXPECT_EQ(transicion->escenasPedidas.size(), 1u);
         TearDown();
         SetUp();
     }
@@ -394,7 +398,8 @@ TEST_F(HudTest, NextLevelOnTheLastPositionGoesBackToTheMenu) {
     BuildLevel();
     ASSERT_EQ(GlobalData::CampaniaCount(), 1);
     ui->OnBtnGoToNextLevelClicked();
-    EXPECT_EQ(transicion->escenaPedida, "MenuScene");
+    ASSERT_FALSE(transicion->escenasPedidas.empty());
+    EXPECT_EQ(transicion->escenasPedidas.back(), "MenuScene");
 }
 
 }  // namespace

@@ -341,7 +341,14 @@ TEST_F(LevelDataTest, TextThatIsNotAChartReadsAsAnEmptyChart) {
         EXPECT_TRUE(l.notasLevel.empty());
         EXPECT_EQ(l.Song(), songs->Item(0));
         EXPECT_EQ(l.versformat, 5);
+
+        log.Clear();
+        EXPECT_FALSE(LevelData::CrearFromJSONSiEsNivel(text, songs->Item(0))) << text;
+        EXPECT_TRUE(log.Entries().empty()) << "the caller says what it skips";
     }
+    std::optional<LevelData> vacio = LevelData::CrearFromJSONSiEsNivel("{}", nullptr);
+    ASSERT_TRUE(vacio) << "an object with no members is a chart of defaults";
+    EXPECT_EQ(vacio->cantRielesBase, -1);
 }
 
 TEST_F(LevelDataTest, SongIsResolvedFromTheCatalogue) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 
 #include "ContentTestSupport.h"
 #include "core/content/LevelData.h"
@@ -18,6 +20,7 @@ protected:
         fs::create_directories(MngFiles::PathArchivosCreados());
         std::ofstream(MngFiles::PathArchivosCreados() / name) << "{}";
     }
+    std::string CargarTexto(const std::string& name) { return MngFiles::CargarNivelDeDisco(name).value_or(""); }
 };
 
 TEST_F(MngFilesTest, ListingWithoutTheFolderCreatesNothing) {
@@ -44,9 +47,15 @@ TEST_F(MngFilesTest, WriteReadListDelete) {
     EXPECT_TRUE(MngFiles::ExisteNivelEnDisco("nivelcustom_4.json"));
     auto perms = fs::status(MngFiles::FullPathNivel("nivelcustom_4.json")).permissions();
     EXPECT_EQ(perms & (fs::perms::group_all | fs::perms::others_all), fs::perms::none) << "owner-only";
+    auto folderPerms = fs::status(root / "Creados").permissions();
+    EXPECT_EQ(folderPerms & (fs::perms::group_all | fs::perms::others_all), fs::perms::none) << "owner-only";
 
     ASSERT_TRUE(MngFiles::GuardarNivelEnDisco("nivelcustom_4.json", "x"));
     EXPECT_EQ(MngFiles::CargarNivelDeDisco("nivelcustom_4.json"), "x\n") << "replaced whole";
+    std::vector<std::string> enCarpeta;
+    for (const auto& e : fs::directory_iterator(root / "Creados")) enCarpeta.push_back(e.path().filename().string());
+    std::sort(enCarpeta.begin(), enCarpeta.end());
+    EXPECT_EQ(enCarpeta, (std::vector<std::string>{"nivelcustom_4.json", "notas.txt"})) << "no temporary file left";
 
     EXPECT_TRUE(MngFiles::EliminarNivelDeDisco("nivelcustom_4.json"));
     EXPECT_FALSE(MngFiles::ExisteNivelEnDisco("nivelcustom_4.json"));
@@ -57,10 +66,11 @@ TEST_F(MngFilesTest, WriteReadListDelete) {
     EXPECT_EQ(log.Count(platform::LogLevel::Error), 1);
 }
 
-TEST_F(MngFilesTest, NamesThatAreNotPlainFileNamesAreRefused) {
+TEST_F(MngFilesTest, NamesThatAreNotLevelNamesAreRefused) {
     fs::create_directories(root / "Creados");
     std::ofstream(root / "victima.json") << "keep";
-    for (const char* name : {"../victima.json", "sub/x.json", "..", "", "a\\b.json", "/tmp/x.json", "a..json"}) {
+    for (const char* name : {"../victima.json", "sub/x.json", "..", "", "a\\b.json", "/tmp/x.json", "a..json",
+                             "otro.json", "../nivelcustom_1.json", "nivelcustom_01.json"}) {
         platform::LogCapture log;
         EXPECT_FALSE(MngFiles::GuardarNivelEnDisco(name, "{}")) << name;
         EXPECT_FALSE(MngFiles::EliminarNivelDeDisco(name)) << name;
@@ -108,6 +118,109 @@ TEST_F(MngFilesTest, SavingAChartNamesItAndWritesItsJson) {
               "nivelcustom_1.json");
     ASSERT_EQ(back.notasLevel.size(), 1u);
     EXPECT_DOUBLE_EQ(back.notasLevel[0]->segundo, 2.5);
+}
+
+TEST_F(MngFilesTest, OnlyTheLevelFilePatternIsALevelName) {
+    struct Case {
+        const char* name;
+        bool level;
+    } cases[] = {
+        {"nivelcustom_0.json", true},     {"nivelcustom_7.json", true},     {"nivelcustom_10.json", true},
+        {"nivelcustom_999.json", true},   {"nivelcustom_00.json", false},   {"nivelcustom_07.json", false},
+        {"nivelcustom_1000.json", false}, {"nivelcustom_.json", false},     {"nivelcustom_-1.json", false},
+        {"nivelcustom_+1.json", false},   {"nivelcustom_1 .json", false},   {"nivelcustom_1.JSON", false},
+        {"Nivelcustom_1.json", false},    {"nivelcustom_1.json.bak", false}, {"nivelcustom_1.txt", false},
+        {"nivelcustom_1", false},         {"otro.json", false},             {"", false},
+        {"../nivelcustom_1.json", false}, {"sub/nivelcustom_1.json", false}, {"/tmp/nivelcustom_1.json", false},
+        {"nivelcustom_1.json/..", false}, {"..\\nivelcustom_1.json", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MngFiles::EsNombreDeNivel(c.name), c.level) << c.name;
+}
+
+TEST_F(MngFilesTest, SavingAChartWhoseNameIsNotALevelNameGivesItAFreshName) {
+    fs::create_directories(root / "Creados");
+    std::ofstream(root / "save.dat") << "keep";
+    Touch("nivelcustom_0.json");
+    for (const char* bad : {"../save.dat", "/tmp/nivelcustom_5.json", "sub/nivelcustom_5.json", "..",
+                            "nivelcustom_05.json", "nivelcustom_1000.json", "mio.json", "nivelcustom_5.txt"}) {
+        platform::LogCapture log;
+        LevelData l;
+        l.strFileName = bad;
+        ASSERT_TRUE(l.GuardarEnDisco()) << bad;
+        EXPECT_EQ(l.strFileName, "nivelcustom_1.json") << bad;
+        EXPECT_EQ(log.Count(platform::LogLevel::Warning), 1) << bad;
+        std::optional<LevelData> back = MngFiles::CargarLevelDataDeDisco("nivelcustom_1.json");
+        ASSERT_TRUE(back) << bad;
+        EXPECT_EQ(back->strFileName, "nivelcustom_1.json");
+        EXPECT_EQ(CargarTexto("nivelcustom_1.json").find(bad), std::string::npos) << "the bad name is not stored";
+        ASSERT_TRUE(MngFiles::EliminarNivelDeDisco("nivelcustom_1.json"));
+    }
+    std::ifstream in(root / "save.dat");
+    std::string kept;
+    in >> kept;
+    EXPECT_EQ(kept, "keep");
+    std::vector<std::string> enRaiz;
+    for (const auto& e : fs::directory_iterator(root)) enRaiz.push_back(e.path().filename().string());
+    std::sort(enRaiz.begin(), enRaiz.end());
+    EXPECT_EQ(enRaiz, (std::vector<std::string>{"Creados", "save.dat"}));
+
+    platform::LogCapture log;
+    LevelData bueno;
+    bueno.strFileName = "nivelcustom_7.json";
+    ASSERT_TRUE(bueno.GuardarEnDisco());
+    EXPECT_EQ(bueno.strFileName, "nivelcustom_7.json");
+    EXPECT_EQ(log.Count(platform::LogLevel::Warning), 0);
+}
+
+TEST_F(MngFilesTest, ListingIsByNumberAndHoldsOnlyLevelFiles) {
+    for (const char* name : {"nivelcustom_10.json", "nivelcustom_2.json", "nivelcustom_100.json", "nivelcustom_0.json",
+                             "nivelcustom_01.json", "otro.json", "nivelcustom_3.txt"})
+        Touch(name);
+    platform::LogCapture log;
+    EXPECT_EQ(MngFiles::ListaDeNivelesEnDisco(),
+              (std::vector<std::string>{"nivelcustom_0.json", "nivelcustom_2.json", "nivelcustom_10.json",
+                                        "nivelcustom_100.json"}));
+    EXPECT_EQ(log.Count(platform::LogLevel::Warning), 2) << "the two other .json files";
+}
+
+TEST_F(MngFilesTest, FilesThatAreNotChartsAreSkippedWhenReading) {
+    struct Case {
+        const char* name;
+        const char* text;
+    } noCharts[] = {
+        {"nivelcustom_1.json", ""},
+        {"nivelcustom_2.json", "{not json"},
+        {"nivelcustom_3.json", "[1, 2]"},
+        {"nivelcustom_4.json", "\"texto\""},
+        {"nivelcustom_5.json", "42"},
+        {"nivelcustom_6.json", "null"},
+        {"nivelcustom_7.json", "\xff\xfe{\"a\":1}"},
+        {"nivelcustom_8.json", "{\"strName\": \"a\"} trailing"},
+    };
+    fs::create_directories(root / "Creados");
+    for (const Case& c : noCharts) std::ofstream(root / "Creados" / c.name) << c.text;
+    std::ofstream(root / "Creados" / "nivelcustom_9.json")
+        << R"({"strName": "Bueno", "strFileName": "../save.dat", "songId": "song_beta",
+               "notasLevel": [{"segundo": 1.5}]})";
+
+    for (const Case& c : noCharts) {
+        platform::LogCapture log;
+        EXPECT_FALSE(MngFiles::CargarLevelDataDeDisco(c.name)) << c.name;
+        EXPECT_EQ(log.Count(platform::LogLevel::Warning), 1) << c.name;
+        EXPECT_EQ(log.Count(platform::LogLevel::Error), 0) << c.name;
+    }
+
+    platform::LogCapture log;
+    std::vector<LevelData> niveles = MngFiles::CargarNivelesDeDisco();
+    ASSERT_EQ(niveles.size(), 1u);
+    EXPECT_EQ(log.Count(platform::LogLevel::Warning), static_cast<int>(std::size(noCharts)));
+    EXPECT_EQ(niveles[0].strName, "Bueno");
+    EXPECT_EQ(niveles[0].strFileName, "nivelcustom_9.json") << "named by its file, not by its text";
+    EXPECT_EQ(niveles[0].Song(), songs->Item(1));
+    ASSERT_EQ(niveles[0].notasLevel.size(), 1u);
+    EXPECT_DOUBLE_EQ(niveles[0].notasLevel[0]->segundo, 1.5);
+
+    EXPECT_FALSE(MngFiles::CargarLevelDataDeDisco("nivelcustom_20.json")) << "missing";
 }
 
 }  // namespace

@@ -48,6 +48,10 @@ TEST_F(MngFormatsTest, RecordBytes) {
     AppendFloat(want, 0.25f);
     EXPECT_EQ(MngFormats::LevelDataToByteArrayV5(l), want);
 
+    LevelData viejo = Chart("abc", "", "X", 4);
+    viejo.versformat = 2;
+    EXPECT_EQ(MngFormats::LevelDataToByteArrayV5(viejo)[0], 0x05) << "the layout written is version 5's";
+
     LevelData ñ = Chart("s", "Ñandú 🎵", "", 4);  // non-ASCII as UTF-16, a pair for the emoji
     Bytes b = MngFormats::LevelDataToByteArrayV5(ñ);
     EXPECT_EQ(b[4], 8);
@@ -89,13 +93,25 @@ TEST_F(MngFormatsTest, RecordLimits) {
 
     LevelData muchas = Chart("s", "", "", 4);
     for (int i = 0; i < 500; ++i) AddNote(muchas, i % 4, i * 0.1, 0);
-    LevelData::Nota* ultima = muchas.notasLevel[419].get();
+    std::vector<const LevelData::Nota*> antes;
+    for (const auto& n : muchas.notasLevel) antes.push_back(n.get());
     Bytes b = MngFormats::LevelDataToByteArrayV5(muchas);
-    EXPECT_EQ(muchas.notasLevel.size(), 420u) << "the chart itself is cut";
-    EXPECT_EQ(muchas.notasLevel.back().get(), ultima);
+    ASSERT_EQ(muchas.notasLevel.size(), 500u) << "the chart handed in keeps every note";
+    for (size_t i = 0; i < antes.size(); ++i) EXPECT_EQ(muchas.notasLevel[i].get(), antes[i]);
     EXPECT_EQ(b.size(), 1u + 3 + 1 + 1 + 1 + 2 + 420 * 9);
     EXPECT_EQ(b[7], 420 & 0xFF);
     EXPECT_EQ(b[8], 420 >> 8);
+    std::optional<LevelData> r420 = MngFormats::ByteArrayToLevelDataV5(b);
+    ASSERT_TRUE(r420);
+    ASSERT_EQ(r420->notasLevel.size(), 420u) << "the first 420";
+    EXPECT_EQ(r420->notasLevel.back()->segundo, static_cast<double>(static_cast<float>(419 * 0.1)));
+
+    // The longest record there is still reads.
+    LevelData lleno = Chart(std::string(255, 'a'), std::string(255, 'b'), std::string(255, 'c'), 4);
+    for (int i = 0; i < 420; ++i) AddNote(lleno, i % 4, i * 0.1, 0);
+    Bytes maximo = MngFormats::LevelDataToByteArrayV5(lleno);
+    EXPECT_EQ(maximo.size(), 5317u);
+    EXPECT_TRUE(MngFormats::ByteArrayToLevelDataV5(maximo));
 }
 
 TEST_F(MngFormatsTest, NoteAreaDecidesTheCountAndMalformedRecordsAreRefused) {
@@ -114,18 +130,81 @@ TEST_F(MngFormatsTest, NoteAreaDecidesTheCountAndMalformedRecordsAreRefused) {
     sinRieles[6] = 0;
     Bytes rota = unaNota;
     rota.pop_back();
+    Bytes otraVersion = unaNota;
+    otraVersion[0] = 0x04;
+    Bytes sobra = unaNota;
+    sobra.push_back(0x00);
+    Bytes demasiadas = unaNota;
+    for (int i = 1; i < 421; ++i) demasiadas.insert(demasiadas.end(), unaNota.end() - 9, unaNota.end());
+    Bytes demasiadoLargo(6000, 0x00);
+    demasiadoLargo[0] = 0x05;
+    demasiadoLargo[4] = 0x04;
     struct Case {
         const char* what;
         Bytes bytes;
     } cases[] = {
         {"empty", {}},
+        {"only the version", {0x05}},
         {"string past the end", {0x05, 0x09, 0x61, 0x00}},
         {"odd string bytes", {0x05, 0x01, 0x61}},
         {"no rail and count bytes", {0x05, 0x00, 0x00, 0x00, 0x04}},
         {"torn note", rota},
+        {"a byte past the last note", sobra},
         {"notes without rails", sinRieles},
+        {"no rails and no notes", {0x05, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+        {"other version", otraVersion},
+        {"version 0", {0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00}},
+        {"421 notes", demasiadas},
+        {"longer than any record", demasiadoLargo},
     };
-    for (const Case& c : cases) EXPECT_FALSE(MngFormats::ByteArrayToLevelDataV5(c.bytes)) << c.what;
+    for (const Case& c : cases) {
+        platform::LogCapture log;
+        EXPECT_FALSE(MngFormats::ByteArrayToLevelDataV5(c.bytes)) << c.what;
+        EXPECT_EQ(log.Count(platform::LogLevel::Error), 1) << c.what;
+
+        platform::LogCapture linkLog;
+        EXPECT_FALSE(MngFormats::UriLevelData("https://h/level?base64=" + MngFormats::Base64Encode(c.bytes))) << c.what;
+        EXPECT_EQ(linkLog.Count(platform::LogLevel::Error), 1) << c.what;
+    }
+}
+
+// Every cut and every damaged byte of a good record is either refused or read within
+// its bounds (the sanitizer build is what watches the reads).
+TEST_F(MngFormatsTest, CutAndDamagedRecordsNeverReadPastTheirEnd) {
+    LevelData l = Chart("song_beta", "Autora ñ 🎵", "Nivel", 4);
+    for (int i = 0; i < 6; ++i) AddNote(l, i % 4, 0.5 * i, i % 2 ? 0.25 : 0);
+    const Bytes bueno = MngFormats::LevelDataToByteArrayV5(l);
+    const size_t cabecera = bueno.size() - 6 * 9;
+
+    platform::LogCapture log;
+    for (size_t largo = 0; largo < bueno.size(); ++largo) {
+        Bytes cortado(bueno.begin(), bueno.begin() + static_cast<std::ptrdiff_t>(largo));
+        log.Clear();
+        std::optional<LevelData> r = MngFormats::ByteArrayToLevelDataV5(cortado);
+        // A cut between whole notes is a good record with fewer notes.
+        bool entero = largo >= cabecera && (largo - cabecera) % 9 == 0;
+        EXPECT_EQ(r.has_value(), entero) << largo;
+        if (r) EXPECT_EQ(r->notasLevel.size(), (largo - cabecera) / 9) << largo;
+        else EXPECT_EQ(log.Count(platform::LogLevel::Error), 1) << largo;
+
+        std::string texto = MngFormats::Base64Encode(bueno).substr(0, largo);
+        (void)MngFormats::UriLevelData("https://h/level?base64=" + texto);
+    }
+    for (size_t at = 0; at < bueno.size(); ++at) {
+        for (std::uint8_t mascara : {0x01, 0x80, 0xFF}) {
+            Bytes danado = bueno;
+            danado[at] ^= mascara;
+            log.Clear();
+            std::optional<LevelData> r = MngFormats::ByteArrayToLevelDataV5(danado);
+            if (!r) {
+                EXPECT_EQ(log.Count(platform::LogLevel::Error), 1) << at;
+                continue;
+            }
+            EXPECT_GT(r->cantRielesBase, 0) << at;
+            EXPECT_LE(r->notasLevel.size(), LevelData::MAX_NOTAS_CUSTOM) << at;
+            (void)MngFormats::UriLevelData("https://h/level?base64=" + MngFormats::Base64Encode(danado));
+        }
+    }
 }
 
 TEST_F(MngFormatsTest, ShareLinkCarriesTheRecord) {
@@ -145,9 +224,15 @@ TEST_F(MngFormatsTest, ShareLinkCarriesTheRecord) {
     ASSERT_EQ(r->notasLevel.size(), 1u);
     EXPECT_EQ(r->notasLevel[0]->duracion, 1.0);
 
-    for (const char* bad : {"https://h/level", "https://h/level?base64=@@@@", "https://h/level?base64=QUJ",
-                            "https://h/level?base64=QUJD"})
+    const std::string muyLargo = "https://h/level?base64=" + std::string(8000, 'A');
+    for (const std::string& bad : {std::string("https://h/level"), std::string("https://h/level?x=1"),
+                                   std::string("https://h/level?base64="), std::string("https://h/level?base64=@@@@"),
+                                   std::string("https://h/level?base64=QUJ"), std::string("https://h/level?base64=QUJD"),
+                                   std::string("https://h/level?base64=BQ%3D%3D"), muyLargo}) {
+        log.Clear();
         EXPECT_FALSE(MngFormats::UriLevelData(bad)) << bad;
+        EXPECT_EQ(log.Count(platform::LogLevel::Error), 1) << bad;
+    }
 }
 
 TEST(MngFormats, Base64) {
