@@ -1,7 +1,7 @@
 #pragma once
-// The ads client. Only what the editor's save dialog and the level's dialogs
-// ask for; the ads work fills in the rest. An unforced rewarded video grants at
-// once; a forced one answers in the next frame with `nextVideo`.
+// Rewarded videos and banners. Stand-in until the ads work lands: an unforced
+// video grants at once; a forced one answers in the next frame with the
+// outcome set in `nextVideo` (finished by default).
 #include <functional>
 
 #include "platform/engine/GameObject.h"
@@ -12,15 +12,15 @@ enum class BannerPosition { Top, Center, Bottom };
 
 class AdManager : public platform::Component {
 public:
-    static AdManager* Instance() { return instance_; }
-
     enum class VideoOutcome { Finished, Error, Cancelled };
 
-    void DestroyBanner() {
-        ++bannersQuitados;
-        bannerShown = false;
+    static AdManager* Instance() { return instance_; }
+
+    AdManager() {
+        wantsUpdate_ = false;
+        wantsLateUpdate_ = false;
     }
-    void RequestBanner(BannerPosition) { bannerShown = true; }
+
     void ShowVideoReward(std::function<void()> onReward, std::function<void()> onFail,
                          std::function<void()> onCancel, bool forceShow) {
         ++videosAsked;
@@ -29,20 +29,24 @@ public:
             return;
         }
         VideoOutcome outcome = nextVideo;
-        Invoke(
-            [=] {
-                const std::function<void()>& answer = outcome == VideoOutcome::Finished ? onReward
-                                                      : outcome == VideoOutcome::Error  ? onFail
-                                                                                        : onCancel;
-                if (answer) answer();
-            },
-            0, true);
+        Invoke([=] {
+            const std::function<void()>& answer =
+                outcome == VideoOutcome::Finished ? onReward : outcome == VideoOutcome::Error ? onFail : onCancel;
+            if (answer) answer();
+        }, 0, true);
+    }
+    void RequestBanner(BannerPosition) { bannerShown = true; }
+    void DestroyBanner() {
+        bannerShown = false;
+        ++bannersQuitados;
     }
 
-    int bannersQuitados = 0;
+    VideoOutcome nextVideo = VideoOutcome::Finished;
     bool bannerShown = false;
     int videosAsked = 0;
-    VideoOutcome nextVideo = VideoOutcome::Finished;
+    int bannersQuitados = 0;
+    // Set while a full-screen ad has the focus; the global state clears it.
+    bool ViewingAds = false;
 
 protected:
     void Awake() override { platform::ClaimSingleton(instance_, this); }

@@ -26,14 +26,25 @@ public:
         lastValue = songName + ":" + std::to_string(levelNumber) + ":" + std::to_string(difficulty);
         ++levelLoses;
     }
+    void AddChallengeLose(const std::string& challengeId, int stage) {
+        lastEvent = "ChallengeLose";
+        lastValue = challengeId + ":" + std::to_string(stage);
+    }
     void AddEventWithParameters(const std::string& name, const std::string& key,
                                 const std::string& value) {
         lastEvent = name;
         lastValue = key + "=" + value;
     }
 
+    void AddEventSpendVirtualCurrency(const std::string& currencyName, const std::string& itemName, int amount) {
+        lastEvent = "SpendVirtualCurrency";
+        lastValue = currencyName + ":" + itemName + ":" + std::to_string(amount);
+        ++spends;
+    }
+
     std::string lastEvent, lastValue;
     int levelLoses = 0;
+    int spends = 0;
 
 protected:
     void Awake() override { platform::ClaimSingleton(instance_, this); }

@@ -42,6 +42,8 @@ public:
     // unanswered listing is not taken for an account without files.
     bool fileListingFailed = false;
     PopUpToShowAtStart currentPopUpToShow = PopUpToShowAtStart::Nothing;
+    // The account's display name; empty until the log-in answers.
+    std::string titleDisplayName;
 
     // Sets both log-in flags.
     void LoggedWithMail(bool value) {
@@ -66,7 +68,6 @@ public:
     bool RankingSuccess = false;
     std::optional<LeaderboardEntry> CurrentPlayerLeaderBoard;
     std::string rankingLeaderboardId;
-    std::string titleDisplayName;
 
     // Without a service both answer at once as for a player who is not logged in.
     virtual void SubmitScore(const std::string& leaderboardId, int score);

@@ -3,10 +3,11 @@
 // grow with the chart, and steady play must not allocate.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
+#include "ChartRatio.h"
+
 #include <chrono>
-#include <cstdlib>
-#include <new>
+
+#include "bench/AllocationCounter.h"
 
 #include "core/content/DefinicionDePuntajesCombosEtc.h"
 #include "core/content/SongData.h"
@@ -17,26 +18,6 @@
 #include "platform/engine/Log.h"
 #include "platform/serial/Json.h"
 #include "platform/timeline/Timeline.h"
-
-// Every heap allocation of this program is counted. The helpers stay out of
-// line so the compiler does not pair the replaced operators with malloc itself.
-namespace {
-std::atomic<long long> gAllocations{0};
-
-[[gnu::noinline]] void* Take(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void Give(void* p) noexcept { std::free(p); }
-}  // namespace
-
-void* operator new(std::size_t size) { return Take(size); }
-void* operator new[](std::size_t size) { return Take(size); }
-void operator delete(void* p) noexcept { Give(p); }
-void operator delete[](void* p) noexcept { Give(p); }
-void operator delete(void* p, std::size_t) noexcept { Give(p); }
-void operator delete[](void* p, std::size_t) noexcept { Give(p); }
 
 namespace {
 
@@ -105,13 +86,14 @@ struct Level {
         // The level's difficulty is the campaign's first.
         auto campania = std::make_shared<CampaniaData>();
         campania->dificultades = {dif};
+        campania->nivelesDeCampania = {nivel};
         GlobalData::SetCampania(campania);
         nivel->dificultad = 0;
         nivel->cancion = song.get();
         nivel->objetivo = TypeOfObjective::ComboMayor;
         nivel->objetivoCantidad = 1 << 30;  // checked every frame, never met
         GlobalData::ModoDeNivel(LevelMode::Campaign);
-        GlobalData::NivelDeCampaniaActual(nivel);
+        GlobalData::NivelDeCampaniaActualIndex(0);
         double duration = end + 10;
         director = platform::GameObject::Create("Director")->AddComponentWith<platform::Timeline>(
             [duration](platform::Timeline& t) { t.SetDuration(duration); });
@@ -152,13 +134,13 @@ struct Level {
 void RunFrames(benchmark::State& state, int notes) {
     Level level(notes);
     for (int i = 0; i < 600; ++i) level.Frame();  // warm up: every buffer at its size
-    long long before = gAllocations.load();
+    long long before = bench::Allocations();
     long long frames = 0;
     for (auto _ : state) {
         level.Frame();
         ++frames;
     }
-    long long allocations = gAllocations.load() - before;
+    long long allocations = bench::Allocations() - before;
     state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
     state.SetItemsProcessed(frames);
 }
@@ -169,24 +151,7 @@ BENCHMARK(BM_GameplayFrame400Notes);
 BENCHMARK(BM_GameplayFrame100000Notes);
 
 // Both charts timed the same way, reported as their ratio.
-void BM_GameplayFrameRatio(benchmark::State& state) {
-    auto time = [](int notes) {
-        Level level(notes);
-        for (int i = 0; i < 600; ++i) level.Frame();
-        constexpr int kFrames = 20000;
-        auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < kFrames; ++i) level.Frame();
-        return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / kFrames;
-    };
-    double small = 0, large = 0;
-    for (auto _ : state) {
-        small = time(400);
-        large = time(100000);
-    }
-    state.counters["ns_400"] = small;
-    state.counters["ns_100000"] = large;
-    state.counters["ratio"] = large / small;
-}
+void BM_GameplayFrameRatio(benchmark::State& state) { MeasureChartRatio<Level>(state, 20000); }
 BENCHMARK(BM_GameplayFrameRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include "core/content/SongData.h"
 #include "core/state/GlobalData.h"
 #include "core/state/PowerupManager.h"
-#include "gameplay/GameCamera.h"
 #include "gameplay/MngGameplay.h"
 #include "gameplay/MngVidaYPuntos.h"
 #include "gameplay/PopPremioExtra.h"
@@ -20,6 +19,7 @@
 #include "gameplay/UiPopPause.h"
 #include "menu/ZunMeshReferences.h"
 #include "platform/engine/Engine.h"
+#include "platform/render/Camera.h"
 #include "platform/input/Input.h"
 #include "services/AudioManager.h"
 #include "services/LanguageManager.h"
@@ -143,7 +143,7 @@ void UIGameplay::Start() {
     AjusteDeAspecto ajuste = CalcularAjusteDeAspecto(screen.x, screen.y);
     if (platform::Canvas* c = canvas.Get()) c->matchWidthOrHeight = ajuste.match;
     if (MngGameplay* g = Gameplay())
-        if (GameCamera* cam = g->mainCamera.Get()) {
+        if (platform::Camera* cam = g->mainCamera.Get()) {
             // A 24 mm sensor height turns the focal length into a field of view.
             constexpr float kPi = 3.14159265f;
             cam->fieldOfView = 2.f * std::atan(12.f / ajuste.focal) * 180.f / kPi;
@@ -190,7 +190,7 @@ void UIGameplay::Start() {
         case LevelMode::Challenge:
             if (GlobalData::CurrentObjective() != TypeOfObjective::None) MostrarObjetivoEnPanel();
             PonerTexto(textLevelName, LanguageManager::Trad("challenge") + " " +
-                                          std::to_string(GlobalData::CurrentChallengeLevelIndex() + 1));
+                                          std::to_string(GlobalData::CurrentChallengeLevelIndex + 1));
             break;
     }
 
@@ -335,13 +335,13 @@ void UIGameplay::ActiveShields() {
     if (!p) return;
     for (int i = 0; i < static_cast<int>(shieldsAnimators.size()); ++i)
         if (Animator* a = shieldsAnimators[static_cast<size_t>(i)].Get())
-            if (GameObject* o = a->gameObject()) o->SetActive(i < p->equiped);
+            if (GameObject* o = a->gameObject()) o->SetActive(i < p->Equipados());
 }
 
 void UIGameplay::CheckShieldsStatus() {
     PowerupManager* p = PowerupManager::Instance();
-    if (!p || p->equiped < 1) return;
-    size_t i = static_cast<size_t>(p->equiped - 1);
+    if (!p || p->Equipados() < 1) return;
+    size_t i = static_cast<size_t>(p->Equipados() - 1);
     if (i < shieldsAnimators.size())
         if (Animator* a = shieldsAnimators[i].Get()) a->SetTrigger("turnOff");
     ++escudosApagados;
@@ -404,8 +404,10 @@ void UIGameplay::UpdateOtherPlayerScoreLastTime() {}
 void UIGameplay::Update() {
     if (!platform::Input::GetKeyDown(platform::KeyCode::Escape)) return;
     if (PopupsManager* p = PopupsManager::Instance(); p && p->PopUpOpened()) return;
-    if (TransicionManager* t = TransicionManager::Instance(); t && t->bloqueada) return;
+    if (TransicionManager::Bloqueado()) return;
     if (!BotonPausaMostrandose()) return;
+    // A dialog this press closed has taken it already.
+    if (!platform::Input::TakeBackKeyDown()) return;
     if (PausaMostrandose())
         Play();
     else
@@ -495,7 +497,7 @@ void UIGameplay::OnBtnNavegarAtrasClicked() {
                 LanguageManager::Trad("pop_leave_challenge"),
                 [self] {
                     if (UIGameplay* ui = self.Get()) {
-                        if (ChallengeData* c = GlobalData::CurrentChallenge()) c->active = false;
+                        GlobalData::LoseCurrentChallenge();
                         ui->NavegarAtras();
                     }
                 },

@@ -193,11 +193,10 @@ void UIPopLose::BotonesFinales(bool reportar) {
     LevelMode mode = GlobalData::ModoDeNivel();
     if (mode == LevelMode::Challenge) {
         // The stage is lost: the challenge ends, once.
-        if (!desafioTerminado_)
-            if (ChallengeData* c = GlobalData::CurrentChallenge()) {
-                desafioTerminado_ = true;
-                c->active = false;
-            }
+        if (!desafioTerminado_ && GlobalData::CurrentChallenge()) {
+            desafioTerminado_ = true;
+            GlobalData::LoseCurrentChallenge();
+        }
         Mostrar(btnReplay, false);
         Mostrar(btnMenu, false);
         Mostrar(btnMenuCentrado, true);

@@ -232,7 +232,7 @@ void UIPuntajeFinal::Abrir() {
         case LevelMode::Online: PonerTexto(textNivelCancion, nombre); break;
         case LevelMode::Challenge:
             PonerTexto(textNivelCancion, LanguageManager::Trad("challenge") + ": " + LanguageManager::Trad("level") +
-                                             " " + std::to_string(GlobalData::CurrentChallengeLevelIndex() + 1));
+                                             " " + std::to_string(GlobalData::CurrentChallengeLevelIndex + 1));
             break;
     }
 
@@ -613,7 +613,7 @@ void UIPuntajeFinal::CambiarBotones() {
         case LevelMode::Online: Mostrar(contOnline, true); break;
         case LevelMode::Challenge: {
             ChallengeData* c = GlobalData::CurrentChallenge();
-            Mostrar(c && c->active ? contBtnsChallenge : contBtnsEndChallenge, true);
+            Mostrar(c && c->Active() ? contBtnsChallenge : contBtnsEndChallenge, true);
             break;
         }
         case LevelMode::Campaign: Mostrar(contBtnsCampania, true); break;

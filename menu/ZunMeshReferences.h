@@ -23,6 +23,9 @@ public:
     void SpinCurrentPet() { ++petSpins; }
     void ActiveGlow() { glow = true; }
     void DeactiveGlow() { glow = false; }
+    // Shows or hides the trophy from the global state.
+    void CheckTrophies() { ++trophyChecks; }
+    int trophyChecks = 0;
 
     bool shieldActive = false;
     int shieldHits = 0;

@@ -14,7 +14,6 @@
 #include "core/content/SongData.h"
 #include "core/state/GlobalData.h"
 #include "core/state/PowerupManager.h"
-#include "gameplay/GameCamera.h"
 #include "gameplay/MngGameplay.h"
 #include "gameplay/MngInputBasico.h"
 #include "gameplay/MngVidaYPuntos.h"
@@ -24,6 +23,7 @@
 #include "platform/engine/Log.h"
 #include "platform/front/headless/HeadlessRunner.h"
 #include "platform/input/Input.h"
+#include "platform/render/Camera.h"
 #include "platform/timeline/Timeline.h"
 #include "services/TransicionManager.h"
 
@@ -175,16 +175,15 @@ public:
                 auto nivel = std::make_shared<CampaniaData::NivelDeCampania>();
                 nivel->jsonNivel = json;
                 // The level's difficulty is the campaign's first.
-        auto campania = std::make_shared<CampaniaData>();
-        campania->dificultades = {dif};
-        campania->nivelesDeCampania = {nivel};
-        nivel->indice = 0;
-        GlobalData::SetCampania(campania);
-        nivel->dificultad = 0;
+                auto campania = std::make_shared<CampaniaData>();
+                campania->dificultades = {dif};
+                nivel->dificultad = 0;
                 nivel->cancion = song.get();
                 nivel->objetivo = opt.objective;
                 nivel->objetivoCantidad = opt.objectiveAmount;
-                GlobalData::NivelDeCampaniaActual(nivel);
+                campania->nivelesDeCampania = {nivel};
+                GlobalData::SetCampania(campania);
+                GlobalData::NivelDeCampaniaActualIndex(0);
             }
         }
 
@@ -195,12 +194,12 @@ public:
         if (opt.services) opt.services();
         transicion = platform::GameObject::Create("Transicion")->AddComponent<TransicionManager>();
         shieldStock = platform::GameObject::Create("Powerups")->AddComponent<PowerupManager>();
-        shieldStock->amount = opt.shields;
+        if (opt.shields > 0) shieldStock->AddShield(opt.shields);
 
         auto* camObj = platform::GameObject::Create("Camera");
         camObj->transform().localPosition = {0, 5, 0.5f};
         camObj->transform().localRotation = platform::Quaternion::Euler({90, 0, 0});
-        camera = camObj->AddComponent<GameCamera>();
+        camera = camObj->AddComponent<platform::Camera>();
         zero = platform::GameObject::Create("PosicionTiempoCero");
         ui = opt.fullHud ? UIGameplay::CrearEnEscena(nullptr, nullptr)
                          : platform::GameObject::Create("HUD")->AddComponent<UIGameplay>();
@@ -253,7 +252,7 @@ public:
     std::unique_ptr<platform::HeadlessRunner> runner;
     TransicionManager* transicion = nullptr;
     PowerupManager* shieldStock = nullptr;
-    GameCamera* camera = nullptr;
+    platform::Camera* camera = nullptr;
     platform::GameObject* zero = nullptr;
     UIGameplay* ui = nullptr;
     platform::Timeline* director = nullptr;

@@ -2,6 +2,7 @@
 
 #include "GameplayFixture.h"
 #include "backend/BackendManager.h"
+#include "content/scenes/PopupLayerBuilder.h"
 #include "core/state/MngCurrency.h"
 #include "core/state/SaveManager.h"
 #include "gameplay/UIPopLose.h"
@@ -10,6 +11,7 @@
 #include "platform/store/Files.h"
 #include "platform/store/Preferences.h"
 #include "services/LanguageManager.h"
+#include "services/PopupMessage.h"
 #include "services/PopupsManager.h"
 #include "services/QualityManager.h"
 #include "services/AnchoRielesManager.h"
@@ -72,15 +74,15 @@ public:
         std::filesystem::remove_all(dataDir, ec);
     }
 
-    // The full HUD over a 4-note campaign level, with a save manager, a
-    // popup layer and, when asked, a reachable back end.
+    // The full HUD over a 4-note campaign level, with a save manager, the
+    // scene's popup layer and, when asked, a reachable back end.
     void BuildLevel(SceneOptions opt = {}, bool withBackend = false) {
         opt.fullHud = true;
         opt.services = [this, withBackend] {
             auto* managers = platform::GameObject::Create("Managers");
             if (withBackend) backend = managers->AddComponent<ScriptedBackend>();
             save = managers->AddComponent<SaveManager>();
-            popups = managers->AddComponent<PopupsManager>();
+            popups = BuildPopupLayer();
         };
         Build(chart, opt);
         results = ui->popupWin.Get();
@@ -99,6 +101,12 @@ public:
         RunTo(10.0);
         Frames(3);
         ASSERT_TRUE(gp->ganaste);
+    }
+    // The notice's own button, as a tap on it.
+    void PressMessageButton() {
+        auto* msg = popups->Get<PopupMessage>(PopupName::MESSAGE);
+        ASSERT_TRUE(msg && msg->isOpened) << "no notice is shown";
+        msg->buttonObject.Get()->Click();
     }
     platform::GameObject* Child(platform::GameObject* root, const std::string& path) {
         platform::GameObject* o = root->FindChild(path);
@@ -240,7 +248,7 @@ TEST_F(HudTest, OneRevivePerPlayAndASecondLossGoesToTheFinalButtons) {
     lose->btnRevivir.Get()->Click();
     lose->btnNoRevivir.Get()->Click();
     ASSERT_EQ(popups->abiertos.size(), 1u);  // the "revived" notice
-    popups->PressMessageButton();
+    PressMessageButton();
     EXPECT_TRUE(lose->GetIsRevived());
     EXPECT_FALSE(lose->isOpened);
     EXPECT_FALSE(gp->perdiste);
@@ -342,8 +350,8 @@ TEST_F(HudTest, FirstWinStoresSavesSubmitsAndGrantsTheTripleOnce) {
     results->btnTriplicar.Get()->Click();
     results->btnTriplicar.Get()->Click();
     results->btnNoTriplicar.Get()->Click();
-    popups->PressMessageButton();
-    popups->PressMessageButton();
+    PressMessageButton();
+    PressMessageButton();
     Frames(60 * 8);
     EXPECT_EQ(MngCurrency::Monedas(), coins * 3);
     EXPECT_EQ(MngCurrency::Gemas(), 3);
