@@ -12,8 +12,6 @@
 #include "core/state/PowerupManager.h"
 #include "gameplay/MngGameplay.h"
 #include "gameplay/MngVidaYPuntos.h"
-#include "gameplay/PopPremioExtra.h"
-#include "gameplay/PopRanking.h"
 #include "gameplay/UIPopLose.h"
 #include "gameplay/UIPuntajeFinal.h"
 #include "gameplay/UiPopPause.h"
@@ -135,14 +133,14 @@ Animator* UIGameplay::TextBonusAnimator() {
 UIGameplay::AjusteDeAspecto UIGameplay::CalcularAjusteDeAspecto(float ancho, float alto) {
     float r = ancho > 0 ? alto / ancho : 1.f;
     float m = std::clamp((r - 1.35f) / -0.4f + 1.f, 0.f, 1.f);
-    return {m, 40.f - 9.f * m, r >= 1.8f};
+    return {m, 40.f - 9.f * m, r >= 1.8f, r >= 1.f};
 }
 
 void UIGameplay::Start() {
     platform::Vector2 screen = platform::Canvas::ScreenSize();
     AjusteDeAspecto ajuste = CalcularAjusteDeAspecto(screen.x, screen.y);
     if (platform::Canvas* c = canvas.Get()) c->matchWidthOrHeight = ajuste.match;
-    if (MngGameplay* g = Gameplay())
+    if (MngGameplay* g = Gameplay(); g && ajuste.ajustarCamara)
         if (platform::Camera* cam = g->mainCamera.Get()) {
             // A 24 mm sensor height turns the focal length into a field of view.
             constexpr float kPi = 3.14159265f;
@@ -271,6 +269,8 @@ void UIGameplay::AlVariarEstrellas(int estrella, float fill) {
     std::vector<Animator*> stars = AnimatorsEstrellas();
     if (estrella < 0 || estrella >= static_cast<int>(stars.size())) return;
     if (Animator* a = stars[static_cast<size_t>(estrella)]) a->SetFloat(floatEstadoEstrella, fill * 0.65f + 0.15f);
+    if (static_cast<size_t>(estrella) < rellenosEstrellas.size())
+        if (platform::Image* r = rellenosEstrellas[static_cast<size_t>(estrella)].Get()) r->fillAmount = fill;
 }
 
 void UIGameplay::ColorearInterfaz(int n) {
@@ -562,287 +562,6 @@ void UIGameplay::TerminarSalida(Salida salida) {
                 TransicionManager::IniciarTransicion(song->strSceneForSong, 0, false);
             break;
     }
-}
-
-}  // namespace game
-
-// ---- the scene's HUD ----
-
-namespace game {
-
-namespace {
-
-GameObject* Nodo(const std::string& name, GameObject* parent, bool active = true) {
-    GameObject* o = GameObject::Create(name, parent);
-    o->AddComponent<platform::RectTransform>();
-    if (!active) o->SetActive(false);
-    return o;
-}
-
-platform::Text* Texto(const std::string& name, GameObject* parent, const std::string& text = {}) {
-    auto* t = Nodo(name, parent)->AddComponent<platform::Text>();
-    t->text = text;
-    return t;
-}
-
-platform::Button* Boton(const std::string& name, GameObject* parent, const std::string& label) {
-    GameObject* o = Nodo(name, parent);
-    o->AddComponent<platform::Image>();
-    auto* b = o->AddComponent<platform::Button>();
-    Texto(name + "Label", o, label);
-    return b;
-}
-
-std::shared_ptr<platform::AnimatorController> ControladorObjetivo() {
-    auto c = std::make_shared<platform::AnimatorController>();
-    c->AddState("Oculto", 1, true);
-    for (const char* s : {"Start", "Restart", "Cumplido", "Fallado"}) c->AddState(s, 0.5f);
-    return c;
-}
-
-std::shared_ptr<platform::AnimatorController> ControladorEstrella() {
-    auto c = std::make_shared<platform::AnimatorController>();
-    c->AddParameter("porcentaje", platform::AnimatorParameterType::Float);
-    c->AddState("Estrella", 1, true);
-    return c;
-}
-
-}  // namespace
-
-UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vidaYPuntos, GameObject* parent) {
-    GameObject* root = Nodo("UIGameplay", parent);
-    auto* canvas = root->AddComponentWith<platform::Canvas>([](platform::Canvas& c) {
-        c.referenceResolution = {540, 960};
-        c.sortingOrder = 10;
-    });
-    root->AddComponent<platform::GraphicRaycaster>();
-
-    GameObject* jugando = Nodo("Jugando", root);
-    GameObject* contScore = Nodo("Puntaje", jugando);
-    platform::Text* puntos = Texto("Puntos", contScore, "000000");
-    platform::Text* combo = Texto("Combo", contScore, "0");
-    platform::Text* comboLabel = Texto("ComboLabel", contScore);
-    platform::Text* bonus = Texto("Bonus", contScore, "x1");
-    platform::Text* bonusLabel = Texto("BonusLabel", contScore);
-    auto* bgCombo = Nodo("FondoCombo", contScore)->AddComponent<platform::Image>();
-    auto* bgBonus = Nodo("FondoBonus", contScore)->AddComponent<platform::Image>();
-    GameObject* vidaObj = Nodo("Vida", contScore);
-    auto* fill = Nodo("Relleno", vidaObj)->AddComponent<platform::Image>();
-    auto* slider = vidaObj->AddComponentWith<platform::Slider>([&](platform::Slider& s) {
-        s.fillRect = fill->GetComponent<platform::RectTransform>();
-        s.interactable = false;
-    });
-    slider->SetValueWithoutNotify(1);
-    GameObject* estrellas = Nodo("Estrellas", contScore);
-    auto controladorEstrella = ControladorEstrella();
-    for (int i = 0; i < 5; ++i) Nodo("Estrella" + std::to_string(i + 1), estrellas)->AddComponent<platform::Animator>()->SetController(controladorEstrella);
-    platform::Text* levelName = Texto("NombreNivel", jugando);
-    platform::Button* pausa = Boton("BotonPausa", jugando, "II");
-
-    GameObject* contObjetivo = Nodo("Objetivo", jugando);
-    auto* bgObjetivo = contObjetivo->AddComponent<platform::Image>();
-    auto* objetivoAnim = contObjetivo->AddComponent<platform::Animator>();
-    objetivoAnim->SetController(ControladorObjetivo());
-    platform::Text* objetivoTitle = Texto("Titulo", contObjetivo);
-    platform::Text* objetivo = Texto("Texto", contObjetivo);
-    GameObject* contExtra = Nodo("Extra", contObjetivo, false);
-    platform::Text* extra = Texto("TextoExtra", contExtra);
-
-    GameObject* escudos = Nodo("Escudos", jugando);
-    std::vector<Ref<platform::Animator>> iconos;
-    for (int i = 0; i < 3; ++i) {
-        GameObject* icono = Nodo("Escudo" + std::to_string(i + 1), escudos, false);
-        icono->AddComponent<platform::Image>();
-        iconos.emplace_back(icono->AddComponent<platform::Animator>());
-    }
-    GameObject* aura2 = Nodo("AuraX2", root, false);
-    GameObject* aura3 = Nodo("AuraX3", root, false);
-    GameObject* aura4 = Nodo("AuraX4", root, false);
-    GameObject* cartel = Nodo("CartelAura", root, false);
-
-    // The pause dialog.
-    GameObject* pausaObj = Nodo("PopPausa", root, false);
-    pausaObj->AddComponent<platform::Image>()->color = platform::Color{0, 0, 0, 0.7f};
-    platform::Text* pTitle = Texto("Titulo", pausaObj);
-    platform::Text* pNivel = Texto("Nivel", pausaObj);
-    platform::Button* resume = Boton("Reanudar", pausaObj, ">");
-    platform::Button* pReplay = Boton("Repetir", pausaObj, "<<");
-    platform::Button* pMenu = Boton("Menu", pausaObj, "=");
-    platform::Button* pMenuCentrado = Boton("MenuCentrado", pausaObj, "=");
-    platform::Button* pSound = Boton("Sonido", pausaObj, "");
-    platform::Button* pVibration = Boton("Vibracion", pausaObj, "");
-    platform::Button* pQuality = Boton("Calidad", pausaObj, "");
-    platform::Button* pAncho = Boton("Ancho", pausaObj, "");
-    auto* popPausa = pausaObj->AddComponentWith<UiPopPause>([&](UiPopPause& p) {
-        p.textTitle = pTitle;
-        p.textNivelCancion = pNivel;
-        p.btnReplay = pReplay;
-        p.btnMenu = pMenu;
-        p.btnMenuCentrado = pMenuCentrado;
-        p.btnSound = pSound;
-        p.btnVibration = pVibration;
-        p.btnQuality = pQuality;
-        p.btnAncho = pAncho;
-        p.soundButtonText = pSound->GetComponentInChildren<platform::Text>(true);
-        p.vibrationButtonText = pVibration->GetComponentInChildren<platform::Text>(true);
-        p.qualityButtonText = pQuality->GetComponentInChildren<platform::Text>(true);
-        p.anchoText = pAncho->GetComponentInChildren<platform::Text>(true);
-    });
-
-    // The lose dialog.
-    GameObject* perdioObj = Nodo("PopPerdio", root, false);
-    perdioObj->AddComponent<platform::Image>()->color = platform::Color{0, 0, 0, 0.7f};
-    GameObject* contRevivir = Nodo("Revivir", perdioObj);
-    platform::Button* revivir = Boton("BotonRevivir", contRevivir, "");
-    platform::Text* curacion = Texto("Curacion", contRevivir);
-    platform::Text* timer = Texto("Cuenta", contRevivir);
-    platform::Button* noRevivir = Boton("BotonNoRevivir", perdioObj, "");
-    platform::Text* perdiste = Texto("Perdiste", perdioObj);
-    platform::Text* intentalo = Texto("IntentaloDeNuevo", perdioObj);
-    platform::Text* noCumpliste = Texto("NoCumplisteObjetivo", perdioObj);
-    platform::Text* subtitulo = Texto("SubtituloObjetivo", perdioObj);
-    platform::Button* lReplay = Boton("Repetir", perdioObj, "<<");
-    platform::Button* lMenu = Boton("Menu", perdioObj, "=");
-    platform::Button* lMenuCentrado = Boton("MenuCentrado", perdioObj, "=");
-    auto* popPerdio = perdioObj->AddComponentWith<UIPopLose>([&](UIPopLose& p) {
-        p.textIntentaloDeNuevo = intentalo;
-        p.textNoCumplisteObjetivo = noCumpliste;
-        p.textSubtitleObjetivo = subtitulo;
-        p.textPerdiste = perdiste;
-        p.textRevivir = revivir->GetComponentInChildren<platform::Text>(true);
-        p.textCuracion = curacion;
-        p.textTimer = timer;
-        p.contRevivir = contRevivir;
-        p.btnReplay = lReplay;
-        p.btnMenu = lMenu;
-        p.btnMenuCentrado = lMenuCentrado;
-        p.btnRevivir = revivir;
-        p.btnNoRevivir = noRevivir;
-        p.textNoRevivir = noRevivir->GetComponentInChildren<platform::Text>(true);
-    });
-
-    // The results screen.
-    GameObject* ganoObj = Nodo("PopGano", root, false);
-    ganoObj->AddComponent<platform::Image>()->color = platform::Color{0, 0, 0, 0.8f};
-    GameObject* tabla = Nodo("TablaPrecision", ganoObj);
-    GameObject* filaObj = Nodo("Fila", tabla);
-    platform::Text* filaNombre = Texto("Nombre", filaObj);
-    platform::Text* filaCant = Texto("Cantidad", filaObj);
-    auto* fila = filaObj->AddComponentWith<UICantidadNotasPrecision>([&](UICantidadNotasPrecision& r) {
-        r.textoNombreNotas = filaNombre;
-        r.textoCantNotas = filaCant;
-    });
-    GameObject* uploading = Nodo("Subiendo", ganoObj, false);
-    GameObject* contTriplicate = Nodo("Triplicar", ganoObj, false);
-    GameObject* contBtnTriplicar = Nodo("BotonesTriplicar", contTriplicate);
-    platform::Button* triplicar = Boton("BotonTriplicar", contBtnTriplicar, "");
-    platform::Button* noTriplicar = Boton("BotonNoTriplicar", contBtnTriplicar, "");
-    GameObject* contOnTriplicated = Nodo("Triplicado", ganoObj, false);
-    GameObject* contCampania = Nodo("BotonesCampania", ganoObj, false);
-    GameObject* contCustom = Nodo("BotonesCustom", ganoObj, false);
-    GameObject* contChallenge = Nodo("BotonesDesafio", ganoObj, false);
-    GameObject* contEndChallenge = Nodo("BotonesFinDesafio", ganoObj, false);
-    GameObject* contOnline = Nodo("BotonesOnline", ganoObj, false);
-    std::vector<Ref<platform::Button>> volver{pMenu, pMenuCentrado, lMenu, lMenuCentrado};
-    std::vector<Ref<platform::Button>> replay{pReplay, lReplay};
-    std::vector<Ref<platform::Button>> continuar;
-    for (GameObject* cont : {contCampania, contCustom, contChallenge, contEndChallenge, contOnline})
-        volver.emplace_back(Boton("Menu", cont, "="));
-    replay.emplace_back(Boton("Repetir", contCampania, "<<"));
-    replay.emplace_back(Boton("Repetir", contCustom, "<<"));
-    continuar.emplace_back(Boton("Siguiente", contCampania, ">>"));
-    continuar.emplace_back(Boton("Siguiente", contChallenge, ">>"));
-    GameObject* premios = Nodo("Premios", ganoObj);
-    auto* popPremio = premios->AddComponent<PopPremioExtra>();
-    auto* popRanking = premios->AddComponent<PopRanking>();
-    auto* results = ganoObj->AddComponentWith<UIPuntajeFinal>([&](UIPuntajeFinal& r) {
-        r.gameplay = gameplay;
-        r.textNivelCancion = Texto("Titulo", ganoObj);
-        r.textCompleted = Texto("Completado", ganoObj);
-        r.textCompletedGhost = Texto("CompletadoSombra", ganoObj);
-        r.primerCantidadNotas = fila;
-        r.textPorcentajeLabel = Texto("PrecisionLabel", ganoObj);
-        r.textPorcentajePrecision = Texto("Precision", ganoObj);
-        r.textPuntajeLabel = Texto("PuntajeLabel", ganoObj);
-        r.textPuntajeFinal = Texto("Puntaje", ganoObj);
-        r.textRankingError = Texto("RankingError", ganoObj);
-        r.textRankingLabel = Texto("RankingLabel", ganoObj);
-        r.textRankingPosition = Texto("RankingPosicion", ganoObj);
-        r.textPuntajeAnteriorLabel = Texto("RecordLabel", ganoObj);
-        r.textPuntajeAnterior = Texto("Record", ganoObj);
-        r.textComboLabel = Texto("ComboLabel", ganoObj);
-        r.textMaxCombo = Texto("MaxCombo", ganoObj);
-        r.rewardLabel = Texto("PremioLabel", ganoObj);
-        r.textCoinsToWin = Texto("Monedas", ganoObj);
-        r.textCoinsDuplicated = Texto("MonedasTriplicadas", contOnTriplicated);
-        r.textGemsObtained = Texto("Gemas", contOnTriplicated);
-        r.textTriplicateTimer = Texto("Cuenta", contTriplicate);
-        r.textBtnCoins = triplicar->GetComponentInChildren<platform::Text>(true);
-        r.textBtnGems = Texto("GemasBoton", triplicar->gameObject());
-        r.noDuplicarTxt = noTriplicar->GetComponentInChildren<platform::Text>(true);
-        r.uploadingScreen = uploading;
-        r.popRanking = popRanking;
-        r.popPremioExtra = popPremio;
-        r.btnTriplicar = triplicar;
-        r.btnNoTriplicar = noTriplicar;
-        r.contBtnTriplicar = contBtnTriplicar;
-        r.contTriplicate = contTriplicate;
-        r.contOnTriplicated = contOnTriplicated;
-        r.contBtnsCampania = contCampania;
-        r.contBtnsNivelCustom = contCustom;
-        r.contBtnsChallenge = contChallenge;
-        r.contBtnsEndChallenge = contEndChallenge;
-        r.contOnline = contOnline;
-        r.contCoins = r.textCoinsToWin.Get()->gameObject();
-    });
-
-    auto* cover = Nodo("Cubierta", root)->AddComponent<platform::Image>();
-    cover->color = platform::Color{0, 0, 0, 0};
-    cover->SetEnabled(false);
-
-    return root->AddComponentWith<UIGameplay>([&](UIGameplay& ui) {
-        ui.gameplay = gameplay;
-        ui.vidaYPuntos = vidaYPuntos;
-        ui.popupWin = results;
-        ui.uiJugando = jugando;
-        ui.botonPausa = pausa;
-        ui.botonResumeFromPause = resume;
-        ui.botonVolver = volver;
-        ui.botonReplay = replay;
-        ui.botonContinue = continuar;
-        ui.popUpPausa = popPausa;
-        ui.popUpGano = ganoObj;
-        ui.popUpPerdio = popPerdio;
-        ui.sliderVida = slider;
-        ui.sliderVidaFill = fill;
-        ui.textLevelName = levelName;
-        ui.textPuntos = puntos;
-        ui.textCombo = combo;
-        ui.textBonus = bonus;
-        ui.textComboLabel = comboLabel;
-        ui.textBonusLabel = bonusLabel;
-        ui.bgBonus = bgBonus;
-        ui.bgCombo = bgCombo;
-        ui.bgObjetivo = bgObjetivo;
-        ui.coloresBonus = {{0.2f, 0.6f, 1, 1}, {0.3f, 0.9f, 0.4f, 1}, {1, 0.7f, 0.2f, 1}, {0.9f, 0.2f, 0.8f, 1}};
-        ui.padreDeAnimatorsEstrellas = estrellas;
-        ui.efectoBonus2 = aura2;
-        ui.efectoBonus3 = aura3;
-        ui.efectoBonus4 = aura4;
-        ui.efectoVortakuCartel = cartel;
-        ui.contObjetivo = contObjetivo;
-        ui.textObjetivoTitle = objetivoTitle;
-        ui.textObjetivo = objetivo;
-        ui.objetivoAnim = objetivoAnim;
-        ui.contObjExtra = contExtra;
-        ui.textObjExtra = extra;
-        ui.contScore = contScore;
-        ui.contStars = estrellas;
-        ui.canvas = canvas;
-        ui.adBlockingQuad = cover;
-        ui.shieldsAnimators = iconos;
-        if (gameplay) gameplay->_uigameplay = &ui;
-    });
 }
 
 }  // namespace game

@@ -65,6 +65,8 @@ public:
     Ref<platform::GameObject> padreDeAnimatorsEstrellas;
     std::string floatEstadoEstrella = "porcentaje";
     std::vector<Ref<platform::Animator>> animatorsEstrellas;
+    // Optional filled images, one a star, showing each star's fill.
+    std::vector<Ref<platform::Image>> rellenosEstrellas;
 
     // Aura: each effect is a switchable group, on while its tier holds.
     Ref<platform::GameObject> efectoBonus2, efectoBonus3, efectoBonus4, efectoVortakuCartel;
@@ -165,6 +167,9 @@ public:
         float match;          // canvas scaler: 0 matches width, 1 height
         float focal;          // camera focal length, mm
         bool subirPuntaje;    // tall screens lift the score line
+        // The focal fit is for portrait screens; a landscape window keeps the
+        // scene's own camera, which frames the whole highway.
+        bool ajustarCamara;
     };
     static AjusteDeAspecto CalcularAjusteDeAspecto(float ancho, float alto);
 

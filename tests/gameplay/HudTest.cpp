@@ -126,12 +126,14 @@ TEST(HudFormat, ScoreTextAndAspectFit) {
     EXPECT_EQ(UIGameplay::FormatearPuntos(1234.4f, "000000"), "001234");
     EXPECT_EQ(UIGameplay::FormatearPuntos(1234567.f, "000000"), "1234567");
     EXPECT_EQ(UIGameplay::FormatearPuntos(0.5f, "000000"), "000001");  // half away from zero
-    struct Case { float w, h, match, focal; bool lifted; };
-    for (Case c : {Case{1080, 1920, 0, 40, false}, Case{1080, 2400, 0, 40, true}, Case{1536, 2048, 1, 31, false}}) {
+    struct Case { float w, h, match, focal; bool lifted, camera; };
+    for (Case c : {Case{1080, 1920, 0, 40, false, true}, Case{1080, 2400, 0, 40, true, true},
+                   Case{1536, 2048, 1, 31, false, true}, Case{1280, 720, 1, 31, false, false}}) {
         UIGameplay::AjusteDeAspecto a = UIGameplay::CalcularAjusteDeAspecto(c.w, c.h);
         EXPECT_FLOAT_EQ(a.match, c.match) << c.w << "x" << c.h;
         EXPECT_FLOAT_EQ(a.focal, c.focal);
         EXPECT_EQ(a.subirPuntaje, c.lifted);
+        EXPECT_EQ(a.ajustarCamara, c.camera);
     }
 }
 
