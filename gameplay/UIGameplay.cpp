@@ -10,6 +10,7 @@
 #include "core/content/SongData.h"
 #include "core/state/GlobalData.h"
 #include "core/state/PowerupManager.h"
+#include "gameplay/ActivadorDeParticulas.h"
 #include "gameplay/MngGameplay.h"
 #include "gameplay/MngVidaYPuntos.h"
 #include "gameplay/UIPopLose.h"
@@ -36,6 +37,16 @@ namespace {
 
 void Mostrar(const platform::Ref<GameObject>& go, bool visible) {
     if (GameObject* o = go.Get()) o->SetActive(visible);
+}
+
+// An aura that is a particle group plays and stops its systems with its object.
+void MostrarAura(const platform::Ref<GameObject>& go, bool visible) {
+    GameObject* o = go.Get();
+    if (!o) return;
+    if (ActivadorDeParticulas* a = o->GetComponent<ActivadorDeParticulas>())
+        visible ? a->ActivarParticulas() : a->DesactivarParticulas();
+    else
+        o->SetActive(visible);
 }
 
 template <class T>
@@ -303,21 +314,21 @@ void UIGameplay::InvocarVortaku(int bonus) {
     if (rig) rig->SpinCurrentPet();
     if (QualityManager::currentSettings == GraphicsQuality::Low) return;
     if (bonus == 4) {
-        Mostrar(efectoBonus4, true);
-        Mostrar(efectoVortakuCartel, true);
+        MostrarAura(efectoBonus4, true);
+        MostrarAura(efectoVortakuCartel, true);
         if (rig) rig->ActiveGlow();
     } else if (bonus == 3) {
-        Mostrar(efectoBonus3, true);
+        MostrarAura(efectoBonus3, true);
     } else if (bonus == 2) {
-        Mostrar(efectoBonus2, true);
+        MostrarAura(efectoBonus2, true);
     }
 }
 
 void UIGameplay::DesactivarVortaku() {
-    Mostrar(efectoBonus2, false);
-    Mostrar(efectoBonus3, false);
-    Mostrar(efectoBonus4, false);
-    Mostrar(efectoVortakuCartel, false);
+    MostrarAura(efectoBonus2, false);
+    MostrarAura(efectoBonus3, false);
+    MostrarAura(efectoBonus4, false);
+    MostrarAura(efectoVortakuCartel, false);
     if (ZunMeshReferences* rig = ZunMeshReferences::Singleton()) rig->DeactiveGlow();
 }
 

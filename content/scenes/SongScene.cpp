@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "content/scenes/EfectosDeNotasBuilder.h"
 #include "content/scenes/PopupLayerBuilder.h"
 #include "content/scenes/SongAudioTrack.h"
 #include "core/content/SongData.h"
@@ -112,7 +113,7 @@ void SongScene::Construir(SongData* fallback) {
     });
     auto* puntos = juego->AddComponentWith<MngVidaYPuntos>([&](MngVidaYPuntos& s) { s.gameplay = gp; });
     // The HUD with its dialogs and results, and the layer their notices open on.
-    UIGameplay::CrearEnEscena(gp, puntos);
+    UIGameplay* hud = UIGameplay::CrearEnEscena(gp, puntos);
     BuildPopupLayer();
     auto* autopista = GameObject::Create("GameRielesRenderer")->AddComponentWith<GameRielesRenderer>([&](GameRielesRenderer& r) {
         r.gameplay = gp;
@@ -131,6 +132,7 @@ void SongScene::Construir(SongData* fallback) {
     });
     gp->gameRielesRenderer = autopista;
     director->AddTimeControlTarget(autopista);
+    CrearEfectosDeNotas(gp, autopista, hud);
     juego->AddComponentWith<ArranqueSinTransicion>([&](ArranqueSinTransicion& a) { a.gameplay = gp; });
 }
 
