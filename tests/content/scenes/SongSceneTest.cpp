@@ -12,11 +12,14 @@
 #include "content/scenes/SongEntry.h"
 #include "content/scenes/SongScene.h"
 #include "core/content/CampaniaData.h"
+#include "core/content/ContentLoader.h"
 #include "core/content/SongList.h"
 #include "core/state/GlobalData.h"
+#include "gameplay/EfectosParticulasNotas.h"
 #include "gameplay/GameRielesRenderer.h"
 #include "gameplay/MngGameplay.h"
 #include "gameplay/MngVidaYPuntos.h"
+#include "gameplay/UIEfectosPrecisionNota.h"
 #include "gameplay/UIGameplay.h"
 #include "gameplay/UIPopLose.h"
 #include "gameplay/UIPuntajeFinal.h"
@@ -256,6 +259,44 @@ TEST_F(SongSceneTest, TheHudAndItsDialogsAreWiredToTheLevelAndClearOfTheHighway)
     h.Frames(2);
     EXPECT_FALSE(ui->PausaMostrandose());
     EXPECT_EQ(director->state(), platform::PlayState::Playing);
+}
+
+TEST_F(SongSceneTest, AMissedNoteBurstsAndIsLabelledBrieflyAboveItsButton) {
+    // The scoring rules a boot loads: their miss grade names the label.
+    auto rules = ContentLoader::Load("rules");
+    ASSERT_TRUE(rules);
+    GlobalData::SetPuntosCombosEtc(std::make_shared<DefinicionDePuntajesCombosEtc>(DefinicionDePuntajesCombosEtc::FromJson(*rules)));
+    WriteWav(9.5);
+    Enter();
+    h.Frames(3);
+    auto* efectos = h.engine().FindObjectOfType<EfectosParticulasNotas>();
+    auto* etiquetas = h.engine().FindObjectOfType<UIEfectosPrecisionNota>();
+    ASSERT_TRUE(efectos && etiquetas);
+    EXPECT_EQ(efectos->gameRielesRenderer.Get(), gp->GetGameRielesRenderer());
+    auto particulas = [] {
+        size_t n = 0;
+        for (const auto& e : platform::DrawList::LastFrame().entries()) n += e.material.rfind("Efecto", 0) == 0;
+        return n;
+    };
+    auto etiqueta = [&]() -> platform::Text* {
+        for (const auto& t : etiquetas->textsUI)
+            if (t.Get() && t.Get()->gameObject()->activeInHierarchy()) return t.Get();
+        return nullptr;
+    };
+    ASSERT_TRUE(h.RunUntil([&] { return (*gp->notas)[0]->bloqueada; }));
+    h.Frames(1);
+    EXPECT_GT(particulas(), 0u);
+    platform::Text* t = etiqueta();
+    ASSERT_TRUE(t);
+    // Over the button, not on it: the window's check reads the button there.
+    platform::Rect r = t->rectTransform()->ScreenRect();
+    platform::Vector3 boton = gp->mainCamera->WorldToScreenPoint(gp->BotonEnMundo((*gp->notas)[0]->posicion));
+    EXPECT_GT(r.yMin(), boton.y);
+    gp->publicIgnorarPerdidasDebug = true;  // no further misses
+    h.Seconds(0.6);
+    EXPECT_EQ(particulas(), 0u) << "effects leave the highway clear";
+    EXPECT_FALSE(etiqueta());
+    GlobalData::SetPuntosCombosEtc(nullptr);
 }
 
 }  // namespace
