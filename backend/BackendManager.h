@@ -35,6 +35,8 @@ public:
     // unanswered listing is not taken for an account without files.
     bool fileListingFailed = false;
     PopUpToShowAtStart currentPopUpToShow = PopUpToShowAtStart::Nothing;
+    // Key of the text shown with OnlinePrizeObteined.
+    std::string onlinePrizeMessage;
 
     // Sets both log-in flags.
     void LoggedWithMail(bool value) {

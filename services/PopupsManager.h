@@ -31,6 +31,22 @@ public:
 
     std::vector<Mensaje> abiertos;
 
+    // Stand-ins for the layer's dialogs the menu opens: kept in `abiertos` too
+    // ("options", or the asked text), the confirm's answers in `confirmar`.
+    void OpenPopUpOptions() { abiertos.push_back({"options", true, "", {}}); }
+    void OpenPopUpConfirmAd(const std::string& text, std::function<void()> confirme, std::function<void()> denegate = {}) {
+        abiertos.push_back({text, true, "", {}});
+        confirmar = {std::move(confirme), std::move(denegate)};
+    }
+    std::pair<std::function<void()>, std::function<void()>> confirmar;
+    bool PopUpOpened() const { return !abiertos.empty(); }
+    void CloseLastPopUp() {
+        if (abiertos.empty()) return;
+        auto close = std::move(abiertos.back().doSomething);
+        abiertos.pop_back();
+        if (close) close();
+    }
+
 protected:
     void Awake() override { platform::ClaimSingleton(instance_, this); }
     void OnDestroy() override { platform::ReleaseSingleton(instance_, this); }

@@ -24,6 +24,8 @@ public:
         if (instance_) instance_->escenasPedidas.push_back(sceneToGo);
     }
     std::vector<std::string> escenasPedidas;
+    // Stand-in: true while a transition runs.
+    static inline bool bloqueada = false;
 
 protected:
     void Awake() override { platform::ClaimSingleton(instance_, this); }

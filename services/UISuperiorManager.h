@@ -9,6 +9,7 @@ public:
     static UISuperiorManager* Instance() { return instance_; }
 
     void Hide() { hidden = true; }
+    void Show() { hidden = false; }
     bool hidden = false;
 
 protected:

@@ -1,5 +1,7 @@
 #include "core/state/GlobalData.h"
 
+#include <algorithm>
+
 #include "core/content/CampaniaData.h"
 #include "core/content/DefinicionDePuntajesCombosEtc.h"
 #include "core/content/LevelData.h"
@@ -80,7 +82,10 @@ LevelMode GlobalData::ModoDeNivel() { return Play().mode; }
 void GlobalData::ModoDeNivel(LevelMode mode) { Play().mode = mode; }
 LevelData* GlobalData::NivelDeUsuario() { return Play().nivelDeUsuario.get(); }
 void GlobalData::NivelDeUsuario(std::shared_ptr<LevelData> level) { Play().nivelDeUsuario = std::move(level); }
-CampaniaData::NivelDeCampania* GlobalData::NivelDeCampaniaActual() { return Play().nivelDeCampania.get(); }
+CampaniaData::NivelDeCampania* GlobalData::NivelDeCampaniaActual() {
+    if (Play().nivelDeCampania) return Play().nivelDeCampania.get();
+    return Campania() && Campania()->Count() > 0 ? GetNivelDeCampania(GetIndiceReordenado(nivelDeCampaniaActualIndex)) : nullptr;
+}
 void GlobalData::NivelDeCampaniaActual(std::shared_ptr<CampaniaData::NivelDeCampania> level) {
     Play().nivelDeCampania = std::move(level);
 }
@@ -125,6 +130,41 @@ int GlobalData::CurrentObjectiveAmount() {
 const std::string& GlobalData::AuthorName() { return AuthorSlot(); }
 void GlobalData::AuthorName(const std::string& name) { AuthorSlot() = name; }
 
-void GlobalData::ResetCurrentPlay() { Play() = CurrentPlay{}; }
+void GlobalData::ResetCurrentPlay() {
+    Play() = CurrentPlay{};
+    nivelDeCampaniaActualIndex = 0;
+    animarPasoAlSigNivel = false;
+}
+
+int GlobalData::GetIndiceReordenado(int position) {
+    CampaniaData* c = Campania();
+    return c ? c->IndiceEnLista(position) : 0;
+}
+
+CampaniaData::NivelDeCampania* GlobalData::GetNivelDeCampania(int listIndex) {
+    CampaniaData* c = Campania();
+    return c ? c->Item(listIndex) : nullptr;
+}
+
+void GlobalData::NivelDeCampaniaActualIndex(int value) {
+    CampaniaData* c = Campania();
+    int count = c ? c->Count() : 0;
+    nivelDeCampaniaActualIndex = count == 0 ? 0 : std::clamp(value, 0, count - 1);
+    if (count > 0) {
+        int indice = c->IndiceEnLista(nivelDeCampaniaActualIndex);
+        c->Item(indice);
+        Play().nivelDeCampania = c->nivelesDeCampania[static_cast<size_t>(indice)];
+    }
+}
+
+void GlobalData::CheckLevelsProgress() {
+    CampaniaData* c = Campania();
+    int count = c ? c->Count() : 0;
+    for (int p = 0; p < count; ++p) {
+        CampaniaData::NivelDeCampania* nivel = c->Item(GetIndiceReordenado(p));
+        nivel->jugable = p == 0 || nivel->Completado() || c->Item(GetIndiceReordenado(p - 1))->Completado();
+    }
+    levelsChecked = true;
+}
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include "core/content/ChallengeData.h"
 #include "core/content/OnlineSongList.h"
 #include "core/content/TypeOfObjective.h"
+#include "platform/engine/GameObject.h"
 
 namespace game {
 
@@ -21,8 +22,23 @@ class SongList;
 
 enum class LevelMode { Campaign = 0, Custom = 1, Online = 2, Challenge = 3 };
 
-class GlobalData {
+class GlobalData : public platform::Component {
 public:
+    // Stand-in for the campaign position of the persistent hub, which replaces
+    // it: the names are the hub's, the position is not saved here.
+    static GlobalData* Singleton() { return singleton; }
+    static inline GlobalData* singleton = nullptr;
+    static int GetIndiceReordenado(int position);
+    static CampaniaData::NivelDeCampania* GetNivelDeCampania(int listIndex);
+    static int NivelDeCampaniaActualIndex() { return nivelDeCampaniaActualIndex; }
+    // Clamped into the campaign; makes that level the current campaign level.
+    static void NivelDeCampaniaActualIndex(int value);
+    static inline int nivelDeCampaniaActualIndex = 0;
+    static inline bool animarPasoAlSigNivel = false;
+    static inline bool Loaded = false;
+    bool levelsChecked = false;
+    void CheckLevelsProgress();
+
     // Never null: with nothing set, a rules object with the code's defaults.
     static const DefinicionDePuntajesCombosEtc* PuntosCombosEtc();
     static void SetPuntosCombosEtc(std::shared_ptr<const DefinicionDePuntajesCombosEtc> rules);
@@ -66,6 +82,10 @@ public:
 
     // Forgets the current play (tests start from a clean slate).
     static void ResetCurrentPlay();
+
+protected:
+    void Awake() override { platform::ClaimSingleton(singleton, this); }
+    void OnDestroy() override { platform::ReleaseSingleton(singleton, this); }
 };
 
 }  // namespace game

@@ -42,6 +42,7 @@ struct State {
     float frameDelta = 0;
     std::vector<Event> waiting;  // for the next frame, in arrival order
     std::function<bool(int)> overUi;
+    bool backKeyTaken = false;
 };
 
 State& S() {
@@ -154,6 +155,12 @@ bool Input::GetKeyUp(KeyCode key) {
     return S().keys.up.count(static_cast<int>(key)) > 0;
 }
 
+bool Input::TakeBackKeyDown() {
+    if (S().backKeyTaken || !GetKeyDown(KeyCode::Escape)) return false;
+    S().backKeyTaken = true;
+    return true;
+}
+
 bool Input::IsPointerOverUi(int fingerId) {
     return S().overUi && S().overUi(fingerId);
 }
@@ -175,6 +182,7 @@ void InputFeed::BeginFrame(float deltaTime) {
         b->up.clear();
     }
     s.frameDelta = deltaTime;
+    s.backKeyTaken = false;
     std::vector<Event> waiting = std::move(s.waiting);
     s.waiting.clear();
     for (const Event& e : waiting) Submit(e);

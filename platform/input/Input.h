@@ -51,6 +51,11 @@ public:
     static bool GetKey(KeyCode key);
     static bool GetKeyUp(KeyCode key);
 
+    // The back key (Escape) went down this frame and no one has taken it yet;
+    // taking it hides it from later owners in the same frame, so one press
+    // closes one dialog and does not also reach the screen underneath.
+    static bool TakeBackKeyDown();
+
     // Whether the finger (-1 for the mouse) is over a UI element, as the UI layer's
     // query says; false while none is installed.
     static bool IsPointerOverUi(int fingerId);
