@@ -6,6 +6,7 @@
 
 #include "app/GameInfo.h"
 #include "content/scenes/Scenes.h"
+#include "content/scenes/SongEntry.h"
 #include "gameplay/MngInputBasico.h"
 #include "platform/engine/Engine.h"
 #include "platform/front/headless/HeadlessRunner.h"
@@ -28,6 +29,11 @@ void PrintHelp() {
         "  --screenshot FILE  in the window: save the last frame as a BMP file\n"
         "                     (with --frames)\n"
         "  --demo             in the window: a test scene instead of the game\n"
+        "  --song NAME        developer: straight into a song's scene with its own\n"
+        "                     chart (mode Custom: the played copy is saved as a\n"
+        "                     player-made level), or with:\n"
+        "    --chart FILE     a chart file (mode Custom)\n"
+        "    --campaign-level N  the campaign's level N, from 1 (mode Campaign)\n"
         "  --data-dir DIR     the folder for the save and settings (also ZQ_DATA_DIR);\n"
         "                     default: the XDG data folder, zunquenzo/\n"
         "  --help             this text\n",
@@ -41,6 +47,9 @@ struct Options {
     std::string screenshot;
     bool demo = false;
     std::string dataDir;
+    std::string song;
+    std::string chart;
+    int campaignLevel = 0;
 };
 
 bool ParseInt(const char* text, int& out) {
@@ -80,6 +89,15 @@ int main(int argc, char** argv) {
             opt.screenshot = value("--screenshot");
         } else if (a == "--demo") {
             opt.demo = true;
+        } else if (a == "--song") {
+            opt.song = value("--song");
+        } else if (a == "--chart") {
+            opt.chart = value("--chart");
+        } else if (a == "--campaign-level") {
+            if (!ParseInt(value("--campaign-level"), opt.campaignLevel) || opt.campaignLevel < 1) {
+                std::fprintf(stderr, "zunquenzo: --campaign-level takes a level number from 1\n");
+                return 2;
+            }
         } else if (a == "--data-dir") {
             opt.dataDir = value("--data-dir");
         } else {
@@ -104,13 +122,32 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if ((!opt.chart.empty() || opt.campaignLevel) && opt.song.empty()) {
+        std::fprintf(stderr, "zunquenzo: --chart and --campaign-level go with --song\n");
+        return 2;
+    }
+    if (!opt.chart.empty() && opt.campaignLevel) {
+        std::fprintf(stderr, "zunquenzo: give --chart or --campaign-level, not both\n");
+        return 2;
+    }
+
     platform::Engine engine;
     game::RegisterScenes(engine);
     game::MngInputBasico::Inicializar();
+    std::string firstScene = game::kFirstScene;
+    if (!opt.song.empty()) {
+        std::string error;
+        game::SongEntry entry{opt.song, opt.chart, opt.campaignLevel};
+        if (!entry.Entrar(firstScene, error)) {
+            std::fprintf(stderr, "zunquenzo: %s\n", error.c_str());
+            return 2;
+        }
+        opt.demo = false;
+    }
 #ifdef ZQ_HAVE_WINDOW
     if (!opt.headless) {
         platform::RegisterDemoScene(engine);
-        if (!engine.LoadSceneImmediate(opt.demo ? platform::kDemoScene : game::kFirstScene)) return 1;
+        if (!engine.LoadSceneImmediate(opt.demo ? platform::kDemoScene : firstScene)) return 1;
         game::LanguageManager::StartManager();
         platform::WindowOptions window;
         window.frames = opt.framesGiven ? opt.frames : 0;
@@ -118,7 +155,7 @@ int main(int argc, char** argv) {
         return platform::RunWindow(engine, window);  // says itself when there is no display
     }
 #endif
-    if (!engine.LoadSceneImmediate(game::kFirstScene)) return 1;
+    if (!engine.LoadSceneImmediate(firstScene)) return 1;
     // Texts are looked up from the first scene on.
     game::LanguageManager::StartManager();
     platform::HeadlessRunner runner(engine);

@@ -3,10 +3,9 @@
 // grow with the chart, and steady play must not allocate.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <new>
+
+#include "bench/AllocationCounter.h"
 
 #include "core/content/DefinicionDePuntajesCombosEtc.h"
 #include "core/content/SongData.h"
@@ -17,26 +16,6 @@
 #include "platform/engine/Log.h"
 #include "platform/serial/Json.h"
 #include "platform/timeline/Timeline.h"
-
-// Every heap allocation of this program is counted. The helpers stay out of
-// line so the compiler does not pair the replaced operators with malloc itself.
-namespace {
-std::atomic<long long> gAllocations{0};
-
-[[gnu::noinline]] void* Take(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void Give(void* p) noexcept { std::free(p); }
-}  // namespace
-
-void* operator new(std::size_t size) { return Take(size); }
-void* operator new[](std::size_t size) { return Take(size); }
-void operator delete(void* p) noexcept { Give(p); }
-void operator delete[](void* p) noexcept { Give(p); }
-void operator delete(void* p, std::size_t) noexcept { Give(p); }
-void operator delete[](void* p, std::size_t) noexcept { Give(p); }
 
 namespace {
 
@@ -152,13 +131,13 @@ struct Level {
 void RunFrames(benchmark::State& state, int notes) {
     Level level(notes);
     for (int i = 0; i < 600; ++i) level.Frame();  // warm up: every buffer at its size
-    long long before = gAllocations.load();
+    long long before = bench::Allocations();
     long long frames = 0;
     for (auto _ : state) {
         level.Frame();
         ++frames;
     }
-    long long allocations = gAllocations.load() - before;
+    long long allocations = bench::Allocations() - before;
     state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0;
     state.SetItemsProcessed(frames);
 }

@@ -10,7 +10,6 @@
 #include "core/content/SongData.h"
 #include "core/state/PowerupManager.h"
 #include "gameplay/CameraShake.h"
-#include "gameplay/GameCamera.h"
 #include "gameplay/GameRielesRenderer.h"
 #include "gameplay/MngInputBasico.h"
 #include "gameplay/MngVidaYPuntos.h"
@@ -55,7 +54,7 @@ void MngGameplay::Awake() {
 
     CargarLevelData();
 
-    if (auto* e = platform::Engine::CurrentOrNull()) mainCamera = e->FindObjectOfType<GameCamera>();
+    mainCamera = platform::Camera::main();
 
     hubListeners_ = {
         MngInputBasico::OnTouchDown.AddListener([this](const platform::Touch& t) { TouchDown(t); }),
@@ -620,20 +619,21 @@ void MngGameplay::KeyUp(int i) {
 
 // ---- geometry ----
 
-Plane MngGameplay::PlanoInputEnMundo() const {
-    if (platform::Transform* zero = PosicionTiempoCero()) return Plane(zero->up(), zero->position());
-    GameCamera* cam = mainCamera.Get();
+platform::Plane MngGameplay::PlanoInputEnMundo() const {
+    if (platform::Transform* zero = PosicionTiempoCero()) return platform::Plane(zero->up(), zero->position());
+    platform::Camera* cam = mainCamera.Get();
     Vector3 down = cam ? -cam->gameObject()->transform().up() : Vector3{0, -1, 0};
-    return Plane(down, Vector3::Zero());
+    return platform::Plane(down, Vector3::Zero());
 }
 
 std::optional<Vector3> MngGameplay::PuntoLocalDeToque(platform::Vector2 screen) const {
-    GameCamera* cam = mainCamera.Get();
+    platform::Camera* cam = mainCamera.Get();
     if (!cam) return std::nullopt;
-    Ray ray = cam->ScreenPointToRay(screen);
-    std::optional<float> enter = PlanoInputEnMundo().Raycast(ray);
-    if (!enter) return std::nullopt;
-    Vector3 world = ray.GetPoint(*enter);
+    platform::Ray ray = cam->ScreenPointToRay({screen.x, screen.y, 0});
+    // A ray that misses the plane (parallel, or pointing away) gives no point.
+    float enter = 0;
+    if (!PlanoInputEnMundo().Raycast(ray, enter)) return std::nullopt;
+    Vector3 world = ray.GetPoint(enter);
     platform::Transform* frame = PosicionTiempoCero();
     if (!frame) frame = &cam->gameObject()->transform();
     return frame->InverseTransformPoint(world);
@@ -659,7 +659,7 @@ Vector3 MngGameplay::BotonEnMundo(int riel) const {
     float w = anchoTotal;
     Vector3 local{(static_cast<float>(riel) + 0.5f) * w / static_cast<float>(n) - w / 2, 0, largoRielTocable / 2};
     if (platform::Transform* zero = PosicionTiempoCero()) return zero->TransformPoint(local);
-    if (GameCamera* cam = mainCamera.Get()) return cam->gameObject()->transform().TransformPoint(local);
+    if (platform::Camera* cam = mainCamera.Get()) return cam->gameObject()->transform().TransformPoint(local);
     return local;
 }
 

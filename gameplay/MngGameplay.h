@@ -18,16 +18,15 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Object.h"
 #include "platform/input/Input.h"
+#include "platform/render/Camera.h"
 #include "platform/timeline/Timeline.h"
 
 namespace game {
 
 class CameraShake;
-class GameCamera;
 class GameRielesRenderer;
 class MngVidaYPuntos;
 class UIGameplay;
-struct Plane;
 
 class MngGameplay : public platform::Component {
 public:
@@ -76,7 +75,7 @@ public:
     std::map<int, std::vector<LevelData::Nota*>> notasPorRiel;
     // Edit mode: where the hit line sits on the highway.
     platform::Vector3 offsetCeroEditando{0, 0, 1};
-    platform::Ref<GameCamera> mainCamera;
+    platform::Ref<platform::Camera> mainCamera;
     bool perdiste = false;
     bool ganaste = false;
     bool goingBackwards = false;
@@ -139,7 +138,7 @@ public:
     bool ObjetivoFueConseguido();
 
     // Judgement.
-    Plane PlanoInputEnMundo() const;
+    platform::Plane PlanoInputEnMundo() const;
     int GetClosestButton(platform::Vector2 screen) const;
     // The rail under a point in the hit line's frame (x across, z along), or -1.
     int RielEnPuntoLocal(float x, float z) const;

@@ -1,5 +1,11 @@
 #include "content/scenes/Scenes.h"
 
+#include <filesystem>
+
+#include "content/scenes/SongScene.h"
+#include "core/content/ContentLoader.h"
+#include "core/content/SongList.h"
+#include "core/state/GlobalData.h"
 #include "platform/engine/GameObject.h"
 
 namespace game {
@@ -7,6 +13,14 @@ namespace game {
 void RegisterScenes(platform::Engine& engine) {
     // The boot screens replace this placeholder.
     engine.RegisterScene(kFirstScene, [] { platform::GameObject::Create("LoadScene"); });
+
+    // One scene per song of the catalogue, which lives for the whole run.
+    if (!GlobalData::Songs()) {
+        std::error_code ec;
+        if (std::filesystem::exists(ContentLoader::Folder() / "songs.json", ec))
+            if (auto j = ContentLoader::Load("songs")) GlobalData::SetSongs(std::make_shared<SongList>(SongList::FromJson(*j)));
+    }
+    if (SongList* songs = GlobalData::Songs()) SongScene::Registrar(engine, *songs);
 }
 
 }  // namespace game

@@ -18,7 +18,7 @@
 #include "core/state/GlobalData.h"
 #include "editor/EditorSaveDialog.h"
 #include "editor/EditorToolbar.h"
-#include "gameplay/GameCamera.h"
+#include "platform/render/Camera.h"
 #include "gameplay/GameRielesRenderer.h"
 #include "gameplay/MngGameplay.h"
 #include "gameplay/MngInputBasico.h"
@@ -156,7 +156,7 @@ public:
     AdManager* ads = nullptr;
 
     // The scene's objects, set again at every load.
-    GameCamera* camera = nullptr;
+    platform::Camera* camera = nullptr;
     platform::GameObject* zero = nullptr;
     UIGameplay* ui = nullptr;
     platform::Timeline* director = nullptr;
@@ -171,7 +171,7 @@ private:
         auto* camObj = platform::GameObject::Create("Camera");
         camObj->transform().localPosition = {0, 5, 0.5f};
         camObj->transform().localRotation = platform::Quaternion::Euler({90, 0, 0});
-        camera = camObj->AddComponent<GameCamera>();
+        camera = camObj->AddComponent<platform::Camera>();
         zero = platform::GameObject::Create("PosicionTiempoCero");
         ui = platform::GameObject::Create("HUD")->AddComponent<UIGameplay>();
         director = platform::GameObject::Create("Director")->AddComponentWith<platform::Timeline>(

@@ -14,7 +14,6 @@
 #include "core/content/SongData.h"
 #include "core/state/GlobalData.h"
 #include "core/state/PowerupManager.h"
-#include "gameplay/GameCamera.h"
 #include "gameplay/MngGameplay.h"
 #include "gameplay/MngInputBasico.h"
 #include "gameplay/MngVidaYPuntos.h"
@@ -24,6 +23,7 @@
 #include "platform/engine/Log.h"
 #include "platform/front/headless/HeadlessRunner.h"
 #include "platform/input/Input.h"
+#include "platform/render/Camera.h"
 #include "platform/timeline/Timeline.h"
 #include "services/TransicionManager.h"
 
@@ -196,7 +196,7 @@ public:
         auto* camObj = platform::GameObject::Create("Camera");
         camObj->transform().localPosition = {0, 5, 0.5f};
         camObj->transform().localRotation = platform::Quaternion::Euler({90, 0, 0});
-        camera = camObj->AddComponent<GameCamera>();
+        camera = camObj->AddComponent<platform::Camera>();
         zero = platform::GameObject::Create("PosicionTiempoCero");
         ui = platform::GameObject::Create("HUD")->AddComponent<UIGameplay>();
         director = platform::GameObject::Create("Director")->AddComponentWith<platform::Timeline>(
@@ -248,7 +248,7 @@ public:
     std::unique_ptr<platform::HeadlessRunner> runner;
     TransicionManager* transicion = nullptr;
     PowerupManager* shieldStock = nullptr;
-    GameCamera* camera = nullptr;
+    platform::Camera* camera = nullptr;
     platform::GameObject* zero = nullptr;
     UIGameplay* ui = nullptr;
     platform::Timeline* director = nullptr;

@@ -1,0 +1,83 @@
+#include "content/scenes/SongAudioTrack.h"
+
+#include <cmath>
+
+#include "platform/audio/AudioMixer.h"
+#include "platform/engine/Time.h"
+
+namespace game {
+
+namespace {
+// A source this far from the timeline is put back in step (a rewind, a jump).
+constexpr double kDesfaseMaximo = 0.03;
+}  // namespace
+
+void SongAudioTrack::Conectar() {
+    platform::Timeline* tl = timeline.Get();
+    if (!tl) return;
+    platform::Ref<SongAudioTrack> self(this);
+    tl->audioClock = [self] {
+        SongAudioTrack* t = self.Get();
+        return t ? t->Reloj() : 0.0;
+    };
+    playedListener_ = tl->played.AddListener([self] {
+        if (SongAudioTrack* t = self.Get()) t->Arrancar();
+    });
+    tl->AddTimeControlTarget(this);
+}
+
+void SongAudioTrack::OnDestroy() {
+    if (platform::Timeline* tl = timeline.Get()) {
+        tl->audioClock = nullptr;
+        tl->played.RemoveListener(playedListener_);
+    }
+}
+
+bool SongAudioTrack::SigueAlAudio() const {
+    platform::AudioSource* s = source.Get();
+    return s && s->clip() && s->isPlaying() && platform::AudioMixer::Instance().deviceAttached();
+}
+
+double SongAudioTrack::Reloj() const {
+    platform::Timeline* tl = timeline.Get();
+    if (!tl) return 0;
+    if (SigueAlAudio()) return source.Get()->DspTime();
+    return tl->time() + platform::Time::deltaTime() * tl->speed();
+}
+
+void SongAudioTrack::Arrancar() {
+    platform::AudioSource* s = source.Get();
+    platform::Timeline* tl = timeline.Get();
+    if (!s || !tl || !s->clip()) return;
+    if (tl->time() >= s->clip()->length()) return;
+    s->SetTime(static_cast<float>(tl->time()));
+    s->SetPitch(static_cast<float>(tl->speed()));
+    if (!s->isPlaying()) s->Play();
+}
+
+void SongAudioTrack::SetTime(double time) {
+    platform::AudioSource* s = source.Get();
+    platform::Timeline* tl = timeline.Get();
+    if (!s || !tl || !s->clip()) return;
+    s->SetPitch(static_cast<float>(std::max(tl->speed(), 0.0)));
+    bool tocando = tl->state() == platform::PlayState::Playing;
+    if (!tocando) {
+        if (s->isPlaying()) s->Pause();
+        if (std::fabs(s->DspTime() - time) > kDesfaseMaximo) s->SetTime(static_cast<float>(time));
+        return;
+    }
+    if (time >= s->clip()->length()) return;
+    // Following the audio the two agree by construction; on game time they are
+    // kept in step here.
+    if (!s->isPlaying()) {
+        Arrancar();
+    } else if (!SigueAlAudio() && std::fabs(s->DspTime() - time) > kDesfaseMaximo) {
+        s->SetTime(static_cast<float>(time));
+    }
+}
+
+void SongAudioTrack::OnControlTimeStop() {
+    if (platform::AudioSource* s = source.Get()) s->Stop();
+}
+
+}  // namespace game

@@ -1,0 +1,40 @@
+#pragma once
+// The song timeline's audio track: the song's source follows the timeline
+// (play, pause, seeks of a rewind, the slow-down of a loss), and while a sound
+// device mixes it the timeline takes its time from the audio actually played,
+// so notes and music cannot drift apart. Without a device, or without audio,
+// the timeline keeps game time.
+#include "platform/audio/AudioSource.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Object.h"
+#include "platform/timeline/ITimeControl.h"
+#include "platform/timeline/Timeline.h"
+
+namespace game {
+
+class SongAudioTrack : public platform::Component, public platform::ITimeControl {
+public:
+    platform::Ref<platform::Timeline> timeline;
+    platform::Ref<platform::AudioSource> source;
+
+    // Hooks the timeline's clock and this track into the timeline.
+    void Conectar();
+    // The time the timeline moves to this frame while playing.
+    double Reloj() const;
+    // True while the mixed audio is the clock.
+    bool SigueAlAudio() const;
+
+    void OnControlTimeStart() override {}
+    void OnControlTimeStop() override;
+    void SetTime(double time) override;
+
+protected:
+    void Awake() override { wantsUpdate_ = wantsLateUpdate_ = false; }
+    void OnDestroy() override;
+
+private:
+    void Arrancar();
+    int playedListener_ = 0;
+};
+
+}  // namespace game

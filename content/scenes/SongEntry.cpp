@@ -1,0 +1,90 @@
+#include "content/scenes/SongEntry.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "content/scenes/SongScene.h"
+#include "core/content/CampaniaData.h"
+#include "core/content/ContentLoader.h"
+#include "core/content/DefinicionDePuntajesCombosEtc.h"
+#include "core/content/LevelData.h"
+#include "core/content/MngFiles.h"
+#include "core/content/SongList.h"
+#include "core/state/GlobalData.h"
+#include "gameplay/MngGameplay.h"
+
+namespace game {
+
+bool SongEntry::Entrar(std::string& scene, std::string& error) const {
+    SongList* songs = GlobalData::Songs();
+    SongData* found = nullptr;
+    if (songs)
+        for (const auto& s : songs->canciones)
+            if (s->name == song || s->strSongName == song || s->strSongId == song || s->strSceneForSong == song)
+                found = s.get();
+    if (!found) {
+        error = "no song '" + song + "'; the songs are:";
+        if (songs)
+            for (const auto& s : songs->canciones) error += " " + s->name;
+        return false;
+    }
+    // The scoring rules a boot would have loaded.
+    if (auto rules = ContentLoader::Load("rules"))
+        GlobalData::SetPuntosCombosEtc(
+            std::make_shared<DefinicionDePuntajesCombosEtc>(DefinicionDePuntajesCombosEtc::FromJson(*rules)));
+
+    GlobalData::ResetCurrentPlay();
+    MngGameplay::elegirModoDeJuego = MngGameplay::ModoDeJuego::Jugando;
+    if (campaignLevel > 0) {
+        if (!GlobalData::Campania())
+            if (auto j = ContentLoader::Load("campaign"))
+                GlobalData::SetCampania(std::make_shared<CampaniaData>(CampaniaData::FromJson(*j, songs)));
+        CampaniaData* campania = GlobalData::Campania();
+        int count = campania ? campania->Count() : 0;
+        if (campaignLevel > count) {
+            error = "no campaign level " + std::to_string(campaignLevel) + "; the campaign has " + std::to_string(count);
+            return false;
+        }
+        campania->Item(campaignLevel - 1);  // the level learns its index
+        const auto& nivel = campania->nivelesDeCampania[static_cast<size_t>(campaignLevel - 1)];
+        if (nivel->Song() != found) {
+            error = "campaign level " + std::to_string(campaignLevel) + " is played to " +
+                    (nivel->Song() ? nivel->Song()->name : std::string("no song")) + ", not " + found->name;
+            return false;
+        }
+        GlobalData::ModoDeNivel(LevelMode::Campaign);
+        GlobalData::NivelDeCampaniaActual(nivel);
+        scene = SongScene::Nombre(*found);
+        return true;
+    }
+    std::string json;
+    std::string fileName;
+    if (!chart.empty()) {
+        std::ifstream in(chart, std::ios::binary);
+        if (!in) {
+            error = "cannot read the chart file " + chart;
+            return false;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        json = text.str();
+        // A player's level file keeps its name, so playing it rewrites it in place.
+        std::string name = std::filesystem::path(chart).filename().string();
+        if (MngFiles::EsNombreDeNivel(name)) fileName = name;
+    } else if (const std::string* own = found->OriginalLevelData()) {
+        json = *own;
+    } else {
+        error = "song '" + song + "' has no chart of its own; give --chart FILE";
+        return false;
+    }
+    // Played as a player-made level: without a level file name of its own the
+    // controller saves the played copy as a new one, as for any unsaved level.
+    auto level = std::make_shared<LevelData>(LevelData::CrearFromJSON(json, found));
+    level->strFileName = fileName;
+    GlobalData::ModoDeNivel(LevelMode::Custom);
+    GlobalData::NivelDeUsuario(level);
+    scene = SongScene::Nombre(*found);
+    return true;
+}
+
+}  // namespace game

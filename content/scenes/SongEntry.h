@@ -1,0 +1,19 @@
+#pragma once
+// Entering a song scene straight from the command line, before the menu exists:
+// writes the current play as a menu would (mode Custom with the song's own chart
+// or a chart file, or mode Campaign with one of the campaign's levels).
+#include <string>
+
+namespace game {
+
+struct SongEntry {
+    std::string song;         // asset name, display name, id or scene name
+    std::string chart;        // a chart file, or empty
+    int campaignLevel = 0;    // from 1; 0 for none
+
+    // The scene to load; false with a message when the song, chart or level is
+    // not there, or when the level is played to another song.
+    bool Entrar(std::string& scene, std::string& error) const;
+};
+
+}  // namespace game

@@ -1,0 +1,209 @@
+// The song scene built from fixture content: its timeline follows the song's
+// audio (the mixed frames when a device mixes, game time otherwise), the
+// highway draws from it, and the level starts by itself without a transition.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+#include "content/scenes/SongAudioTrack.h"
+#include "content/scenes/SongEntry.h"
+#include "content/scenes/SongScene.h"
+#include "core/content/CampaniaData.h"
+#include "core/content/SongList.h"
+#include "core/state/GlobalData.h"
+#include "gameplay/GameRielesRenderer.h"
+#include "gameplay/MngGameplay.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/engine/Log.h"
+#include "platform/render/Graphics.h"
+#include "platform/serial/Json.h"
+#include "platform/timeline/Timeline.h"
+#include "support/Harness.h"
+
+namespace {
+
+using namespace game;
+
+std::string Chart(int notes) {
+    platform::Json list = platform::Json::array();
+    for (int i = 0; i < notes; ++i)
+        list.push_back({{"posicionNormalizada", (i % 4 + 0.5) / 4}, {"segundo", 1.0 + 0.5 * i}, {"duracion", 0.0},
+                        {"contVibracion", 0}, {"contEfectoParticulas", 0}});
+    return platform::Json{{"songId", "fixture"}, {"cantRielesBase", 4}, {"notasLevel", list}}.dump();
+}
+
+class SongSceneTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        audioDir = h.dataDir() / "audio";
+        std::filesystem::create_directories(audioDir);
+        setenv("ZQ_AUDIO_DIR", audioDir.c_str(), 1);
+        song.name = "song_fixture";
+        song.strSceneForSong = "SongFixture";
+        for (double t = 1; t <= 8; t += 0.5) song.songBeats.push_back(t);
+        song.originalLevelData = Chart(12);
+    }
+    void TearDown() override {
+        unsetenv("ZQ_AUDIO_DIR");
+        platform::AudioMixer::Instance().SetDeviceAttached(false);
+        GlobalData::ResetCurrentPlay();
+        GlobalData::SetSongs(nullptr);
+        GlobalData::SetCampania(nullptr);
+    }
+    void WriteWav(double seconds) {
+        std::vector<int16_t> pcm(static_cast<size_t>(seconds * 48000), 0);
+        ASSERT_TRUE(platform::SaveWav((audioDir / "song_fixture.wav").string(), pcm, 1, 48000));
+    }
+    void Enter() {
+        auto level = std::make_shared<LevelData>(LevelData::CrearFromJSON(*song.originalLevelData, &song));
+        level->strFileName = "nivelcustom_fixture.json";
+        GlobalData::ModoDeNivel(LevelMode::Custom);
+        GlobalData::NivelDeUsuario(level);
+        h.Scene(SongScene::Nombre(song), [this] { SongScene::Construir(&song); });
+        ASSERT_TRUE(h.LoadNow("SongFixture"));
+        director = h.engine().FindObjectOfType<platform::Timeline>();
+        source = h.engine().FindObjectOfType<platform::AudioSource>();
+        gp = MngGameplay::Singleton();
+        ASSERT_TRUE(director && source && gp);
+    }
+    size_t NoteDraws() const {
+        size_t n = 0;
+        for (const auto& e : platform::DrawList::LastFrame().entries()) n += e.material == "nota";
+        return n;
+    }
+
+    testsupport::Harness h;
+    platform::LogCapture log;
+    std::filesystem::path audioDir;
+    SongData song;
+    platform::Timeline* director = nullptr;
+    platform::AudioSource* source = nullptr;
+    MngGameplay* gp = nullptr;
+};
+
+TEST_F(SongSceneTest, PlaysTheSongsAudioOnGameTimeHeadless) {
+    WriteWav(9.5);
+    Enter();
+    EXPECT_DOUBLE_EQ(director->duration(), 9.5);  // the audio's length
+    h.Frames(3);  // first frame shown, then the level starts by itself
+    ASSERT_EQ(director->state(), platform::PlayState::Playing);
+    ASSERT_TRUE(source->isPlaying());
+    double start = director->time();
+    h.Seconds(2.0);
+    EXPECT_NEAR(director->time() - start, 2.0, h.step() + 1e-9);
+    EXPECT_NEAR(source->DspTime(), director->time(), 0.03);
+    EXPECT_GT(NoteDraws(), 4 * 4u);  // buttons and some notes, drawn from the timeline's time
+
+    // A pause pauses the music; a rewind puts it back where the song is.
+    gp->Pause();
+    h.Frames(1);
+    EXPECT_TRUE(source->isPaused());
+    gp->Tiempo(director->time() - 1.0);
+    h.Frames(1);
+    EXPECT_NEAR(source->DspTime(), director->time(), 0.03);
+    gp->Play();
+    h.Frames(2);
+    EXPECT_TRUE(source->isPlaying());
+}
+
+TEST_F(SongSceneTest, TimelineTracksTheMixedAudioFrames) {
+    WriteWav(9.5);
+    Enter();
+    h.Frames(3);
+    ASSERT_TRUE(source->isPlaying());
+    auto& mixer = platform::AudioMixer::Instance();
+    mixer.SetDeviceAttached(true);
+    mixer.SetDeviceRate(48000);
+    std::vector<float> buffer(2 * 1024);
+    // Buffers of a size unrelated to the frame: the song follows the frames mixed.
+    long mixed = static_cast<long>(std::lround(source->DspTime() * 48000));
+    for (int f = 0; f < 120; ++f) {
+        int frames = f % 3 == 0 ? 1024 : 512;
+        mixer.Mix(buffer.data(), frames);
+        mixed += frames;
+        h.Frames(1);
+        ASSERT_NEAR(director->time(), static_cast<double>(mixed) / 48000.0, 0.001) << f;
+    }
+    // The game's own clock ran 2 s meanwhile; the song went by the audio.
+    EXPECT_LT(director->time(), 1.0 + 120 * 1024.0 / 48000.0);
+}
+
+TEST_F(SongSceneTest, MissingAudioIsAnErrorAndTheLevelPlaysOnGameTime) {
+    Enter();
+    EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "No audio for song 'song_fixture'"));
+    EXPECT_DOUBLE_EQ(director->duration(), 8.0 + 2.0);  // the last beat and two seconds
+    h.Frames(3);
+    double start = director->time();
+    h.Seconds(1.0);
+    EXPECT_NEAR(director->time() - start, 1.0, h.step() + 1e-9);
+    EXPECT_GT(NoteDraws(), 4 * 4u);
+}
+
+TEST_F(SongSceneTest, CommandLineEntryWritesTheCurrentPlay) {
+    auto songs = std::make_shared<SongList>();
+    songs->canciones.push_back(std::make_unique<SongData>());
+    SongData& s = *songs->canciones.back();
+    s.name = "song_fixture";
+    s.strSongName = "Fixture";
+    s.strSceneForSong = "SongFixture";
+    s.originalLevelData = Chart(3);
+    GlobalData::SetSongs(songs);
+    auto campania = std::make_shared<CampaniaData>();
+    SongData other;
+    for (SongData* cancion : {&s, &other}) {
+        campania->nivelesDeCampania.push_back(std::make_shared<CampaniaData::NivelDeCampania>());
+        campania->nivelesDeCampania.back()->cancion = cancion;
+        campania->nivelesDeCampania.back()->jsonNivel = Chart(4);
+    }
+    other.name = "song_other";
+    GlobalData::SetCampania(campania);
+    std::filesystem::path chart = h.dataDir() / "mine.json";
+    std::ofstream(chart) << Chart(5);
+    std::filesystem::path levelFile = h.dataDir() / "nivelcustom_7.json";
+    std::ofstream(levelFile) << Chart(6);
+
+    struct Case {
+        SongEntry entry;
+        bool ok;
+        size_t notes;
+        std::string fileOrError;
+    };
+    const Case cases[] = {
+        {{"Fixture", "", 0}, true, 3, ""},
+        {{"SongFixture", chart.string(), 0}, true, 5, ""},
+        {{"song_fixture", levelFile.string(), 0}, true, 6, "nivelcustom_7.json"},
+        {{"nothing", "", 0}, false, 0, "no song 'nothing'; the songs are: song_fixture"},
+        {{"song_fixture", (h.dataDir() / "absent.json").string(), 0}, false, 0, "cannot read the chart file"},
+        {{"song_fixture", "", 1}, true, 4, ""},
+        {{"song_fixture", "", 2}, false, 0, "campaign level 2 is played to song_other, not song_fixture"},
+        {{"song_fixture", "", 3}, false, 0, "no campaign level 3; the campaign has 2"},
+    };
+    for (const Case& c : cases) {
+        std::string scene, error;
+        GlobalData::ResetCurrentPlay();
+        ASSERT_EQ(c.entry.Entrar(scene, error), c.ok) << c.entry.song << ": " << error;
+        if (!c.ok) {
+            EXPECT_EQ(error.find(c.fileOrError), 0u) << error;
+            continue;
+        }
+        EXPECT_EQ(scene, "SongFixture");
+        EXPECT_EQ(GlobalData::CurrentSong(), &s);
+        EXPECT_EQ(MngGameplay::elegirModoDeJuego, MngGameplay::ModoDeJuego::Jugando);
+        if (c.entry.campaignLevel) {
+            EXPECT_EQ(GlobalData::ModoDeNivel(), LevelMode::Campaign);
+            EXPECT_EQ(GlobalData::NivelDeCampaniaActual(), campania->nivelesDeCampania[0].get());
+            EXPECT_EQ(GlobalData::NivelDeCampaniaActual()->Indice(), 0);
+            continue;
+        }
+        EXPECT_EQ(GlobalData::ModoDeNivel(), LevelMode::Custom);
+        ASSERT_TRUE(GlobalData::NivelDeUsuario());
+        EXPECT_EQ(GlobalData::NivelDeUsuario()->notasLevel.size(), c.notes);
+        EXPECT_EQ(GlobalData::NivelDeUsuario()->strFileName, c.fileOrError);
+    }
+}
+
+}  // namespace
