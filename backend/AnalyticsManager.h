@@ -21,7 +21,14 @@ public:
         lastValue = key + "=" + value;
     }
 
+    void AddEventSpendVirtualCurrency(const std::string& currencyName, const std::string& itemName, int amount) {
+        lastEvent = "SpendVirtualCurrency";
+        lastValue = currencyName + ":" + itemName + ":" + std::to_string(amount);
+        ++spends;
+    }
+
     std::string lastEvent, lastValue;
+    int spends = 0;
 
 protected:
     void Awake() override { platform::ClaimSingleton(instance_, this); }

@@ -3,6 +3,8 @@
 // grow with the chart, and steady play must not allocate.
 #include <benchmark/benchmark.h>
 
+#include "ChartRatio.h"
+
 #include <chrono>
 
 #include "bench/AllocationCounter.h"
@@ -148,24 +150,7 @@ BENCHMARK(BM_GameplayFrame400Notes);
 BENCHMARK(BM_GameplayFrame100000Notes);
 
 // Both charts timed the same way, reported as their ratio.
-void BM_GameplayFrameRatio(benchmark::State& state) {
-    auto time = [](int notes) {
-        Level level(notes);
-        for (int i = 0; i < 600; ++i) level.Frame();
-        constexpr int kFrames = 20000;
-        auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < kFrames; ++i) level.Frame();
-        return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / kFrames;
-    };
-    double small = 0, large = 0;
-    for (auto _ : state) {
-        small = time(400);
-        large = time(100000);
-    }
-    state.counters["ns_400"] = small;
-    state.counters["ns_100000"] = large;
-    state.counters["ratio"] = large / small;
-}
+void BM_GameplayFrameRatio(benchmark::State& state) { MeasureChartRatio<Level>(state, 20000); }
 BENCHMARK(BM_GameplayFrameRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,6 +4,8 @@
 // the chart, and steady play must not allocate.
 #include <benchmark/benchmark.h>
 
+#include "ChartRatio.h"
+
 #include <chrono>
 
 #include "bench/AllocationCounter.h"
@@ -113,24 +115,8 @@ BENCHMARK(BM_HighwayFrame400Notes);
 BENCHMARK(BM_HighwayFrame100000Notes);
 
 // Both charts timed over the same stretch of song, reported as their ratio.
-void BM_HighwayFrameRatio(benchmark::State& state) {
-    auto time = [](int notes) {
-        Highway h(notes);
-        constexpr int kFrames = 2400;  // 40 s of song: the short chart loops, as the long one never does
-        for (int i = 0; i < 600; ++i) h.Frame();
-        auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < kFrames; ++i) h.Frame();
-        return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / kFrames;
-    };
-    double small = 0, large = 0;
-    for (auto _ : state) {
-        small = time(400);
-        large = time(100000);
-    }
-    state.counters["ns_400"] = small;
-    state.counters["ns_100000"] = large;
-    state.counters["ratio"] = large / small;
-}
+// 40 s of song: the short chart loops, as the long one never does.
+void BM_HighwayFrameRatio(benchmark::State& state) { MeasureChartRatio<Highway>(state, 2400); }
 BENCHMARK(BM_HighwayFrameRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

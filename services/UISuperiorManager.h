@@ -1,6 +1,9 @@
 #pragma once
-// The top bar with the currency counters. Its own work fills in the bar.
+// The top bar with the gold and gem counters. Lives for the whole run.
+#include <cstdint>
+
 #include "platform/engine/GameObject.h"
+#include "platform/ui/Text.h"
 
 namespace game {
 
@@ -8,15 +11,27 @@ class UISuperiorManager : public platform::Component {
 public:
     static UISuperiorManager* Instance() { return instance_; }
 
-    void Hide() { hidden = true; }
-    void Show() { hidden = false; }
-    bool hidden = false;
+    UISuperiorManager() { wantsUpdate_ = false; }
+
+    platform::Ref<platform::Text> oroText;
+    platform::Ref<platform::Text> gemasText;
+    platform::Ref<platform::GameObject> currencyObj;
+
+    void Hide() { SetShown(false); }
+    void Show() { SetShown(true); }
+    bool Shown() const;
+    void UpdateOro();
+    void UpdateGemas();
 
 protected:
-    void Awake() override { platform::ClaimSingleton(instance_, this); }
+    void Awake() override;
+    // The wallet does not call up into the services, so the bar follows it.
+    void LateUpdate() override;
     void OnDestroy() override { platform::ReleaseSingleton(instance_, this); }
 
 private:
+    void SetShown(bool shown);
+    std::int64_t shownOro_ = -1, shownGemas_ = -1;
     static inline UISuperiorManager* instance_ = nullptr;
 };
 

@@ -2,17 +2,18 @@
 
 #include <filesystem>
 
+#include "content/scenes/LoadScene.h"
+#include "content/scenes/MenuScene.h"
 #include "content/scenes/SongScene.h"
 #include "core/content/ContentLoader.h"
 #include "core/content/SongList.h"
 #include "core/state/GlobalData.h"
-#include "platform/engine/GameObject.h"
 
 namespace game {
 
 void RegisterScenes(platform::Engine& engine) {
-    // The boot screens replace this placeholder.
-    engine.RegisterScene(kFirstScene, [] { platform::GameObject::Create("LoadScene"); });
+    engine.RegisterScene(kFirstScene, BuildLoadScene);
+    engine.RegisterScene("MenuScene", BuildMenuScene);
 
     // One scene per song of the catalogue, which lives for the whole run.
     if (!GlobalData::Songs()) {

@@ -59,6 +59,8 @@ public:
         auto* keep = platform::GameObject::Create("Servicios");
         platform::DontDestroyOnLoad(keep);
         transicion = keep->AddComponent<TransicionManager>();
+        // Requests are only recorded: the tests end transitions by hand.
+        transicion->SetEnabled(false);
         popups = keep->AddComponent<PopupsManager>();
         audio = keep->AddComponent<AudioManager>();
         ads = keep->AddComponent<AdManager>();

@@ -7,6 +7,7 @@
 #include "menu/DailyRewardManager.h"
 #include "platform/render/Material.h"
 #include "platform/store/Preferences.h"
+#include "services/PopupComfirmAd.h"
 #include "services/UIEstadoGenerico.h"
 #include "tests/menu/MenuFixture.h"
 
@@ -110,25 +111,39 @@ TEST_F(HubTest, DragsReleaseOnTheNearestScreenAndFlicksMoveOne) {
 
 TEST_F(HubTest, BackKeyGoesHomeThenAsksToQuit) {
     Open();
+    auto* ask = popups->Get<game::PopupComfirmAd>(game::PopupName::CONFIRMATION_AD);
+    ASSERT_NE(ask, nullptr);
     menu->ChangeActiveScreen(3);
     Settle();
     h->TapKey(platform::KeyCode::Escape);
     h->Frames(2);
     ExpectOnly(2);
     Settle();
-    EXPECT_TRUE(popups->abiertos.empty());
+    EXPECT_FALSE(popups->AnyOpen());
     h->TapKey(platform::KeyCode::Escape);
     h->Frames(2);
-    EXPECT_TRUE(popups->abiertos.empty());  // after 0.15 s
+    EXPECT_FALSE(popups->AnyOpen());  // after 0.15 s
     h->Seconds(0.2);
-    ASSERT_EQ(popups->abiertos.size(), 1u);
-    EXPECT_EQ(popups->abiertos[0].text, "Do you want to leave the game?");
-    // With the dialog open the hub leaves the key to the popup layer.
+    ASSERT_EQ(popups->LastOpenPopup(), ask);
+    EXPECT_EQ(ask->menuText->text, "Do you want to leave the game?");
+    // With the dialog open the hub leaves the key to the popup layer: under
+    // the close lock nothing happens, after it the press closes the dialog
+    // and does not also reach the hub.
     h->TapKey(platform::KeyCode::Escape);
     h->Seconds(0.3);
-    EXPECT_EQ(popups->abiertos.size(), 1u);
+    EXPECT_EQ(popups->LastOpenPopup(), ask);
+    h->Seconds(1.0);
+    h->TapKey(platform::KeyCode::Escape);
+    h->Seconds(0.3);
+    EXPECT_FALSE(popups->AnyOpen());
     EXPECT_FALSE(h->engine().QuitRequested());
-    popups->confirmar.first();
+    // Asked again, and answered yes through the dialog's button.
+    h->TapKey(platform::KeyCode::Escape);
+    h->Seconds(0.3);
+    ASSERT_EQ(popups->LastOpenPopup(), ask);
+    EXPECT_FALSE(h->engine().QuitRequested());
+    EXPECT_TRUE(platform::EventSystem::current()->ClickObject(ask->gameObject()->FindChild("Si")));
+    h->Frames(1);
     EXPECT_TRUE(h->engine().QuitRequested());
 }
 

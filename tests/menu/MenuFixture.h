@@ -1,6 +1,6 @@
 #pragma once
 // A menu scene in the headless harness: the authored songs and campaign, the
-// texts, the long-lived services the menu calls, and the hub with its screens
+// texts, the long-lived services the menu calls, the popup layer, and the hub with its screens
 // and carousel as the scene builds them. The screen is 1280 x 720 canvas units.
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "content/scenes/ConstruirMenu.h"
+#include "content/scenes/PopupLayerBuilder.h"
 #include "core/content/CampaniaData.h"
 #include "core/content/ContentLoader.h"
 #include "core/content/SongList.h"
@@ -57,7 +58,6 @@ protected:
             platform::GameObject* services = platform::GameObject::Create("Servicios");
             hub = services->AddComponent<game::GlobalData>();
             transicion = services->AddComponent<game::TransicionManager>();
-            popups = services->AddComponent<game::PopupsManager>();
             if (before) before();
             platform::GameObject::Create("EventSystem")->AddComponent<platform::EventSystem>();
             platform::GameObject* canvas = platform::GameObject::Create("CanvasMenu");
@@ -65,6 +65,7 @@ protected:
             canvas->AddComponent<platform::GraphicRaycaster>();
             platform::RectTransform::Of(canvas);
             game::MenuConstruido m = game::ConstruirMenu(canvas);
+            popups = game::BuildPopupLayer();
             menu = m.hub;
             carrusel = m.carrusel;
         });

@@ -13,6 +13,8 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/ScreenGeometry.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UiDrawList.h"
 
 namespace platform {
 
@@ -146,6 +148,7 @@ private:
         scaleX_ = static_cast<float>(width_) / static_cast<float>(std::max(ww, 1));
         scaleY_ = static_cast<float>(height_) / static_cast<float>(std::max(wh, 1));
         Screen::SetSize(width_, height_);
+        Canvas::SetScreenSize(width_, height_);
     }
 
     // Window coordinates (y down) to screen pixels (y up).
@@ -227,7 +230,74 @@ private:
         }
         for (const TextEntry& t : list.texts())
             text_->Draw(static_cast<int>(t.x), height_ - static_cast<int>(t.y), t.text, t.size, t.color);
+        DrawUi();
         text_->EndFrame();
+    }
+
+    // The UI over the scene: boxes as filled rectangles (sprites by their
+    // tint), labels laid out word by word inside their rectangles.
+    void DrawUi() {
+        const float h = static_cast<float>(height_);
+        for (const UiDrawItem& item : BuildUiDrawList()) {
+            if (item.kind == UiDrawItem::Kind::Text) {
+                DrawUiText(item);
+                continue;
+            }
+            if (item.color.a <= 0) continue;
+            SDL_FRect r{item.rect.x, h - item.rect.yMax(), item.rect.width, item.rect.height};
+            SDL_SetRenderDrawColor(renderer_, Byte(item.color.r), Byte(item.color.g), Byte(item.color.b),
+                                   Byte(item.color.a));
+            SDL_RenderFillRectF(renderer_, &r);
+        }
+    }
+
+    void DrawUiText(const UiDrawItem& item) {
+        struct Piece {
+            std::string text;
+            int size, w, h;
+            Color color;
+        };
+        struct Line {
+            std::vector<Piece> pieces;
+            int w = 0, h = 0;
+        };
+        std::vector<Line> lines(1);
+        const float maxW = item.rect.width;
+        for (const TextRun& run : item.runs) {
+            int size = std::max(1, static_cast<int>(run.size + 0.5f));
+            size_t i = 0;
+            while (i < run.text.size()) {
+                if (run.text[i] == '\n') {
+                    lines.emplace_back();
+                    ++i;
+                    continue;
+                }
+                size_t end = run.text.find_first_of(" \n", i);
+                if (end == std::string::npos) end = run.text.size();
+                if (end < run.text.size() && run.text[end] == ' ') ++end;
+                Piece p{run.text.substr(i, end - i), size, 0, 0, run.color};
+                i = end;
+                if (!text_->Measure(p.text, size, p.w, p.h)) return;
+                Line& line = lines.back();
+                if (item.wrap && !line.pieces.empty() && line.w + p.w > maxW) lines.emplace_back();
+                lines.back().pieces.push_back(p);
+                lines.back().w += p.w;
+                lines.back().h = std::max(lines.back().h, p.h);
+            }
+        }
+        int total = 0;
+        for (const Line& l : lines) total += l.h;
+        const float top = static_cast<float>(height_) - item.rect.yMax();
+        float y = top + (item.rect.height - static_cast<float>(total)) * (1 - AnchorFactorY(item.alignment));
+        for (const Line& l : lines) {
+            float x = item.rect.x + (maxW - static_cast<float>(l.w)) * AnchorFactorX(item.alignment);
+            for (const Piece& p : l.pieces) {
+                // Line pieces share a baseline closely enough at these sizes.
+                text_->Draw(static_cast<int>(x), static_cast<int>(y) + (l.h - p.h), p.text, p.size, p.color);
+                x += static_cast<float>(p.w);
+            }
+            y += static_cast<float>(l.h);
+        }
     }
 
     bool SaveScreenshot() {

@@ -68,6 +68,18 @@ void TextCache::Draw(int x, int y, const std::string& text, int size, Color colo
     SDL_RenderCopy(renderer_, it->second.texture, nullptr, &dst);
 }
 
+bool TextCache::Measure(const std::string& text, int size, int& w, int& h) {
+    w = h = 0;
+    if (!ready_) return false;
+    TTF_Font* font = Font(std::clamp(size, 4, 400));
+    if (!font) return false;
+    if (text.empty()) {
+        h = TTF_FontHeight(font);
+        return true;
+    }
+    return TTF_SizeUTF8(font, text.c_str(), &w, &h) == 0;
+}
+
 void TextCache::EndFrame() {
     if (++frame_ % 60 != 0) return;
     for (auto it = items_.begin(); it != items_.end();) {

@@ -22,6 +22,8 @@ public:
     bool ready() const { return ready_; }
     // Draws with the top-left corner at (x, y) in renderer pixels (y down).
     void Draw(int x, int y, const std::string& text, int size, Color color);
+    // The size in pixels the text would take; false without a font.
+    bool Measure(const std::string& text, int size, int& w, int& h);
     // Called once per frame: forgets strings not drawn for a few seconds.
     void EndFrame();
 

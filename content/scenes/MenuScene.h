@@ -1,0 +1,7 @@
+#pragma once
+// "MenuScene": for now its background, the popup layer and the top bar.
+namespace game {
+
+void BuildMenuScene();
+
+}  // namespace game

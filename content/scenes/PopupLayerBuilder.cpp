@@ -1,0 +1,146 @@
+#include "content/scenes/PopupLayerBuilder.h"
+
+#include <memory>
+
+#include "content/scenes/EstiloDeAviso.h"
+#include "content/scenes/UiBuilder.h"
+#include "platform/anim/Animator.h"
+#include "services/LanguageManager.h"
+#include "services/PopupAgreement.h"
+#include "services/PopupComfirmAd.h"
+#include "services/PopupConfirm.h"
+#include "services/PopupMessage.h"
+#include "services/PopupPaymethod.h"
+#include "services/PopupShop.h"
+#include "services/PopupsManager.h"
+
+namespace game {
+
+using namespace platform;
+
+namespace {
+
+constexpr Color kPanel{0.13f, 0.12f, 0.2f, 1};
+constexpr Color kYes{0.2f, 0.55f, 0.3f, 1};
+constexpr Color kNo{0.6f, 0.22f, 0.22f, 1};
+constexpr Color kGold{0.85f, 0.65f, 0.15f, 1};
+constexpr Vector2 kCentre{0.5f, 0.5f};
+
+// The show triggers the callers use, each leading to a state of its name.
+std::shared_ptr<AnimatorController> LayerController() {
+    auto c = std::make_shared<AnimatorController>();
+    c->name = "Popups";
+    c->AddState("Idle", 1, true);
+    for (const char* trigger : {"activar_bg", "activar_message_gral", "activar_message_coin",
+                                "activar_message_sin_boton", "activar_message_cancel", "activar_confirmacion",
+                                "activar_comfirmacion_ad", "activar_shop", "activar_login", "activar_register"}) {
+        std::string state = std::string(trigger).substr(8);
+        c->AddParameter(trigger, AnimatorParameterType::Trigger);
+        c->AddState(state, 0.25f);
+        c->AddTransition("", state).If(trigger).canTransitionToSelf = true;
+    }
+    return c;
+}
+
+// A dialog panel, hidden until opened.
+GameObject* Panel(const char* name, GameObject* parent, Vector2 size) {
+    RectTransform* rt = UiBuilder::Place(name, parent, kCentre, {0, 0}, size);
+    UiBuilder::Box(rt, kPanel);
+    rt->gameObject()->SetActive(false);
+    return rt->gameObject();
+}
+
+Text* Body(GameObject* panel, float y, Vector2 size, const std::string& text = "") {
+    Text* t = UiBuilder::Label(UiBuilder::Place("Text", panel, kCentre, {0, y}, size), text, 28);
+    return t;
+}
+
+template <class T>
+T* Dialog(GameObject* panel) {
+    return panel->AddComponent<T>();
+}
+
+}  // namespace
+
+PopupsManager* BuildPopupLayer(GameObject* parent) {
+    GameObject* canvas = UiBuilder::Canvas("CanvasPopups", 50, parent);
+    GameObject* layer = UiBuilder::Fill("Popups", canvas)->gameObject();
+    Image* dim = UiBuilder::Box(UiBuilder::Fill("ClosePopUpImage", layer), {0, 0, 0, 0.6f});
+    dim->SetEnabled(false);
+
+    auto T = [](const char* key) { return LanguageManager::Trad(key); };
+    std::vector<PopupData> rows;
+
+    GameObject* msgPanel = Panel("PopupMessage", layer, {640, 320});
+    auto* msg = Dialog<PopupMessage>(msgPanel);
+    msg->menuText = Body(msgPanel, 40, {580, 180});
+    RectTransform* coins = UiBuilder::Place("Monedas", msgPanel, {0.5f, 1}, {0, 0}, {90, 90});
+    UiBuilder::Box(coins, kGold, false);
+    coins->gameObject()->SetActive(false);
+    Button* ok = UiBuilder::Button("Boton", msgPanel, kCentre, {0, -100}, {220, 70}, T("popup_ok"), kYes,
+                                   [msg] { msg->CloseButton(); });
+    msg->buttonObject = ok;
+    rows.push_back({PopupName::MESSAGE, msg});
+
+    GameObject* confPanel = Panel("PopupConfirm", layer, {640, 320});
+    auto* conf = Dialog<PopupConfirm>(confPanel);
+    conf->menuText = Body(confPanel, 40, {580, 180});
+    UiBuilder::Button("Si", confPanel, kCentre, {-130, -100}, {220, 70}, T("popup_yes"), kYes,
+                      [conf] { conf->OnConfirmation(); });
+    UiBuilder::Button("No", confPanel, kCentre, {130, -100}, {220, 70}, T("popup_no"), kNo,
+                      [conf] { conf->OnDenegate(); });
+    rows.push_back({PopupName::CONFIRMATION, conf});
+
+    GameObject* adPanel = Panel("PopupComfirmAd", layer, {640, 420});
+    auto* ad = Dialog<PopupComfirmAd>(adPanel);
+    ad->menuText = Body(adPanel, 130, {580, 120});
+    UiBuilder::Box(UiBuilder::Place("Banner", adPanel, kCentre, {0, 0}, {320, 100}), {0.3f, 0.3f, 0.35f, 1}, false);
+    UiBuilder::Button("Si", adPanel, kCentre, {-130, -150}, {220, 70}, T("popup_yes"), kYes,
+                      [ad] { ad->OnConfirmation(); });
+    UiBuilder::Button("No", adPanel, kCentre, {130, -150}, {220, 70}, T("popup_no"), kNo,
+                      [ad] { ad->OnDenegate(); });
+    rows.push_back({PopupName::CONFIRMATION_AD, ad});
+
+    GameObject* shopPanel = Panel("PopupShop", layer, {640, 320});
+    auto* shop = Dialog<PopupShop>(shopPanel);
+    shop->text = Body(shopPanel, 40, {580, 180});
+    Button* more = UiBuilder::Button("Tienda", shopPanel, kCentre, {0, -100}, {260, 70}, "", kGold,
+                                     [shop] { shop->GoToShop(); });
+    shop->buttonText = UiBuilder::ButtonLabel(more);
+    rows.push_back({PopupName::SHOP, shop});
+
+    GameObject* payPanel = Panel("PopupPaymethod", layer, {700, 380});
+    auto* pay = Dialog<PopupPaymethod>(payPanel);
+    pay->menuText = Body(payPanel, 120, {640, 80});
+    pay->currencyImage = UiBuilder::Box(UiBuilder::Place("Moneda", payPanel, kCentre, {-60, 30}, {60, 60}), kGold, false);
+    pay->priceText = UiBuilder::Label(UiBuilder::Place("Precio", payPanel, kCentre, {40, 30}, {160, 60}), "", 32,
+                                      TextAnchor::MiddleLeft);
+    Button* payButton = UiBuilder::Button("Pagar", payPanel, kCentre, {-150, -120}, {260, 70}, "", kYes,
+                                          [pay] { pay->OnPurchase(); });
+    Button* videoButton = UiBuilder::Button("Video", payPanel, kCentre, {150, -120}, {260, 70}, "",
+                                            {0.25f, 0.4f, 0.7f, 1}, [pay] { pay->OnVideoReward(); });
+    pay->buttonText = {UiBuilder::ButtonLabel(payButton), UiBuilder::ButtonLabel(videoButton)};
+    rows.push_back({PopupName::PAYMETHOD, pay});
+
+    GameObject* agreePanel = Panel("PopupAgreement", layer, {760, 460});
+    auto* agree = Dialog<PopupAgreement>(agreePanel);
+    agree->menuText = Body(agreePanel, 60, {700, 300}, T("agreement_text"));
+    UiBuilder::Button("Si", agreePanel, kCentre, {-130, -170}, {220, 70}, T("popup_yes"), kYes,
+                      [agree] { agree->OnConfirmation(); });
+    UiBuilder::Button("No", agreePanel, kCentre, {130, -170}, {220, 70}, T("popup_no"), kNo,
+                      [agree] { agree->OnDenegate(); });
+    rows.push_back({PopupName::AGREEMENT, agree});
+
+    auto* estilo = layer->AddComponent<EstiloDeAviso>();
+    estilo->boton = ok->gameObject();
+    estilo->textoBoton = UiBuilder::ButtonLabel(ok);
+    estilo->arteMonedas = coins->gameObject();
+    layer->AddComponent<Animator>()->SetController(LayerController());
+
+    return layer->AddComponentWith<PopupsManager>([&](PopupsManager& m) {
+        m._closePopUpImage = dim;
+        m._popups = rows;
+    });
+}
+
+}  // namespace game

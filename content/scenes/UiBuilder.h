@@ -1,0 +1,41 @@
+#pragma once
+// Small helpers the scene builders use to lay out simple UI: canvases, boxes,
+// labels and buttons, placed by anchors in canvas units (1280 x 720).
+#include <functional>
+#include <string>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Math.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/Text.h"
+
+namespace game {
+
+class UiBuilder {
+public:
+    // A root canvas that takes the pointer, drawn by `sortingOrder`.
+    static platform::GameObject* Canvas(const std::string& name, int sortingOrder,
+                                        platform::GameObject* parent = nullptr);
+    // An object filling its parent.
+    static platform::RectTransform* Fill(const std::string& name, platform::GameObject* parent);
+    // An object of `size` centred at `offset` from the anchor point `anchor`
+    // (fractions of the parent).
+    static platform::RectTransform* Place(const std::string& name, platform::GameObject* parent,
+                                          platform::Vector2 anchor, platform::Vector2 offset,
+                                          platform::Vector2 size);
+    static platform::Image* Box(platform::RectTransform* rt, platform::Color color, bool takesPointer = true);
+    static platform::Text* Label(platform::RectTransform* rt, const std::string& text, int fontSize,
+                                 platform::TextAnchor alignment = platform::TextAnchor::MiddleCenter,
+                                 platform::Color color = platform::Color::White());
+    // A coloured box with a centred label, clicking `onClick`; the label is
+    // the object's child "Label".
+    static platform::Button* Button(const std::string& name, platform::GameObject* parent,
+                                    platform::Vector2 anchor, platform::Vector2 offset, platform::Vector2 size,
+                                    const std::string& text, platform::Color color, std::function<void()> onClick);
+    static platform::Text* ButtonLabel(platform::Button* button);
+};
+
+}  // namespace game

@@ -1,0 +1,113 @@
+// The boot road: "LoadScene" creates the long-lived services, the boot screen
+// fades its logo, waits for the save and goes to "MenuScene" through the
+// transition; a restart through "LoadScene" opens the menu after 2 s.
+#include <gtest/gtest.h>
+
+#include "content/scenes/LoadScene.h"
+#include "content/scenes/Scenes.h"
+#include "core/state/LoadScreen.h"
+#include "core/state/MngCurrency.h"
+#include "core/state/SaveManager.h"
+#include "platform/engine/Log.h"
+#include "platform/ui/EventSystem.h"
+#include "services/PopupsManager.h"
+#include "services/TransicionManager.h"
+#include "services/UISuperiorManager.h"
+#include "tests/support/Harness.h"
+
+namespace {
+
+using namespace game;
+
+class BootTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LoadScreen::logosShowed = false;
+        MngCurrency::monedas = 0;
+        MngCurrency::gemas = 0;
+        h = std::make_unique<testsupport::Harness>();
+        RegisterScenes(h->engine());
+        h->engine().SceneLoaded().AddListener([this](const std::string& s) {
+            loads.push_back({s, platform::Time::timeAsDouble()});
+        });
+    }
+    void TearDown() override {
+        h.reset();
+        LoadScreen::logosShowed = false;
+        MngCurrency::monedas = 0;
+        MngCurrency::gemas = 0;
+    }
+    double LoadedAt(const std::string& scene) const {
+        for (const auto& l : loads)
+            if (l.first == scene) return l.second;
+        return -1;
+    }
+    std::unique_ptr<testsupport::Harness> h;
+    std::vector<std::pair<std::string, double>> loads;
+};
+
+TEST_F(BootTest, FirstStartFadesTheLogoWaitsForTheSaveAndReachesTheMenuThroughTheTransition) {
+    ASSERT_TRUE(h->LoadNow(kFirstScene));
+    // The wallet as the save holds it, before the menu shows it.
+    MngCurrency::monedas = 1250;
+    MngCurrency::gemas = 37;
+    bool started = false;
+    double startedAt = -1;
+    h->engine().AddHook(platform::FramePhase::Draw, [&] {
+        if (!started && TransicionManager::bloqueada) {
+            started = true;
+            startedAt = platform::Time::timeAsDouble();
+        }
+    });
+    ASSERT_TRUE(h->RunUntil([&] { return h->engine().ActiveSceneName() == "MenuScene"; }, 60 * 20));
+    // The logo fade (in and out, 2.4 s) comes first.
+    EXPECT_GE(startedAt, 2.4 - 1e-6);
+    EXPECT_TRUE(LoadScreen::logosShowed);
+    ASSERT_TRUE(h->RunUntil([] { return !TransicionManager::bloqueada; }, 60 * 5));
+    UISuperiorManager* bar = UISuperiorManager::Instance();
+    ASSERT_NE(bar, nullptr);
+    h->Frames(1);
+    EXPECT_TRUE(bar->Shown());
+    EXPECT_EQ(bar->oroText->text, "1250");
+    EXPECT_EQ(bar->gemasText->text, "37");
+    EXPECT_NE(PopupsManager::Instance(), nullptr);
+}
+
+TEST_F(BootTest, ASlowSaveHoldsTheMenuUntilTheFrameAfterItIsReady) {
+    ASSERT_TRUE(h->LoadNow(kFirstScene));
+    // The save is not ready when the logo fade ends.
+    SaveManager::initialized = false;
+    h->Frames(1);
+    SaveManager::initialized = false;
+    h->Seconds(4);
+    EXPECT_FALSE(TransicionManager::bloqueada);
+    EXPECT_FALSE(LoadScreen::logosShowed);
+    SaveManager::initialized = true;
+    h->Frames(1);
+    EXPECT_TRUE(TransicionManager::bloqueada);
+    ASSERT_TRUE(h->RunUntil([&] { return h->engine().ActiveSceneName() == "MenuScene"; }, 60 * 10));
+}
+
+TEST_F(BootTest, ARestartThroughTheFirstSceneOpensTheMenuAfterTwoSecondsWithTheSameServices) {
+    ASSERT_TRUE(h->LoadNow(kFirstScene));
+    ASSERT_TRUE(h->RunUntil([&] { return h->engine().ActiveSceneName() == "MenuScene" && !TransicionManager::bloqueada; },
+                            60 * 20));
+    TransicionManager* transicion = TransicionManager::Instance();
+    UISuperiorManager* bar = UISuperiorManager::Instance();
+    size_t objects = h->engine().ObjectCount();
+
+    loads.clear();
+    TransicionManager::IniciarTransicion(TransicionManager::LOAD_SCENE_NAME, 0, false);
+    ASSERT_TRUE(h->RunUntil([&] { return LoadedAt("LoadScene") >= 0; }, 60 * 10));
+    double restartAt = LoadedAt("LoadScene");
+    ASSERT_TRUE(h->RunUntil([&] { return LoadedAt("MenuScene") >= 0; }, 60 * 10));
+    // No logo fade and no second transition: straight to the menu after 2 s.
+    EXPECT_NEAR(LoadedAt("MenuScene") - restartAt, 2.0, 2.5 / 60);
+    EXPECT_EQ(TransicionManager::Instance(), transicion);
+    EXPECT_EQ(UISuperiorManager::Instance(), bar);
+    h->Frames(2);
+    // The managers were not built a second time.
+    EXPECT_EQ(h->engine().ObjectCount(), objects);
+}
+
+}  // namespace
