@@ -45,6 +45,8 @@ public:
     bool bannerShown = false;
     int videosAsked = 0;
     int bannersQuitados = 0;
+    // Set while a full-screen ad has the focus; the global state clears it.
+    bool ViewingAds = false;
 
 protected:
     void Awake() override { platform::ClaimSingleton(instance_, this); }

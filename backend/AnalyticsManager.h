@@ -15,6 +15,10 @@ public:
         lastEvent = "LevelBegin";
         lastValue = songName + ":" + std::to_string(levelNumber) + ":" + std::to_string(difficulty);
     }
+    void AddChallengeLose(const std::string& challengeId, int stage) {
+        lastEvent = "ChallengeLose";
+        lastValue = challengeId + ":" + std::to_string(stage);
+    }
     void AddEventWithParameters(const std::string& name, const std::string& key,
                                 const std::string& value) {
         lastEvent = name;

@@ -37,6 +37,8 @@ public:
     PopUpToShowAtStart currentPopUpToShow = PopUpToShowAtStart::Nothing;
     // Key of the text shown with OnlinePrizeObteined.
     std::string onlinePrizeMessage;
+    // The account's display name; empty until the log-in answers.
+    std::string titleDisplayName;
 
     // Sets both log-in flags.
     void LoggedWithMail(bool value) {

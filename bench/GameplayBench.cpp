@@ -86,13 +86,14 @@ struct Level {
         // The level's difficulty is the campaign's first.
         auto campania = std::make_shared<CampaniaData>();
         campania->dificultades = {dif};
+        campania->nivelesDeCampania = {nivel};
         GlobalData::SetCampania(campania);
         nivel->dificultad = 0;
         nivel->cancion = song.get();
         nivel->objetivo = TypeOfObjective::ComboMayor;
         nivel->objetivoCantidad = 1 << 30;  // checked every frame, never met
         GlobalData::ModoDeNivel(LevelMode::Campaign);
-        GlobalData::NivelDeCampaniaActual(nivel);
+        GlobalData::NivelDeCampaniaActualIndex(0);
         double duration = end + 10;
         director = platform::GameObject::Create("Director")->AddComponentWith<platform::Timeline>(
             [duration](platform::Timeline& t) { t.SetDuration(duration); });

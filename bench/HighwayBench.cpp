@@ -54,8 +54,11 @@ struct Highway {
         auto nivel = std::make_shared<CampaniaData::NivelDeCampania>();
         nivel->jsonNivel = Chart(notes);
         nivel->cancion = &song;
+        auto campania = std::make_shared<CampaniaData>();
+        campania->nivelesDeCampania = {nivel};
+        GlobalData::SetCampania(campania);
         GlobalData::ModoDeNivel(LevelMode::Campaign);
-        GlobalData::NivelDeCampaniaActual(nivel);
+        GlobalData::NivelDeCampaniaActualIndex(0);
         end = 1.0 + kPaso * notes + 2.0;
         auto* cam = platform::GameObject::Create("Camera");
         cam->transform().localPosition = {0, 2, -2};

@@ -19,6 +19,9 @@ public:
     void SetDamageShield() { ++shieldHits; }
     void LosePet(float seconds) { petLostFor = seconds; }
     void RevivePet() { petLostFor = 0; }
+    // Shows or hides the trophy from the global state.
+    void CheckTrophies() { ++trophyChecks; }
+    int trophyChecks = 0;
 
     bool shieldActive = false;
     int shieldHits = 0;

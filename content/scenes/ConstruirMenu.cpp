@@ -1,14 +1,9 @@
 #include "content/scenes/ConstruirMenu.h"
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "core/content/CampaniaData.h"
-#include "core/content/ContentLoader.h"
-#include "core/content/SongList.h"
-#include "core/state/GlobalData.h"
 #include "menu/AnimZunMenu.h"
 #include "menu/AnnouncementsManager.h"
 #include "menu/BotonDeNivel.h"
@@ -133,23 +128,10 @@ public:
     }
 };
 
-// Until the boot loads the game's data: the catalogue, the campaign and the
-// hub whose level check the carousel waits for.
-void DatosDelMenu(GameObject* canvas) {
-    if (!GlobalData::Songs())
-        if (auto j = ContentLoader::Load("songs")) GlobalData::SetSongs(std::make_shared<SongList>(SongList::FromJson(*j)));
-    if (!GlobalData::Campania() && GlobalData::Songs())
-        if (auto j = ContentLoader::Load("campaign"))
-            GlobalData::SetCampania(std::make_shared<CampaniaData>(CampaniaData::FromJson(*j, GlobalData::Songs())));
-    if (!GlobalData::Singleton()) canvas->AddComponent<GlobalData>();
-    GlobalData::Loaded = GlobalData::Loaded || GlobalData::Campania() != nullptr;
-}
-
 }  // namespace
 
 MenuConstruido ConstruirMenu(GameObject* canvas) {
     MenuConstruido out;
-    DatosDelMenu(canvas);
     static const char* const kTabs[] = {"menu_tab_shop", "menu_tab_wardrobe", "menu_tab_home", "menu_tab_challenges",
                                         "menu_tab_rankings"};
     constexpr int kScreens = 5;

@@ -8,6 +8,7 @@
 #include "content/scenes/UiBuilder.h"
 #include "core/state/CaptureManager.h"
 #include "core/state/LoadScreen.h"
+#include "core/state/PersistentManagers.h"
 #include "core/state/PowerupManager.h"
 #include "core/state/SaveManager.h"
 #include "platform/anim/Animator.h"
@@ -96,6 +97,8 @@ void BuildPersistentServices() {
 
 void BuildLoadScene() {
     BuildPersistentServices();
+    // The hub and the managers the services above do not make.
+    CreatePersistentManagers();
     GameObject* canvas = UiBuilder::Canvas("CanvasLoad", 0);
     UiBuilder::Box(UiBuilder::Fill("Fondo", canvas), {0.08f, 0.06f, 0.14f, 1}, false);
     RectTransform* title = UiBuilder::Place("Logo", canvas, kCentre, {0, 140}, {800, 120});

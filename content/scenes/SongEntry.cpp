@@ -53,7 +53,8 @@ bool SongEntry::Entrar(std::string& scene, std::string& error) const {
             return false;
         }
         GlobalData::ModoDeNivel(LevelMode::Campaign);
-        GlobalData::NivelDeCampaniaActual(nivel);
+        // The campaign position is a display position; not saved, as no carousel chose it.
+        GlobalData::nivelDeCampaniaActualIndex = campania->PosicionDeIndice(campaignLevel - 1);
         scene = SongScene::Nombre(*found);
         return true;
     }

@@ -91,6 +91,12 @@ int CampaniaData::IndiceEnLista(int posicion) const {
     return posicion;
 }
 
+int CampaniaData::PosicionDeIndice(int indice) const {
+    for (int p = 0; p < static_cast<int>(indices.size()); ++p)
+        if (IndiceEnLista(p) == indice) return p;
+    return indice;
+}
+
 void CampaniaData::CargarData() {
     for (auto& nivel : nivelesDeCampania) nivel->LimpiarResultados();
     if (!SaveManager::save || SaveManager::save->levelData.levelsResults.empty()) return;

@@ -77,6 +77,8 @@ public:
     // The list index of the level shown at a display position; the position
     // itself when the display order has no valid entry for it.
     int IndiceEnLista(int posicion) const;
+    // The display position of a list index: the inverse of IndiceEnLista.
+    int PosicionDeIndice(int indice) const;
 
     void CargarData();
     void DesbloquearTodo();

@@ -173,14 +173,15 @@ public:
                 auto nivel = std::make_shared<CampaniaData::NivelDeCampania>();
                 nivel->jsonNivel = json;
                 // The level's difficulty is the campaign's first.
-        auto campania = std::make_shared<CampaniaData>();
-        campania->dificultades = {dif};
-        GlobalData::SetCampania(campania);
-        nivel->dificultad = 0;
+                auto campania = std::make_shared<CampaniaData>();
+                campania->dificultades = {dif};
+                nivel->dificultad = 0;
                 nivel->cancion = song.get();
                 nivel->objetivo = opt.objective;
                 nivel->objetivoCantidad = opt.objectiveAmount;
-                GlobalData::NivelDeCampaniaActual(nivel);
+                campania->nivelesDeCampania = {nivel};
+                GlobalData::SetCampania(campania);
+                GlobalData::NivelDeCampaniaActualIndex(0);
             }
         }
 
@@ -191,7 +192,7 @@ public:
         if (opt.services) opt.services();
         transicion = platform::GameObject::Create("Transicion")->AddComponent<TransicionManager>();
         shieldStock = platform::GameObject::Create("Powerups")->AddComponent<PowerupManager>();
-        shieldStock->amount = opt.shields;
+        if (opt.shields > 0) shieldStock->AddShield(opt.shields);
 
         auto* camObj = platform::GameObject::Create("Camera");
         camObj->transform().localPosition = {0, 5, 0.5f};

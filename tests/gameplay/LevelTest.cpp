@@ -85,11 +85,11 @@ TEST_F(GameplayTest, ShieldAbsorbsAMissAndAWrongTapOnlyInCampaignAndChallenge) {
         bool absorbs = mode == LevelMode::Campaign || mode == LevelMode::Challenge;
         int reanudar = 0;
         gp->AlReanudar.AddListener([&] { ++reanudar; });
-        runner->RunUntil([&] { return Now() >= 3.1 || (absorbs && shieldStock->equiped < 2); }, 400);  // the note passes unhit
+        runner->RunUntil([&] { return Now() >= 3.1 || (absorbs && shieldStock->Equipados() < 2); }, 400);  // the note passes unhit
         Frames(1);
         EXPECT_EQ(score->cuentaMiss, absorbs ? 0 : 1) << static_cast<int>(mode);
         EXPECT_EQ(score->vida, absorbs ? 1000 : 700);
-        EXPECT_EQ(shieldStock->equiped, absorbs ? 1 : 0);
+        EXPECT_EQ(shieldStock->Equipados(), absorbs ? 1 : 0);
         if (absorbs) {
             EXPECT_FALSE(gp->TimelineTocando());
             double stopped = Now();
@@ -100,7 +100,7 @@ TEST_F(GameplayTest, ShieldAbsorbsAMissAndAWrongTapOnlyInCampaignAndChallenge) {
             // A wrong tap inside the beat grid takes the last worn shield.
             gp->KeyDown(0);
             gp->KeyUp(0);
-            EXPECT_EQ(shieldStock->equiped, 0);
+            EXPECT_EQ(shieldStock->Equipados(), 0);
             EXPECT_EQ(score->vida, 1000);
         }
         TearDown();

@@ -37,6 +37,7 @@ protected:
         campania = std::make_shared<game::CampaniaData>(game::CampaniaData::FromJson(*c, songs.get()));
         game::GlobalData::SetCampania(campania);
         game::GlobalData::ResetCurrentPlay();
+        game::GlobalData::nivelDeCampaniaActualIndex = 0;
         game::GlobalData::Loaded = true;
         game::MainMenuManager::showedDaily = false;
         game::LanguageManager::currentLang = "en";
@@ -45,6 +46,7 @@ protected:
     void TearDown() override {
         h.reset();
         game::GlobalData::ResetCurrentPlay();
+        game::GlobalData::nivelDeCampaniaActualIndex = 0;
         game::GlobalData::Loaded = false;
         game::GlobalData::SetCampania(nullptr);
         game::GlobalData::SetSongs(nullptr);

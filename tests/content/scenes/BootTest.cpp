@@ -9,6 +9,7 @@
 #include "core/state/MngCurrency.h"
 #include "core/state/SaveManager.h"
 #include "platform/engine/Log.h"
+#include "platform/store/Files.h"
 #include "platform/ui/EventSystem.h"
 #include "services/PopupsManager.h"
 #include "services/TransicionManager.h"
@@ -47,10 +48,11 @@ protected:
 };
 
 TEST_F(BootTest, FirstStartFadesTheLogoWaitsForTheSaveAndReachesTheMenuThroughTheTransition) {
+    // The wallet as the save holds it, loaded by the hub before the menu shows it.
+    SaveData tree;
+    tree.currencyData = {1250, 37};
+    ASSERT_TRUE(platform::Files::WriteBytes(h->dataDir() / "save.dat", tree.ToNrbf()));
     ASSERT_TRUE(h->LoadNow(kFirstScene));
-    // The wallet as the save holds it, before the menu shows it.
-    MngCurrency::monedas = 1250;
-    MngCurrency::gemas = 37;
     bool started = false;
     double startedAt = -1;
     h->engine().AddHook(platform::FramePhase::Draw, [&] {
