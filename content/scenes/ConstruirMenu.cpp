@@ -60,6 +60,33 @@ platform::Text* KeyLabel(RectTransform* rt, int size, const std::string& key) {
 }
 
 const Color kCard{0.2f, 0.15f, 0.32f, 1};
+const Color kStarOn{1, 0.85f, 0.25f, 1};
+const Color kStarOff{0.3f, 0.27f, 0.4f, 1};
+
+// The window draws images as boxes in their tint, so a star shows its sprite
+// (earned or not) as a colour.
+class ColorDeEstrellas : public platform::Component {
+public:
+    ColorDeEstrellas() { wantsUpdate_ = false; }
+    platform::Ref<BotonDeNivel> carta;
+
+protected:
+    void LateUpdate() override {
+        BotonDeNivel* b = carta.Get();
+        if (!b) return;
+        for (const auto& star : b->estrellasUI)
+            if (platform::Image* img = star.Get()) img->color = img->sprite == b->spriteEstrellaActiva ? kStarOn : kStarOff;
+    }
+};
+
+// An icon the card tints: the tinted image is a frame, the art an inset box in
+// its own colour, so a white tint leaves the art as it is.
+platform::Image* Icono(RectTransform* rt, Color art) {
+    platform::Image* frame = Box(rt, Color::White());
+    RectTransform* inner = Span("Arte", rt->gameObject(), {0.1f, 0.1f}, {0.9f, 0.9f});
+    Box(inner, art);
+    return frame;
+}
 const Color kLock{0.42f, 0.4f, 0.48f, 1};
 
 // One level card, the carousel's template and every clone of it.
@@ -76,17 +103,16 @@ BotonDeNivel* CrearCarta(GameObject* parent, Vector2 size, AnimZunMenu* avatar) 
     std::vector<platform::Ref<platform::Image>> estrellas;
     for (int i = 0; i < 5; ++i) {
         float x = 0.12f + 0.16f * static_cast<float>(i);
-        estrellas.emplace_back(Box(Span("Estrella" + std::to_string(i), o, {x, 0.32f}, {x + 0.12f, 0.4f}),
-                                   {1, 0.85f, 0.25f, 1}));
+        estrellas.emplace_back(Box(Span("Estrella" + std::to_string(i), o, {x, 0.32f}, {x + 0.12f, 0.4f}), kStarOff));
     }
-    platform::Image* play = Box(Span("Play", o, {0.38f, 0.08f}, {0.62f, 0.26f}), Color::White());
+    platform::Image* play = Icono(Span("Play", o, {0.2f, 0.08f}, {0.5f, 0.26f}), {0.3f, 0.7f, 0.4f, 1});
     platform::Image* candado = Box(Span("Candado", o, {0.35f, 0.78f}, {0.65f, 0.97f}), kLock);
     RectTransform* cofre = Span("ContCofre", o, {0.62f, 0.08f}, {0.95f, 0.26f});
-    platform::Image* imgCofre = Box(Span("ImgCofre", cofre->gameObject(), {0, 0.5f}, {1, 1}), {0.85f, 0.6f, 0.2f, 1});
+    platform::Image* imgCofre = Icono(Span("ImgCofre", cofre->gameObject(), {0.2f, 0.5f}, {0.8f, 1}), {0.85f, 0.6f, 0.2f, 1});
     platform::Text* textoCofre = Label(Span("TextoCofre", cofre->gameObject(), {0, 0}, {1, 0.5f}), 16);
     RectTransform* nuevo = Span("Nuevo", o, {0.75f, 0.88f}, {0.98f, 0.98f});
     Box(nuevo, {0.9f, 0.25f, 0.3f, 1});
-    return o->AddComponentWith<BotonDeNivel>([&](BotonDeNivel& b) {
+    BotonDeNivel* carta = o->AddComponentWith<BotonDeNivel>([&](BotonDeNivel& b) {
         b.numeroRenderer = numero;
         b.tituloRenderer = titulo;
         b.dificultadRenderer = dificultad;
@@ -99,7 +125,11 @@ BotonDeNivel* CrearCarta(GameObject* parent, Vector2 size, AnimZunMenu* avatar) 
         b.textoCofre = textoCofre;
         b.newLevel = nuevo->gameObject();
         b.animZunMenu = avatar;
+        b.spriteEstrellaActiva = "estrella_activa";
+        b.spriteEstrellaInactiva = "estrella_inactiva";
     });
+    o->AddComponentWith<ColorDeEstrellas>([&](ColorDeEstrellas& c) { c.carta = carta; });
+    return carta;
 }
 
 ControlSliderNiveles* CrearCarrusel(GameObject* screen, AnimZunMenu* avatar) {

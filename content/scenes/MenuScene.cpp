@@ -16,9 +16,9 @@ using namespace platform;
 void BuildMenuScene() {
     GameObject* canvas = UiBuilder::Canvas("CanvasMenu", 0);
     UiBuilder::Box(UiBuilder::Fill("Fondo", canvas), {0.1f, 0.09f, 0.18f, 1}, false);
-    // Above the hub, clear of the carousel.
-    UiBuilder::Label(UiBuilder::Place("Titulo", canvas, {0.5f, 1}, {0, -40}, {900, 80}),
-                     LanguageManager::Trad("menu_title"), 48);
+    // Above the hub, clear of the carousel and the top bar.
+    UiBuilder::Label(UiBuilder::Place("Titulo", canvas, {0, 1}, {250, -45}, {460, 80}),
+                     LanguageManager::Trad("menu_title"), 44);
     ConstruirMenu(canvas);
 #ifdef ZQ_DEVELOPER_TOOLS
     // The developer tools: never in a release scene.

@@ -59,6 +59,9 @@ protected:
         h->Scene("Menu", [this, before] {
             platform::GameObject* services = platform::GameObject::Create("Servicios");
             hub = services->AddComponent<game::GlobalData>();
+            // Its load waits for a save this scene does not make; the menu is
+            // entered as after it (a closing hub forgets that it loaded).
+            game::GlobalData::Loaded = true;
             transicion = services->AddComponent<game::TransicionManager>();
             if (before) before();
             platform::GameObject::Create("EventSystem")->AddComponent<platform::EventSystem>();
