@@ -8,14 +8,11 @@
 #include <memory>
 #include <set>
 
-#include "content/scenes/Scenes.h"
 #include "content/scenes/SongScene.h"
 #include "core/content/CampaniaData.h"
 #include "core/content/LevelData.h"
 #include "core/content/SongData.h"
 #include "core/state/GlobalData.h"
-#include "core/state/LoadScreen.h"
-#include "core/state/MngCurrency.h"
 #include "gameplay/MngGameplay.h"
 #include "gameplay/MngInputBasico.h"
 #include "gameplay/MngVidaYPuntos.h"
@@ -23,26 +20,16 @@
 #include "menu/ControlSliderNiveles.h"
 #include "platform/ui/EventSystem.h"
 #include "services/TransicionManager.h"
-#include "tests/support/Harness.h"
+#include "tests/content/scenes/BootFixture.h"
 
 namespace {
 
 using namespace game;
 
-class CampaignRoadTest : public ::testing::Test {
+class CampaignRoadTest : public boottest::BootFixture {
 protected:
-    void SetUp() override {
-        LoadScreen::logosShowed = false;
-        MngCurrency::monedas = 0;
-        MngCurrency::gemas = 0;
-        h = std::make_unique<testsupport::Harness>();
-        RegisterScenes(h->engine());
-    }
     void TearDown() override {
-        h.reset();
-        LoadScreen::logosShowed = false;
-        MngCurrency::monedas = 0;
-        MngCurrency::gemas = 0;
+        BootFixture::TearDown();
         GlobalData::ResetCurrentPlay();
     }
 
@@ -125,8 +112,6 @@ protected:
         for (const auto& [rail, up] : held) h->KeyUp(keys[static_cast<size_t>(rail)]);
         h->Frames(1);
     }
-
-    std::unique_ptr<testsupport::Harness> h;
 };
 
 TEST_F(CampaignRoadTest, FromTheFirstSceneThroughAWinOfTheFocusedLevel) {
