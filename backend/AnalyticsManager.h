@@ -15,6 +15,17 @@ public:
         lastEvent = "LevelBegin";
         lastValue = songName + ":" + std::to_string(levelNumber) + ":" + std::to_string(difficulty);
     }
+    void AddLevelEnd(const std::string& songName, int levelNumber, int difficulty, int stars, float precision,
+                     int score) {
+        lastEvent = "LevelEnd";
+        lastValue = songName + ":" + std::to_string(levelNumber) + ":" + std::to_string(difficulty) + ":" +
+                    std::to_string(stars) + ":" + std::to_string(precision) + ":" + std::to_string(score);
+    }
+    void AddLevelLose(const std::string& songName, int levelNumber, int difficulty) {
+        lastEvent = "LevelLose";
+        lastValue = songName + ":" + std::to_string(levelNumber) + ":" + std::to_string(difficulty);
+        ++levelLoses;
+    }
     void AddChallengeLose(const std::string& challengeId, int stage) {
         lastEvent = "ChallengeLose";
         lastValue = challengeId + ":" + std::to_string(stage);
@@ -32,6 +43,7 @@ public:
     }
 
     std::string lastEvent, lastValue;
+    int levelLoses = 0;
     int spends = 0;
 
 protected:

@@ -24,6 +24,20 @@ void BackendManager::LoadAllFiles() {
     fileListingFailed = false;
 }
 
+void BackendManager::SubmitScore(const std::string& leaderboardId, int) {
+    rankingLeaderboardId = leaderboardId;
+    CurrentPlayerLeaderBoard.reset();
+    RankingSuccess = false;
+    RankingRequestDone = true;
+}
+
+void BackendManager::RequestLeaderboardWithPlayer(const std::string& leaderboardId) {
+    rankingLeaderboardId = leaderboardId;
+    CurrentPlayerLeaderBoard.reset();
+    RankingSuccess = false;
+    RankingRequestDone = true;
+}
+
 void BackendManager::UploadFile(const std::string&) {
     // Refused: there is no service to upload to.
 }

@@ -12,6 +12,13 @@
 
 namespace game {
 
+// One leaderboard row; `position` is 0-based.
+struct LeaderboardEntry {
+    std::string displayName;
+    int position = 0;
+    int value = 0;
+};
+
 class BackendManager : public platform::Component {
 public:
     enum class LoginType { StartGameLoadData = 0, StartGameDontLoadData = 1, MenuLogin = 2, MenuLoginAfterRegistration = 3 };
@@ -54,6 +61,22 @@ public:
     // Uploads the current save tree as the cloud body under fileName; only when
     // logged in and idle.
     virtual void UploadFile(const std::string& fileName);
+
+    // Statistics and leaderboards share one set of flags, polled by the caller:
+    // a request clears them, its answer sets the done flag and one of success
+    // or failure. `rankingLeaderboardId` names the leaderboard the last answer
+    // is about, so that a late answer to an earlier request can be told apart.
+    bool RankingRequestDone = false;
+    bool RankingSuccess = false;
+    std::optional<LeaderboardEntry> CurrentPlayerLeaderBoard;
+    std::string rankingLeaderboardId;
+
+    // Without a service both answer at once as for a player who is not logged in.
+    virtual void SubmitScore(const std::string& leaderboardId, int score);
+    virtual void RequestLeaderboardWithPlayer(const std::string& leaderboardId);
+    // Whether the device reaches the network; no service, no network.
+    virtual bool CheckInternetConnection() { return false; }
+    bool LoggedWithMail() const { return loggedWithMail; }
 
 protected:
     void Awake() override;

@@ -1,41 +1,211 @@
 #pragma once
-// The in-level HUD. The HUD work fills in the panels; here the calls the level
-// controller makes, keeping only what a test needs to see.
+// The in-level HUD: score, combo, bonus tier, life bar, stars, level name,
+// objective panel, shields, the combo aura, the pause button (and Escape), and
+// the buttons that leave the level. It follows the score keeper's value events
+// and the controller's win and loss; the controller calls it for objectives,
+// shields, the pause button and the revive.
 #include <string>
+#include <vector>
 
-#include "core/content/SongData.h"
-#include "core/state/GlobalData.h"
+#include "core/content/DefinicionDePuntajesCombosEtc.h"
+#include "platform/anim/Animator.h"
 #include "platform/engine/GameObject.h"
-#include "services/TransicionManager.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Object.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
 
 namespace game {
 
+class MngGameplay;
+class MngVidaYPuntos;
+class UIPopLose;
+class UIPuntajeFinal;
+class UiPopPause;
+
 class UIGameplay : public platform::Component {
 public:
-    void StartGame() { objetivoMostrado = true; }
-    void ActiveShields() { escudosMostrados = true; }
-    void CheckShieldsStatus() { ++escudosApagados; }
-    void DesactivarBtnPausa() { botonPausa = false; }
-    void ActivarBtnPausa() { botonPausa = true; }
-    void SwitchUI() {}
-    void DesactivarVortaku() {}
-    void MarcarObjetivoCompletado() { objetivoCompletado = true; }
-    void MarcarObjetivoFallado() { objetivoFallado = true; }
-    void ActualizarComboMayor(int combo) { comboMayor = combo; }
-    void ActualizarNotasPerdidas(int perdidas) { notasPerdidas = perdidas; }
-    void RestartObjetivo() { objetivoFallado = false; }
-    // Leave for the menu, or start the current song's scene again (the current
-    // play decides the level and mode).
-    void NavegarAtras() { TransicionManager::IniciarTransicion(escenaMenu, 0, false); }
-    void Replay() {
-        if (SongData* song = GlobalData::CurrentSong()) TransicionManager::IniciarTransicion(song->strSceneForSong, 0, false);
-    }
-    void UpdateOtherPlayerScoreLastTime() {}
+    using ComboBonus = DefinicionDePuntajesCombosEtc::ComboBonus;
+    template <class T>
+    using Ref = platform::Ref<T>;
 
+    // Links.
+    Ref<MngGameplay> gameplay;        // MngGameplay::Singleton() when unset
+    Ref<MngVidaYPuntos> vidaYPuntos;  // the first in the scene when unset, then kept
+    Ref<UIPuntajeFinal> popupWin;
     std::string escenaMenu = "MenuScene";
-    bool objetivoMostrado = false, escudosMostrados = false, botonPausa = true;
-    bool objetivoCompletado = false, objetivoFallado = false;
-    int escudosApagados = 0, comboMayor = 0, notasPerdidas = 0;
+
+    // Halves.
+    Ref<platform::GameObject> uiJugando, uiEditando, uiPausaJugando, uiPausaEditando;
+
+    // Buttons.
+    Ref<platform::Button> botonPausa, botonResumeFromPause;
+    std::vector<Ref<platform::Button>> botonPlay, botonVolver, botonReplay, botonContinue;
+
+    // Panels: the pause dialog, the results screen's object, the lose dialog.
+    Ref<UiPopPause> popUpPausa;
+    Ref<platform::GameObject> popUpGano;
+    Ref<UIPopLose> popUpPerdio;
+
+    // Score line.
+    Ref<platform::Text> mainUserText;
+    Ref<platform::Slider> sliderVida;
+    Ref<platform::Image> sliderVidaFill, logoZun;
+    Ref<platform::Text> textLevelName, textPuntos;
+    std::string formatPuntos = "000000";
+    Ref<platform::Text> textCombo, textBonus, textComboLabel, textBonusLabel;
+    Ref<platform::Image> bgBonus, bgCombo, bgObjetivo;
+    std::string formatoBonus = "x{0}";
+    std::vector<platform::Color> coloresBonus;
+
+    // Stars.
+    Ref<platform::GameObject> padreDeAnimatorsEstrellas;
+    std::string floatEstadoEstrella = "porcentaje";
+    std::vector<Ref<platform::Animator>> animatorsEstrellas;
+    // Optional filled images, one a star, showing each star's fill.
+    std::vector<Ref<platform::Image>> rellenosEstrellas;
+
+    // Aura: each effect is a switchable group, on while its tier holds.
+    Ref<platform::GameObject> efectoBonus2, efectoBonus3, efectoBonus4, efectoVortakuCartel;
+
+    // Objective.
+    Ref<platform::GameObject> contObjetivo;
+    Ref<platform::Text> textObjetivoTitle, textObjetivo;
+    Ref<platform::Animator> objetivoAnim;
+    Ref<platform::GameObject> contObjExtra;
+    Ref<platform::Text> textObjExtra;
+    // The objective panel's sound is silenced when the level has no objective.
+    float volumenObjetivo = 1;
+
+    // Layout.
+    Ref<platform::GameObject> contScore, contStars;
+    Ref<platform::Canvas> canvas;
+
+    // The cover enabled while a leave is under way.
+    Ref<platform::Image> adBlockingQuad;
+
+    // Shields, one icon each.
+    std::vector<Ref<platform::Animator>> shieldsAnimators;
+
+    // Versus (online).
+    Ref<platform::GameObject> versusContainer;
+    Ref<platform::Image> player1ScoreBar, player2ScoreBar;
+    Ref<platform::Text> player1Score, player1Name, player2Score, player2Name;
+
+    std::string trigAnimAumenta = "aumenta";
+
+    // Song sliders, shown without raising their change events.
+    Ref<platform::Slider> sliderCancionEdit, sliderCancionPlay;
+
+    // The objective animator's last state ("Start", "Cumplido", "Fallado",
+    // "Restart"), and how many shield icons went out.
+    std::string estadoObjetivo;
+    int escudosApagados = 0;
+
+    // Accessors.
+    MngGameplay* Gameplay() const;
+    MngVidaYPuntos* VidaYPuntos();
+    float VidaNormalizada() const;
+    void VidaNormalizada(float value);
+    float Puntos() const;
+    void Puntos(float value);
+    int Combo() const;
+    void Combo(int value);
+    platform::Animator* TextComboAnimator();
+    platform::Animator* TextBonusAnimator();
+
+    // Score keeper handlers.
+    void AlVariarVidaNormalizada(float value) { VidaNormalizada(value); }
+    void AlVariarPuntos(float value) { Puntos(value); }
+    void AlVariarCombo(int value);
+    void AlVariarEstrellas(int estrella, float fill);
+    void AlVariarBonus(const ComboBonus* anterior, const ComboBonus* nuevo);
+
+    // Controller handlers.
+    void AlGanar();
+    void AlPerder();
+
+    // What the controller calls.
+    void StartGame();
+    void ActiveShields();
+    void CheckShieldsStatus();
+    void RestartObjetivo();
+    void MarcarObjetivoCompletado();
+    void MarcarObjetivoFallado();
+    void ActualizarNotasPerdidas(int cuentaMiss);
+    void ActualizarComboMayor(int combo);
+    void SwitchUI();
+    void DesactivarBtnPausa();
+    void ActivarBtnPausa();
+    void DesactivarVortaku();
+    void InvocarVortaku(int bonus);
+    void ColorearInterfaz(int n);
+    void UpdateOtherPlayerScoreLastTime();
+
+    // Pause and resume.
+    void Pausa();
+    void Play();
+    void ResumeFromPause();
+    bool PausaMostrandose() const;
+    bool BotonPausaMostrandose() const;
+
+    // Leaving.
+    void OnBtnNavegarAtrasClicked();
+    void OnBtnReplayClicked();
+    void OnBtnGoToNextLevelClicked();
+    void NavegarAtras();
+    void Replay();
+    void GoToNextLevel();
+    bool SaliendoDelNivel() const;
+
+    // The score text: rounded half away from zero, at least six digits.
+    static std::string FormatearPuntos(float value, const std::string& format);
+    struct AjusteDeAspecto {
+        float match;          // canvas scaler: 0 matches width, 1 height
+        float focal;          // camera focal length, mm
+        bool subirPuntaje;    // tall screens lift the score line
+        // The focal fit is for portrait screens; a landscape window keeps the
+        // scene's own camera, which frames the whole highway.
+        bool ajustarCamara;
+    };
+    static AjusteDeAspecto CalcularAjusteDeAspecto(float ancho, float alto);
+
+    // Builds the HUD canvas with its panels, the pause and lose dialogs and the
+    // results screen under `parent` (the scene root when null), wired to the
+    // scene's controller and score keeper.
+    static UIGameplay* CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vidaYPuntos,
+                                     platform::GameObject* parent = nullptr);
+
+protected:
+    void Start() override;
+    void Update() override;
+    void LateUpdate() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationFocus(bool focused) override;
+
+private:
+    enum class Salida { Atras, Replay, Siguiente };
+    void Salir(Salida salida);
+    void TerminarSalida(Salida salida);
+    std::vector<platform::Animator*> AnimatorsEstrellas();
+    void MostrarObjetivoEnPanel();
+
+    Ref<platform::Animator> textComboAnimator_, textBonusAnimator_;
+    bool estrellasBuscadas_ = false;
+    bool botonPausaVisible_ = true;
+    bool saliendo_ = false;
+    int extraMostrado_ = -1;  // the objective's extra line, written only on change
+    bool iniciado_ = false;
+    // Listener ids, removed at destruction while their owners still exist.
+    Ref<MngGameplay> escuchado_;
+    Ref<MngVidaYPuntos> escuchadoPuntos_;
+    int ganarId_ = 0, perderId_ = 0;
+    int vidaId_ = 0, puntosId_ = 0, comboId_ = 0, estrellasId_ = 0, bonusId_ = 0;
+
+    void OnDestroy() override;
 };
 
 }  // namespace game

@@ -19,6 +19,10 @@ public:
     void SetDamageShield() { ++shieldHits; }
     void LosePet(float seconds) { petLostFor = seconds; }
     void RevivePet() { petLostFor = 0; }
+    void MakeCurrentPetSad() { ++petSad; }
+    void SpinCurrentPet() { ++petSpins; }
+    void ActiveGlow() { glow = true; }
+    void DeactiveGlow() { glow = false; }
     // Shows or hides the trophy from the global state.
     void CheckTrophies() { ++trophyChecks; }
     int trophyChecks = 0;
@@ -26,6 +30,8 @@ public:
     bool shieldActive = false;
     int shieldHits = 0;
     float petLostFor = 0;
+    int petSad = 0, petSpins = 0;
+    bool glow = false;
 
 protected:
     void OnDestroy() override { platform::ReleaseSingleton(instance_, this); }

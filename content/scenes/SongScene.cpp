@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "content/scenes/PopupLayerBuilder.h"
 #include "content/scenes/SongAudioTrack.h"
 #include "core/content/SongData.h"
 #include "core/content/SongList.h"
@@ -9,6 +10,7 @@
 #include "gameplay/GameRielesRenderer.h"
 #include "gameplay/MngGameplay.h"
 #include "gameplay/MngVidaYPuntos.h"
+#include "gameplay/UIGameplay.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Log.h"
@@ -108,7 +110,10 @@ void SongScene::Construir(SongData* fallback) {
         g.retrasoPermitido = 0.5;
         g.offsetCeroEditando = {0, 0, 6};
     });
-    juego->AddComponentWith<MngVidaYPuntos>([&](MngVidaYPuntos& s) { s.gameplay = gp; });
+    auto* puntos = juego->AddComponentWith<MngVidaYPuntos>([&](MngVidaYPuntos& s) { s.gameplay = gp; });
+    // The HUD with its dialogs and results, and the layer their notices open on.
+    UIGameplay::CrearEnEscena(gp, puntos);
+    BuildPopupLayer();
     auto* autopista = GameObject::Create("GameRielesRenderer")->AddComponentWith<GameRielesRenderer>([&](GameRielesRenderer& r) {
         r.gameplay = gp;
         r.topeDeNota = std::make_shared<platform::Mesh>(platform::Mesh::NoteCap());

@@ -94,6 +94,8 @@ struct SceneOptions {
     int vidaMaxima = 1000;
     int rails = 4;
     int shields = 0;
+    // The scene's full HUD canvas in place of a bare HUD component.
+    bool fullHud = false;
     // Long-lived services to create before the scene's own objects.
     std::function<void()> services = nullptr;
 };
@@ -199,7 +201,8 @@ public:
         camObj->transform().localRotation = platform::Quaternion::Euler({90, 0, 0});
         camera = camObj->AddComponent<platform::Camera>();
         zero = platform::GameObject::Create("PosicionTiempoCero");
-        ui = platform::GameObject::Create("HUD")->AddComponent<UIGameplay>();
+        ui = opt.fullHud ? UIGameplay::CrearEnEscena(nullptr, nullptr)
+                         : platform::GameObject::Create("HUD")->AddComponent<UIGameplay>();
         director = platform::GameObject::Create("Director")->AddComponentWith<platform::Timeline>(
             [](platform::Timeline& t) { t.SetDuration(10); });
         auto* scene = platform::GameObject::Create("Gameplay");

@@ -184,7 +184,7 @@ TEST_F(GameplayTest, ObjectivesBrokenDuringTheSong) {
     perder = 0;
     gp->AlPerder.AddListener([&] { ++perder; });
     runner->RunUntil([&] { return gp->perdiste; }, 2000);
-    EXPECT_TRUE(ui->objetivoFallado);
+    EXPECT_EQ(ui->estadoObjetivo, "Fallado");
     EXPECT_EQ(score->cuentaMiss, 2);
     Frames(60);
     EXPECT_EQ(perder, 0);

@@ -1,6 +1,7 @@
 // The song scene built from fixture content: its timeline follows the song's
 // audio (the mixed frames when a device mixes, game time otherwise), the
-// highway draws from it, and the level starts by itself without a transition.
+// highway draws from it, the level starts by itself without a transition, and
+// the HUD with its dialogs sits clear of the highway.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,13 +16,21 @@
 #include "core/state/GlobalData.h"
 #include "gameplay/GameRielesRenderer.h"
 #include "gameplay/MngGameplay.h"
+#include "gameplay/MngVidaYPuntos.h"
+#include "gameplay/UIGameplay.h"
+#include "gameplay/UIPopLose.h"
+#include "gameplay/UIPuntajeFinal.h"
+#include "gameplay/UiPopPause.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Log.h"
+#include "platform/input/Input.h"
 #include "platform/render/Graphics.h"
 #include "platform/serial/Json.h"
 #include "platform/timeline/Timeline.h"
+#include "platform/ui/Graphic.h"
+#include "services/PopupsManager.h"
 #include "support/Harness.h"
 
 namespace {
@@ -204,6 +213,49 @@ TEST_F(SongSceneTest, CommandLineEntryWritesTheCurrentPlay) {
         EXPECT_EQ(GlobalData::NivelDeUsuario()->notasLevel.size(), c.notes);
         EXPECT_EQ(GlobalData::NivelDeUsuario()->strFileName, c.fileOrError);
     }
+}
+
+TEST_F(SongSceneTest, TheHudAndItsDialogsAreWiredToTheLevelAndClearOfTheHighway) {
+    WriteWav(9.5);
+    Enter();
+    h.Frames(3);
+    auto* ui = h.engine().FindObjectOfType<UIGameplay>();
+    ASSERT_TRUE(ui);
+    EXPECT_EQ(gp->_uigameplay.Get(), ui);
+    EXPECT_EQ(ui->Gameplay(), gp);
+    EXPECT_EQ(ui->VidaYPuntos(), h.engine().FindObjectOfType<MngVidaYPuntos>());
+    EXPECT_TRUE(ui->popUpPausa && ui->popUpPerdio && ui->popupWin);
+    ASSERT_TRUE(PopupsManager::Instance());
+    EXPECT_TRUE(PopupsManager::Instance()->GetPopup(PopupName::MESSAGE)) << "the notices have a layer";
+
+    // What the HUD shows in play stays off the highway's middle, where the
+    // window's checks look for the background, a rail, a button and notes.
+    struct Zone { const char* what; platform::Rect rect; };  // y up, from the bottom
+    const Zone zones[] = {{"background", {95, 615, 10, 10}}, {"rail", {605, 465, 10, 10}},
+                          {"button", {595, 265, 10, 10}}, {"notes", {560, 390, 160, 290}}};
+    ASSERT_TRUE(ui->BotonPausaMostrandose());
+    int shown = 0;
+    for (platform::Graphic* g : ui->gameObject()->GetComponentsInChildren<platform::Graphic>(false)) {
+        if (!g->enabled()) continue;
+        ++shown;
+        platform::Rect r = g->rectTransform()->ScreenRect();
+        for (const Zone& z : zones) {
+            bool overlaps = r.xMin() < z.rect.xMax() && r.xMax() > z.rect.xMin() && r.yMin() < z.rect.yMax() &&
+                            r.yMax() > z.rect.yMin();
+            EXPECT_FALSE(overlaps) << g->gameObject()->name() << " over the " << z.what;
+        }
+    }
+    EXPECT_GT(shown, 10) << "score, combo, bonus, life, stars, level name and pause";
+
+    // The back key pauses this level and resumes it.
+    h.TapKey(platform::KeyCode::Escape);
+    h.Frames(2);
+    EXPECT_TRUE(ui->PausaMostrandose());
+    EXPECT_EQ(director->state(), platform::PlayState::Paused);
+    h.TapKey(platform::KeyCode::Escape);
+    h.Frames(2);
+    EXPECT_FALSE(ui->PausaMostrandose());
+    EXPECT_EQ(director->state(), platform::PlayState::Playing);
 }
 
 }  // namespace

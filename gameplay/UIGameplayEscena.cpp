@@ -1,0 +1,374 @@
+// The song scene's HUD canvas: the score block, the pause button, the level
+// name, the objective panel and the shields sit in the corners, clear of the
+// highway in the middle; the pause and lose dialogs and the results screen
+// cover the screen when shown.
+#include <memory>
+
+#include "gameplay/MngGameplay.h"
+#include "gameplay/MngVidaYPuntos.h"
+#include "gameplay/PopPremioExtra.h"
+#include "gameplay/PopRanking.h"
+#include "gameplay/UIGameplay.h"
+#include "gameplay/UIPopLose.h"
+#include "gameplay/UIPuntajeFinal.h"
+#include "gameplay/UiPopPause.h"
+#include "platform/ui/LayoutGroup.h"
+
+namespace game {
+
+using platform::Color;
+using platform::GameObject;
+using platform::TextAnchor;
+using platform::Vector2;
+
+namespace {
+
+constexpr Vector2 kArribaIzq{0, 1};
+constexpr Vector2 kArribaDer{1, 1};
+constexpr Vector2 kCentro{0.5f, 0.5f};
+constexpr Color kFondoBoton{0.16f, 0.15f, 0.25f, 0.85f};
+constexpr Color kApagado{0.25f, 0.25f, 0.3f, 0.9f};
+constexpr Color kOro{1, 0.8f, 0.25f, 1};
+
+// A container filling its parent.
+GameObject* Nodo(const std::string& name, GameObject* parent, bool active = true) {
+    GameObject* o = GameObject::Create(name, parent);
+    platform::RectTransform::Of(o)->Stretch();
+    if (!active) o->SetActive(false);
+    return o;
+}
+
+// An object of `size` whose pivot sits on the anchor point `anchor` of its
+// parent, moved by `pos` (canvas units).
+GameObject* Colocado(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 pos, Vector2 size,
+                     bool active = true) {
+    GameObject* o = GameObject::Create(name, parent);
+    platform::RectTransform* rt = platform::RectTransform::Of(o);
+    rt->anchorMin = rt->anchorMax = rt->pivot = anchor;
+    rt->anchoredPosition = pos;
+    rt->sizeDelta = size;
+    if (!active) o->SetActive(false);
+    return o;
+}
+
+platform::Image* Caja(GameObject* o, Color color, bool takesPointer = false) {
+    auto* i = o->AddComponent<platform::Image>();
+    i->color = color;
+    i->raycastTarget = takesPointer;
+    return i;
+}
+
+platform::Text* Rotulo(GameObject* o, const std::string& text, int size, TextAnchor alignment) {
+    auto* t = o->AddComponent<platform::Text>();
+    t->text = text;
+    t->fontSize = size;
+    t->alignment = alignment;
+    t->raycastTarget = false;
+    return t;
+}
+
+platform::Text* Texto(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 pos, Vector2 size,
+                      int fontSize, TextAnchor alignment = TextAnchor::MiddleCenter, const std::string& text = {}) {
+    return Rotulo(Colocado(name, parent, anchor, pos, size), text, fontSize, alignment);
+}
+
+// Centred texts of a full-screen panel, by height from the centre.
+platform::Text* Linea(const std::string& name, GameObject* parent, float y, int fontSize, float width = 900) {
+    return Texto(name, parent, kCentro, {0, y}, {width, fontSize * 1.6f}, fontSize);
+}
+
+platform::Button* Boton(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 pos, Vector2 size,
+                        const std::string& label) {
+    GameObject* o = Colocado(name, parent, anchor, pos, size);
+    Caja(o, kFondoBoton, true);
+    auto* b = o->AddComponent<platform::Button>();
+    GameObject* l = Nodo(name + "Label", o);
+    Rotulo(l, label, static_cast<int>(size.y * 0.45f), TextAnchor::MiddleCenter);
+    return b;
+}
+
+platform::Button* BotonCentrado(const std::string& name, GameObject* parent, Vector2 pos, const std::string& label,
+                                Vector2 size = {200, 80}) {
+    return Boton(name, parent, kCentro, pos, size, label);
+}
+
+GameObject* PanelCompleto(const std::string& name, GameObject* parent, float alpha) {
+    GameObject* o = Nodo(name, parent, false);
+    Caja(o, Color{0, 0, 0, alpha}, true);
+    return o;
+}
+
+std::shared_ptr<platform::AnimatorController> ControladorObjetivo() {
+    auto c = std::make_shared<platform::AnimatorController>();
+    c->AddState("Oculto", 1, true);
+    for (const char* s : {"Start", "Restart", "Cumplido", "Fallado"}) c->AddState(s, 0.5f);
+    return c;
+}
+
+std::shared_ptr<platform::AnimatorController> ControladorEstrella() {
+    auto c = std::make_shared<platform::AnimatorController>();
+    c->AddParameter("porcentaje", platform::AnimatorParameterType::Float);
+    c->AddState("Estrella", 1, true);
+    return c;
+}
+
+}  // namespace
+
+UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vidaYPuntos, GameObject* parent) {
+    GameObject* root = Nodo("UIGameplay", parent);
+    auto* canvas = root->AddComponentWith<platform::Canvas>([](platform::Canvas& c) {
+        c.referenceResolution = {540, 960};
+        c.sortingOrder = 10;
+    });
+    root->AddComponent<platform::GraphicRaycaster>();
+
+    GameObject* jugando = Nodo("Jugando", root);
+
+    // The score block, top left but short of the corner, where the scene's
+    // background stays bare.
+    GameObject* contScore = Colocado("Puntaje", jugando, kArribaIzq, {190, -20}, {400, 250});
+    auto* bgCombo = Caja(Colocado("FondoCombo", contScore, kArribaIzq, {0, -104}, {190, 76}), kApagado);
+    auto* bgBonus = Caja(Colocado("FondoBonus", contScore, kArribaIzq, {210, -104}, {190, 76}), kApagado);
+    platform::Text* puntos = Texto("Puntos", contScore, kArribaIzq, {0, 0}, {400, 64}, 52, TextAnchor::MiddleLeft, "000000");
+    platform::Text* comboLabel = Texto("ComboLabel", contScore, kArribaIzq, {10, -106}, {170, 28}, 20, TextAnchor::MiddleLeft);
+    platform::Text* combo = Texto("Combo", contScore, kArribaIzq, {10, -134}, {170, 44}, 34, TextAnchor::MiddleLeft, "0");
+    platform::Text* bonusLabel = Texto("BonusLabel", contScore, kArribaIzq, {220, -106}, {170, 28}, 20, TextAnchor::MiddleLeft);
+    platform::Text* bonus = Texto("Bonus", contScore, kArribaIzq, {220, -134}, {170, 44}, 34, TextAnchor::MiddleLeft, "x1");
+    GameObject* vidaObj = Colocado("Vida", contScore, kArribaIzq, {0, -72}, {400, 22});
+    Caja(vidaObj, kApagado);
+    GameObject* rellenoVida = Nodo("Relleno", vidaObj);
+    auto* fill = Caja(rellenoVida, Color::White());
+    auto* slider = vidaObj->AddComponentWith<platform::Slider>([&](platform::Slider& s) {
+        s.fillRect = rellenoVida->GetComponent<platform::RectTransform>();
+        s.interactable = false;
+    });
+    slider->SetValueWithoutNotify(1);
+    GameObject* estrellas = Colocado("Estrellas", contScore, kArribaIzq, {0, -194}, {400, 50});
+    auto controladorEstrella = ControladorEstrella();
+    std::vector<Ref<platform::Image>> rellenos;
+    for (int i = 0; i < 5; ++i) {
+        GameObject* e = Colocado("Estrella" + std::to_string(i + 1), estrellas, kArribaIzq, {i * 58.f, 0}, {48, 48});
+        Caja(e, kApagado);
+        e->AddComponent<platform::Animator>()->SetController(controladorEstrella);
+        auto* r = Caja(Nodo("Relleno", e), kOro);
+        r->type = platform::ImageType::Filled;
+        r->fillAmount = 0;
+        rellenos.emplace_back(r);
+    }
+
+    // The top right: pause button, level name, objective panel and shields.
+    platform::Button* pausa = Boton("BotonPausa", jugando, kArribaDer, {-20, -20}, {90, 90}, "II");
+    platform::Text* levelName = Texto("NombreNivel", jugando, kArribaDer, {-130, -40}, {420, 50}, 32, TextAnchor::MiddleRight);
+    GameObject* contObjetivo = Colocado("Objetivo", jugando, kArribaDer, {-20, -130}, {420, 140});
+    auto* bgObjetivo = Caja(contObjetivo, kApagado);
+    auto* objetivoAnim = contObjetivo->AddComponent<platform::Animator>();
+    objetivoAnim->SetController(ControladorObjetivo());
+    platform::Text* objetivoTitle = Texto("Titulo", contObjetivo, kArribaIzq, {14, -8}, {392, 34}, 24, TextAnchor::MiddleLeft);
+    platform::Text* objetivo = Texto("Texto", contObjetivo, kArribaIzq, {14, -44}, {392, 70}, 22, TextAnchor::UpperLeft);
+    GameObject* contExtra = Colocado("Extra", contObjetivo, kArribaIzq, {14, -96}, {392, 40}, false);
+    platform::Text* extra = Rotulo(Nodo("TextoExtra", contExtra), "", 22, TextAnchor::MiddleLeft);
+
+    GameObject* escudos = Colocado("Escudos", jugando, kArribaDer, {-20, -290}, {200, 60});
+    std::vector<Ref<platform::Animator>> iconos;
+    for (int i = 0; i < 3; ++i) {
+        GameObject* icono = Colocado("Escudo" + std::to_string(i + 1), escudos, kArribaDer, {-i * 66.f, 0}, {56, 56}, false);
+        Caja(icono, Color{0.4f, 0.75f, 1, 1});
+        iconos.emplace_back(icono->AddComponent<platform::Animator>());
+    }
+    GameObject* aura2 = Nodo("AuraX2", root, false);
+    GameObject* aura3 = Nodo("AuraX3", root, false);
+    GameObject* aura4 = Nodo("AuraX4", root, false);
+    GameObject* cartel = Nodo("CartelAura", root, false);
+
+    // The pause dialog.
+    GameObject* pausaObj = PanelCompleto("PopPausa", root, 0.7f);
+    platform::Text* pTitle = Linea("Titulo", pausaObj, 300, 56);
+    platform::Text* pNivel = Linea("Nivel", pausaObj, 220, 30);
+    platform::Button* resume = BotonCentrado("Reanudar", pausaObj, {-240, 40}, ">");
+    platform::Button* pReplay = BotonCentrado("Repetir", pausaObj, {0, 40}, "<<");
+    platform::Button* pMenu = BotonCentrado("Menu", pausaObj, {240, 40}, "=");
+    platform::Button* pMenuCentrado = BotonCentrado("MenuCentrado", pausaObj, {0, 40}, "=");
+    platform::Button* pSound = BotonCentrado("Sonido", pausaObj, {-345, -140}, "", {210, 64});
+    platform::Button* pVibration = BotonCentrado("Vibracion", pausaObj, {-115, -140}, "", {210, 64});
+    platform::Button* pQuality = BotonCentrado("Calidad", pausaObj, {115, -140}, "", {210, 64});
+    platform::Button* pAncho = BotonCentrado("Ancho", pausaObj, {345, -140}, "", {210, 64});
+    auto* popPausa = pausaObj->AddComponentWith<UiPopPause>([&](UiPopPause& p) {
+        p.textTitle = pTitle;
+        p.textNivelCancion = pNivel;
+        p.btnReplay = pReplay;
+        p.btnMenu = pMenu;
+        p.btnMenuCentrado = pMenuCentrado;
+        p.btnSound = pSound;
+        p.btnVibration = pVibration;
+        p.btnQuality = pQuality;
+        p.btnAncho = pAncho;
+        p.soundButtonText = pSound->GetComponentInChildren<platform::Text>(true);
+        p.vibrationButtonText = pVibration->GetComponentInChildren<platform::Text>(true);
+        p.qualityButtonText = pQuality->GetComponentInChildren<platform::Text>(true);
+        p.anchoText = pAncho->GetComponentInChildren<platform::Text>(true);
+    });
+
+    // The lose dialog.
+    GameObject* perdioObj = PanelCompleto("PopPerdio", root, 0.7f);
+    GameObject* contRevivir = Colocado("Revivir", perdioObj, kCentro, {0, 40}, {600, 220});
+    platform::Button* revivir = BotonCentrado("BotonRevivir", contRevivir, {0, -20}, "", {320, 90});
+    platform::Text* curacion = Texto("Curacion", contRevivir, kCentro, {0, 70}, {600, 40}, 26);
+    platform::Text* timer = Texto("Cuenta", contRevivir, kCentro, {220, -20}, {90, 90}, 48);
+    platform::Button* noRevivir = BotonCentrado("BotonNoRevivir", perdioObj, {0, -120}, "", {320, 70});
+    platform::Text* perdiste = Linea("Perdiste", perdioObj, 280, 44);
+    platform::Text* intentalo = Linea("IntentaloDeNuevo", perdioObj, 200, 40);
+    platform::Text* noCumpliste = Linea("NoCumplisteObjetivo", perdioObj, 300, 40);
+    platform::Text* subtitulo = Linea("SubtituloObjetivo", perdioObj, 240, 28);
+    platform::Button* lReplay = BotonCentrado("Repetir", perdioObj, {-130, -240}, "<<");
+    platform::Button* lMenu = BotonCentrado("Menu", perdioObj, {130, -240}, "=");
+    platform::Button* lMenuCentrado = BotonCentrado("MenuCentrado", perdioObj, {0, -240}, "=");
+    auto* popPerdio = perdioObj->AddComponentWith<UIPopLose>([&](UIPopLose& p) {
+        p.textIntentaloDeNuevo = intentalo;
+        p.textNoCumplisteObjetivo = noCumpliste;
+        p.textSubtitleObjetivo = subtitulo;
+        p.textPerdiste = perdiste;
+        p.textRevivir = revivir->GetComponentInChildren<platform::Text>(true);
+        p.textCuracion = curacion;
+        p.textTimer = timer;
+        p.contRevivir = contRevivir;
+        p.btnReplay = lReplay;
+        p.btnMenu = lMenu;
+        p.btnMenuCentrado = lMenuCentrado;
+        p.btnRevivir = revivir;
+        p.btnNoRevivir = noRevivir;
+        p.textNoRevivir = noRevivir->GetComponentInChildren<platform::Text>(true);
+    });
+
+    // The results screen: the level, then a column of label and value pairs
+    // beside the precision table, then the triple offer and the leave buttons.
+    GameObject* ganoObj = PanelCompleto("PopGano", root, 0.8f);
+    GameObject* tabla = Colocado("TablaPrecision", ganoObj, kCentro, {-330, 60}, {300, 300});
+    tabla->AddComponentWith<platform::VerticalLayoutGroup>([](platform::VerticalLayoutGroup& g) {
+        g.spacing = 6;
+        g.childForceExpandHeight = false;
+    });
+    GameObject* filaObj = Colocado("Fila", tabla, kArribaIzq, {0, 0}, {300, 40});
+    platform::Text* filaNombre = Texto("Nombre", filaObj, {0, 0.5f}, {0, 0}, {200, 40}, 24, TextAnchor::MiddleLeft);
+    platform::Text* filaCant = Texto("Cantidad", filaObj, {1, 0.5f}, {0, 0}, {100, 40}, 24, TextAnchor::MiddleRight);
+    auto* fila = filaObj->AddComponentWith<UICantidadNotasPrecision>([&](UICantidadNotasPrecision& r) {
+        r.textoNombreNotas = filaNombre;
+        r.textoCantNotas = filaCant;
+    });
+    auto etiqueta = [&](const char* name, float y) {
+        return Texto(name, ganoObj, kCentro, {60, y}, {260, 40}, 26, TextAnchor::MiddleLeft);
+    };
+    auto valor = [&](const char* name, float y) {
+        return Texto(name, ganoObj, kCentro, {330, y}, {260, 40}, 26, TextAnchor::MiddleRight);
+    };
+    GameObject* uploading = Colocado("Subiendo", ganoObj, kCentro, {200, -140}, {500, 40}, false);
+    GameObject* contTriplicate = Colocado("Triplicar", ganoObj, kCentro, {0, -230}, {700, 100}, false);
+    GameObject* contBtnTriplicar = Nodo("BotonesTriplicar", contTriplicate);
+    platform::Button* triplicar = BotonCentrado("BotonTriplicar", contBtnTriplicar, {-150, 0}, "", {260, 80});
+    platform::Button* noTriplicar = BotonCentrado("BotonNoTriplicar", contBtnTriplicar, {150, 0}, "", {260, 80});
+    GameObject* contOnTriplicated = Colocado("Triplicado", ganoObj, kCentro, {0, -230}, {700, 100}, false);
+    std::vector<GameObject*> salidas;
+    for (const char* name : {"BotonesCampania", "BotonesCustom", "BotonesDesafio", "BotonesFinDesafio", "BotonesOnline"})
+        salidas.push_back(Colocado(name, ganoObj, kCentro, {0, -360}, {700, 90}, false));
+    GameObject *contCampania = salidas[0], *contCustom = salidas[1], *contChallenge = salidas[2];
+    std::vector<Ref<platform::Button>> volver{pMenu, pMenuCentrado, lMenu, lMenuCentrado};
+    std::vector<Ref<platform::Button>> replay{pReplay, lReplay};
+    std::vector<Ref<platform::Button>> continuar;
+    for (GameObject* cont : salidas) volver.emplace_back(BotonCentrado("Menu", cont, {-220, 0}, "="));
+    replay.emplace_back(BotonCentrado("Repetir", contCampania, {0, 0}, "<<"));
+    replay.emplace_back(BotonCentrado("Repetir", contCustom, {0, 0}, "<<"));
+    continuar.emplace_back(BotonCentrado("Siguiente", contCampania, {220, 0}, ">>"));
+    continuar.emplace_back(BotonCentrado("Siguiente", contChallenge, {220, 0}, ">>"));
+    GameObject* premios = Nodo("Premios", ganoObj);
+    auto* popPremio = premios->AddComponent<PopPremioExtra>();
+    auto* popRanking = premios->AddComponent<PopRanking>();
+    auto* results = ganoObj->AddComponentWith<UIPuntajeFinal>([&](UIPuntajeFinal& r) {
+        r.gameplay = gameplay;
+        r.textNivelCancion = Linea("Titulo", ganoObj, 390, 36);
+        r.textCompletedGhost = Linea("CompletadoSombra", ganoObj, 326, 52);
+        r.textCompleted = Linea("Completado", ganoObj, 330, 52);
+        r.primerCantidadNotas = fila;
+        r.textPorcentajeLabel = etiqueta("PrecisionLabel", 220);
+        r.textPorcentajePrecision = valor("Precision", 220);
+        r.textPuntajeLabel = etiqueta("PuntajeLabel", 170);
+        r.textPuntajeFinal = valor("Puntaje", 170);
+        r.textPuntajeAnteriorLabel = etiqueta("RecordLabel", 120);
+        r.textPuntajeAnterior = valor("Record", 120);
+        r.textComboLabel = etiqueta("ComboLabel", 70);
+        r.textMaxCombo = valor("MaxCombo", 70);
+        r.textRankingLabel = etiqueta("RankingLabel", 20);
+        r.textRankingPosition = valor("RankingPosicion", 20);
+        r.textRankingError = Texto("RankingError", ganoObj, kCentro, {200, 20}, {540, 40}, 24);
+        r.rewardLabel = etiqueta("PremioLabel", -40);
+        r.textCoinsToWin = valor("Monedas", -40);
+        r.textCoinsDuplicated = Texto("MonedasTriplicadas", contOnTriplicated, kCentro, {-150, 0}, {260, 60}, 34);
+        r.textGemsObtained = Texto("Gemas", contOnTriplicated, kCentro, {150, 0}, {260, 60}, 34);
+        r.textTriplicateTimer = Texto("Cuenta", contTriplicate, kCentro, {320, 0}, {80, 80}, 40);
+        r.textBtnCoins = triplicar->GetComponentInChildren<platform::Text>(true);
+        r.textBtnGems = Texto("GemasBoton", triplicar->gameObject(), {0.5f, 0}, {0, -24}, {260, 30}, 22);
+        r.noDuplicarTxt = noTriplicar->GetComponentInChildren<platform::Text>(true);
+        r.uploadingScreen = uploading;
+        r.popRanking = popRanking;
+        r.popPremioExtra = popPremio;
+        r.btnTriplicar = triplicar;
+        r.btnNoTriplicar = noTriplicar;
+        r.contBtnTriplicar = contBtnTriplicar;
+        r.contTriplicate = contTriplicate;
+        r.contOnTriplicated = contOnTriplicated;
+        r.contBtnsCampania = contCampania;
+        r.contBtnsNivelCustom = contCustom;
+        r.contBtnsChallenge = contChallenge;
+        r.contBtnsEndChallenge = salidas[3];
+        r.contOnline = salidas[4];
+        r.contCoins = r.textCoinsToWin.Get()->gameObject();
+    });
+
+    auto* cover = Caja(Nodo("Cubierta", root), Color{0, 0, 0, 0}, true);
+    cover->SetEnabled(false);
+
+    return root->AddComponentWith<UIGameplay>([&](UIGameplay& ui) {
+        ui.gameplay = gameplay;
+        ui.vidaYPuntos = vidaYPuntos;
+        ui.popupWin = results;
+        ui.uiJugando = jugando;
+        ui.botonPausa = pausa;
+        ui.botonResumeFromPause = resume;
+        ui.botonVolver = volver;
+        ui.botonReplay = replay;
+        ui.botonContinue = continuar;
+        ui.popUpPausa = popPausa;
+        ui.popUpGano = ganoObj;
+        ui.popUpPerdio = popPerdio;
+        ui.sliderVida = slider;
+        ui.sliderVidaFill = fill;
+        ui.textLevelName = levelName;
+        ui.textPuntos = puntos;
+        ui.textCombo = combo;
+        ui.textBonus = bonus;
+        ui.textComboLabel = comboLabel;
+        ui.textBonusLabel = bonusLabel;
+        ui.bgBonus = bgBonus;
+        ui.bgCombo = bgCombo;
+        ui.bgObjetivo = bgObjetivo;
+        ui.coloresBonus = {{0.2f, 0.6f, 1, 1}, {0.3f, 0.9f, 0.4f, 1}, {1, 0.7f, 0.2f, 1}, {0.9f, 0.2f, 0.8f, 1}};
+        ui.padreDeAnimatorsEstrellas = estrellas;
+        ui.rellenosEstrellas = rellenos;
+        ui.efectoBonus2 = aura2;
+        ui.efectoBonus3 = aura3;
+        ui.efectoBonus4 = aura4;
+        ui.efectoVortakuCartel = cartel;
+        ui.contObjetivo = contObjetivo;
+        ui.textObjetivoTitle = objetivoTitle;
+        ui.textObjetivo = objetivo;
+        ui.objetivoAnim = objetivoAnim;
+        ui.contObjExtra = contExtra;
+        ui.textObjExtra = extra;
+        ui.contScore = contScore;
+        ui.contStars = estrellas;
+        ui.canvas = canvas;
+        ui.adBlockingQuad = cover;
+        ui.shieldsAnimators = iconos;
+        if (gameplay) gameplay->_uigameplay = &ui;
+    });
+}
+
+}  // namespace game

@@ -1,0 +1,170 @@
+#pragma once
+// The results screen of a won level. It recomputes the score from the judged
+// notes, fills the precision table, works out stars, precision and coins, then
+// by mode merges and saves the campaign level's best result, advances a
+// challenge, or only shows the numbers; a strictly better campaign score goes to
+// the level's leaderboard and the player's position is asked for. The offer to
+// triple the coins (with the first-completion gems) comes last.
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/content/DefinicionDePuntajesCombosEtc.h"
+#include "core/content/LevelData.h"
+#include "core/content/LevelResult.h"
+#include "platform/anim/Animator.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Object.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/Text.h"
+
+namespace game {
+
+class MngGameplay;
+class MngVidaYPuntos;
+class PopPremioExtra;
+class PopRanking;
+
+// One row of the precision table: a grade's name and its note count.
+class UICantidadNotasPrecision : public platform::Component {
+public:
+    using ValorDePrecision = DefinicionDePuntajesCombosEtc::ValorDePrecision;
+
+    platform::Ref<platform::Text> textoNombreNotas, textoCantNotas;
+    platform::Ref<platform::Image> spriteNota;
+    std::string formatoTextoNombreNotas = "Notas {0}";
+    std::string formatoTextoCantNotas = "{0}";
+
+    const ValorDePrecision* Precision() const { return precision_; }
+    void Precision(const ValorDePrecision* grade);
+    const std::string& NombrePrecision() const { return nombrePrecision_; }
+    void NombrePrecision(const std::string& key);
+    int CantNotas() const { return cantNotas_; }
+    void CantNotas(int count);
+    void Sprite(const std::string& sprite);
+    platform::Color Color() const;
+    void Color(platform::Color c);
+
+private:
+    const ValorDePrecision* precision_ = nullptr;
+    int cantNotas_ = 0;
+    std::string nombrePrecision_;
+};
+
+class UIPuntajeFinal : public platform::Component {
+public:
+    template <class T>
+    using Ref = platform::Ref<T>;
+    using ValorDePrecision = DefinicionDePuntajesCombosEtc::ValorDePrecision;
+
+    Ref<MngGameplay> gameplay;  // MngGameplay::Singleton() when unset
+
+    Ref<platform::Text> textNivelCancion, textCompleted, textCompletedGhost;
+    Ref<UICantidadNotasPrecision> primerCantidadNotas;
+    Ref<platform::Text> textPorcentajeLabel, textPorcentajePrecision;
+    std::string formatoPorcentajePrecision = "%{0}";
+    Ref<platform::Text> textPuntajeLabel, textPuntajeFinal, textRankingError, textRankingLabel, textRankingPosition;
+    Ref<platform::Text> textPuntajeAnteriorLabel, textPuntajeAnterior;
+    Ref<platform::Text> textComboLabel, textMaxCombo;
+    std::string formatoMaxCombo = "{0}";
+    Ref<platform::Text> rewardLabel, textCoinsToWin, textCoinsDuplicated, textGemsObtained, textTriplicateTimer;
+    platform::Color colorGrey{0.5f, 0.5f, 0.5f, 1};
+    platform::Color colorPuntajeAcumulado{1, 0.8f, 0.2f, 1};
+    float maxTimeToUpload = 10;
+    Ref<platform::GameObject> uploadingScreen;
+    Ref<PopRanking> popRanking;
+    Ref<PopPremioExtra> popPremioExtra;
+    Ref<platform::Animator> anim;
+    bool hasToShowPopPremio = false;
+    bool hasToShowPopRanking = false;
+    float timeWaitingForUpload = 0;
+    LevelResult resultado;
+    std::vector<Ref<UICantidadNotasPrecision>> uiCantidadNotas;
+
+    // Triple offer.
+    Ref<platform::Button> btnTriplicar, btnNoTriplicar;
+    Ref<platform::Text> textBtnCoins, textBtnGems, noDuplicarTxt;
+    Ref<platform::GameObject> contBtnTriplicar, contTriplicate, contOnTriplicated;
+
+    // Button containers, bound by the scene to the HUD's leave operations.
+    Ref<platform::GameObject> contBtnsCampania, contBtnsNivelCustom, contBtnsChallenge, contBtnsEndChallenge,
+        contOnline, contCoins;
+
+    // Stars.
+    Ref<platform::GameObject> padreDeAnimatorsEstrellas;
+    std::string floatEstadoEstrella = "porcentaje";
+    std::vector<Ref<platform::Animator>> animatorsEstrellas;
+
+    int cantCoinsToWin = 0;
+    bool triplicated = false;
+    int COINS_MUTIPLICATION_FACTOR = 3;
+    int cantGemas = 1;
+    std::function<void()> updateRank = [] {};
+    int triplicateTimerCor = 0;
+    bool reviewDone = false;
+    bool onlineLose = false;
+    // Seconds of the triple countdown, started by the results animation.
+    int segundosTriplicar = 5;
+    // The first-completion gems: 2 or 3.
+    std::function<int()> sorteoGemas;
+
+    bool GetIsTriplicated() const { return triplicated; }
+
+    // The opening sequence; runs when the screen's object is activated.
+    void Abrir();
+    void CalculateProfit(bool reduce);
+    void CambiarBotones();
+    void UploadScore(const std::string& leaderboardId, int score);
+    void OnNewHighScoreFail(bool useDefaultText);
+    void RewardClosed(bool chestOpened);
+    void DoAnimation();
+    void AnimarEstrella(int star, float fill);
+    platform::Routine AnimarEstrellas();
+    void TriplicarValor();
+    void OnReward();
+    void OnClosedPopDuplicated();
+    void NoDuplicarValor();
+    platform::Routine TriplicateTimerCorroutine(int value);
+    void GenerarListaDePrecisionNotas();
+
+    // The coins of a won level: single precision throughout, half on `reduce`
+    // rounded to even; a level whose best score is 0 pays nothing.
+    static int MonedasGanadas(float dificultadEstrellas, float puntos, float puntajeMaximo, bool reduce);
+    // The level's score from its judged notes.
+    static int PuntajeDeNotas(const LevelData::ListaDeNotas& notas, const DefinicionDePuntajesCombosEtc& rules);
+    // The stored best after this play: the best stars and score each; the cloud
+    // flag kept only while the stored score is not beaten.
+    static LevelResult Fusionar(const LevelResult& nuevo, const LevelResult& guardado);
+    bool AnimacionIniciada() const { return animacionIniciada_; }
+    bool Reclamado() const { return reclamado_; }
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+
+private:
+    MngGameplay* Gameplay() const;
+    MngVidaYPuntos* VidaYPuntos() const;
+    void CampaignBranch(const LevelResult& guardado);
+    void ChallengeBranch();
+    void CustomBranch();
+    platform::Routine CheckRankingSubmitRequest(std::string leaderboardId);
+    platform::Routine CheckRankingPositionRequest(std::string leaderboardId);
+    bool RespuestaPara(const std::string& leaderboardId) const;
+    void MostrarPosicion(int p);
+    void DetenerCuenta();
+    std::vector<platform::Animator*> AnimatorsEstrellas();
+    void Mensaje(const std::string& text, std::function<void()> alCerrar, const std::string& anim);
+
+    bool abierto_ = false;
+    bool animacionIniciada_ = false;
+    // The offer's grant is settled once: accept, decline or the countdown.
+    bool reclamado_ = false;
+    int indiceCampania_ = -1;
+    int posicionMostrada_ = 0;
+    std::mt19937 rng_{std::random_device{}()};
+};
+
+}  // namespace game

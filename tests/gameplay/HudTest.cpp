@@ -1,0 +1,416 @@
+#include <filesystem>
+
+#include "GameplayFixture.h"
+#include "backend/BackendManager.h"
+#include "content/scenes/PopupLayerBuilder.h"
+#include "core/state/MngCurrency.h"
+#include "core/state/SaveManager.h"
+#include "gameplay/UIPopLose.h"
+#include "gameplay/UIPuntajeFinal.h"
+#include "gameplay/UiPopPause.h"
+#include "platform/store/Files.h"
+#include "platform/store/Preferences.h"
+#include "services/LanguageManager.h"
+#include "services/PopupMessage.h"
+#include "services/PopupsManager.h"
+#include "services/QualityManager.h"
+#include "services/AnchoRielesManager.h"
+#include "menu/ZunMeshReferences.h"
+
+namespace gameplaytest {
+namespace {
+
+// A back end that is reachable and answers as the test says: at once, for
+// another leaderboard, or never.
+class ScriptedBackend : public BackendManager {
+public:
+    enum class Answer { Ok, Never, OtherLeaderboard };
+    Answer answer = Answer::Ok;
+    int position = 4;
+    std::vector<std::string> submitted;
+
+    bool CheckInternetConnection() override { return true; }
+    void SubmitScore(const std::string& id, int score) override {
+        submitted.push_back(id + "=" + std::to_string(score));
+        Reply(id);
+    }
+    void RequestLeaderboardWithPlayer(const std::string& id) override { Reply(id); }
+
+private:
+    void Reply(const std::string& id) {
+        RankingRequestDone = false;
+        if (answer == Answer::Never) return;
+        rankingLeaderboardId = answer == Answer::OtherLeaderboard ? "level_classic_99" : id;
+        CurrentPlayerLeaderBoard = LeaderboardEntry{"someone", position, 0};
+        RankingSuccess = true;
+        RankingRequestDone = true;
+    }
+};
+
+class HudTest : public GameplayTest {
+public:
+    void SetUp() override {
+        LanguageManager::dicTranslation = {{"level", {{"en", "Level"}}},
+                                           {"ui_max_combo", {{"en", "Max combo"}}},
+                                           {"objective_combo", {{"en", "Reach a combo of {0}"}}},
+                                           {"ui_lost_life_zero", {{"en", "No life left"}}},
+                                           {"score_login", {{"en", "Log in to rank"}}},
+                                           {"score_not_ranked", {{"en", "Not ranked"}}},
+                                           {"score_highscore_error", {{"en", "No position"}}}};
+        LanguageManager::currentLang = "en";
+        QualityManager::currentSettings = GraphicsQuality::Medium;
+        MngCurrency::Monedas(0);
+        MngCurrency::Gemas(0);
+        std::string dir = (std::filesystem::temp_directory_path() / "zq-hud-XXXXXX").string();
+        ASSERT_NE(mkdtemp(dir.data()), nullptr);
+        dataDir = dir;
+        platform::DataFolder::SetRoot(dataDir);
+        platform::Preferences::Reload();  // the new folder's: no campaign wins yet
+    }
+    void TearDown() override {
+        GameplayTest::TearDown();
+        LanguageManager::dicTranslation.clear();
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir, ec);
+    }
+
+    // The full HUD over a 4-note campaign level, with a save manager, the
+    // scene's popup layer and, when asked, a reachable back end.
+    void BuildLevel(SceneOptions opt = {}, bool withBackend = false) {
+        opt.fullHud = true;
+        opt.services = [this, withBackend] {
+            auto* managers = platform::GameObject::Create("Managers");
+            if (withBackend) backend = managers->AddComponent<ScriptedBackend>();
+            save = managers->AddComponent<SaveManager>();
+            popups = BuildPopupLayer();
+        };
+        Build(chart, opt);
+        results = ui->popupWin.Get();
+    }
+    void PlayAllNotes() {
+        for (const NotaDef& n : chart) {
+            RunTo(n.segundo);
+            feed.KeyDown(KeyOfRail(n.rail));
+            Frames(1);
+            feed.KeyUp(KeyOfRail(n.rail));
+            Frames(1);
+        }
+    }
+    void Win() {
+        PlayAllNotes();
+        RunTo(10.0);
+        Frames(3);
+        ASSERT_TRUE(gp->ganaste);
+    }
+    // The notice's own button, as a tap on it.
+    void PressMessageButton() {
+        auto* msg = popups->Get<PopupMessage>(PopupName::MESSAGE);
+        ASSERT_TRUE(msg && msg->isOpened) << "no notice is shown";
+        msg->buttonObject.Get()->Click();
+    }
+    platform::GameObject* Child(platform::GameObject* root, const std::string& path) {
+        platform::GameObject* o = root->FindChild(path);
+        EXPECT_NE(o, nullptr) << path;
+        return o;
+    }
+
+    std::vector<NotaDef> chart{{0, 2.0}, {1, 3.0}, {2, 4.0}, {3, 5.0}};
+    std::filesystem::path dataDir;
+    ScriptedBackend* backend = nullptr;
+    SaveManager* save = nullptr;
+    PopupsManager* popups = nullptr;
+    UIPuntajeFinal* results = nullptr;
+};
+
+TEST(HudFormat, ScoreTextAndAspectFit) {
+    EXPECT_EQ(UIGameplay::FormatearPuntos(1234.4f, "000000"), "001234");
+    EXPECT_EQ(UIGameplay::FormatearPuntos(1234567.f, "000000"), "1234567");
+    EXPECT_EQ(UIGameplay::FormatearPuntos(0.5f, "000000"), "000001");  // half away from zero
+    struct Case { float w, h, match, focal; bool lifted, camera; };
+    for (Case c : {Case{1080, 1920, 0, 40, false, true}, Case{1080, 2400, 0, 40, true, true},
+                   Case{1536, 2048, 1, 31, false, true}, Case{1280, 720, 1, 31, false, false}}) {
+        UIGameplay::AjusteDeAspecto a = UIGameplay::CalcularAjusteDeAspecto(c.w, c.h);
+        EXPECT_FLOAT_EQ(a.match, c.match) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(a.focal, c.focal);
+        EXPECT_EQ(a.subirPuntaje, c.lifted);
+        EXPECT_EQ(a.ajustarCamara, c.camera);
+    }
+}
+
+TEST_F(HudTest, ValuesAndObjectivePanelFollowTheScoreKeeper) {
+    BuildLevel({.objective = TypeOfObjective::ComboMayor, .objectiveAmount = 2});
+    EXPECT_EQ(ui->textLevelName.Get()->text, "Level 1");
+    EXPECT_EQ(ui->textObjetivo.Get()->text, "Reach a combo of 2");
+    EXPECT_TRUE(ui->contObjetivo.Get()->activeSelf());
+    EXPECT_EQ(ui->estadoObjetivo, "Start");
+
+    RunTo(2.0);
+    TapKey(KeyCode::A);
+    EXPECT_EQ(ui->textPuntos.Get()->text, "000100");
+    EXPECT_EQ(ui->Combo(), 1);
+    float fill0 = rules->PorcentajeDeEstrella(0, score->puntos, score->puntajeMaximo, score->DificultadEstrellas());
+    platform::Animator* star0 = ui->animatorsEstrellas.at(0).Get();
+    EXPECT_FLOAT_EQ(star0->GetFloat("porcentaje"), fill0 * 0.65f + 0.15f);
+    RunTo(3.0);
+    TapKey(KeyCode::S);
+    EXPECT_EQ(ui->estadoObjetivo, "Cumplido");
+    EXPECT_EQ(ui->textObjExtra.Get()->text, "Max combo: 2");
+    EXPECT_TRUE(ui->contObjExtra.Get()->activeSelf());
+
+    // A missed note drops life on the bar.
+    RunTo(5.5);
+    EXPECT_LT(ui->VidaNormalizada(), 1.f);
+    EXPECT_FLOAT_EQ(ui->VidaNormalizada(), static_cast<float>(score->vida) / score->VidaMaxima());
+}
+
+TEST_F(HudTest, BonusTierColoursAndAuraByQuality) {
+    BuildLevel();
+    const auto& tiers = rules->comboBonus;
+    DefinicionDePuntajesCombosEtc::ComboBonus x4{40, 4, ""};
+    auto* rig = platform::GameObject::Create("Rig")->AddComponent<ZunMeshReferences>();
+
+    QualityManager::currentSettings = GraphicsQuality::Low;
+    ui->AlVariarBonus(&tiers[0], &x4);
+    EXPECT_EQ(ui->textBonus.Get()->text, "x4");
+    EXPECT_EQ(ui->bgBonus.Get()->color, ui->coloresBonus[3]);
+    EXPECT_EQ(rig->petSpins, 1);
+    EXPECT_FALSE(ui->efectoBonus4.Get()->activeSelf()) << "no aura on Low";
+
+    QualityManager::currentSettings = GraphicsQuality::Medium;
+    ui->AlVariarBonus(&tiers[0], &x4);
+    EXPECT_TRUE(ui->efectoBonus4.Get()->activeSelf());
+    EXPECT_TRUE(ui->efectoVortakuCartel.Get()->activeSelf());
+    EXPECT_TRUE(rig->glow);
+    ui->AlVariarBonus(&x4, &tiers[1]);
+    EXPECT_EQ(rig->petSad, 1);
+    EXPECT_FALSE(ui->efectoBonus4.Get()->activeSelf());
+    EXPECT_FALSE(rig->glow);
+
+    // No tier at all counts as x0 and keeps the first colour.
+    ui->AlVariarBonus(&tiers[1], nullptr);
+    EXPECT_EQ(ui->textBonus.Get()->text, "x0");
+    EXPECT_EQ(ui->bgBonus.Get()->color, ui->coloresBonus[0]);
+}
+
+TEST_F(HudTest, EscapePausesAndResumesUnlessADialogIsOpen) {
+    BuildLevel();
+    RunTo(1.0);
+    TapKey(KeyCode::Escape);
+    EXPECT_TRUE(ui->PausaMostrandose());
+    EXPECT_FALSE(gp->TimelineTocando());
+    TapKey(KeyCode::Escape);
+    EXPECT_FALSE(ui->PausaMostrandose());
+    EXPECT_TRUE(gp->TimelineTocando());
+
+    // The resume button rewinds, hides the pause button, and brings it back 3 s later.
+    ui->Pausa();
+    double paused = Now();
+    ui->popUpPausa.Get()->gameObject()->FindChild("Reanudar")->GetComponent<platform::Button>()->Click();
+    EXPECT_FALSE(ui->PausaMostrandose());
+    EXPECT_FALSE(ui->BotonPausaMostrandose());
+    runner->RunUntil([&] { return gp->TimelineTocando(); }, 400);
+    EXPECT_LT(Now(), paused);
+    Frames(200);
+    EXPECT_TRUE(ui->BotonPausaMostrandose());
+
+    popups->OpenPopUpMessage("hello", nullptr, true, "activar_message_gral");
+    TapKey(KeyCode::Escape);
+    EXPECT_FALSE(ui->PausaMostrandose()) << "a dialog takes the back key";
+}
+
+TEST_F(HudTest, PauseDialogSettingsAndChallengeButtons) {
+    BuildLevel({.mode = LevelMode::Challenge});
+    AnchoRielesManager* widths = platform::GameObject::Create("Ancho")->AddComponent<AnchoRielesManager>();
+    ui->Pausa();
+    Frames(1);
+    UiPopPause* pause = ui->popUpPausa.Get();
+    EXPECT_FALSE(pause->btnReplay.Get()->gameObject()->activeSelf()) << "a challenge stage is not replayed";
+    EXPECT_TRUE(pause->btnMenuCentrado.Get()->gameObject()->activeSelf());
+    widths->index = 0;
+    pause->btnAncho.Get()->Click();
+    EXPECT_EQ(widths->GetCurrent(), "1.5");
+    EXPECT_FLOAT_EQ(gp->anchoTotal, 0.7f);
+    QualityManager::currentSettings = GraphicsQuality::Ultra;
+    pause->ToggleQuality();
+    EXPECT_EQ(QualityManager::currentSettings, GraphicsQuality::Low);
+}
+
+TEST_F(HudTest, OneRevivePerPlayAndASecondLossGoesToTheFinalButtons) {
+    chart.clear();
+    for (int i = 0; i < 12; ++i) chart.push_back({i % 4, 1.5 + 0.5 * i});
+    BuildLevel({.vidaMaxima = 500});
+    UIPopLose* lose = ui->popUpPerdio.Get();
+    runner->RunUntil([&] { return lose->isOpened; }, 2000);
+    ASSERT_EQ(lose->EstadoActual(), UIPopLose::Estado::Oferta);
+    EXPECT_EQ(lose->textPerdiste.Get()->text, "No life left");
+    EXPECT_TRUE(lose->contRevivir.Get()->activeSelf());
+
+    // Accept twice in a row: one grant.
+    lose->btnRevivir.Get()->Click();
+    lose->btnRevivir.Get()->Click();
+    lose->btnNoRevivir.Get()->Click();
+    ASSERT_EQ(popups->abiertos.size(), 1u);  // the "revived" notice
+    PressMessageButton();
+    EXPECT_TRUE(lose->GetIsRevived());
+    EXPECT_FALSE(lose->isOpened);
+    EXPECT_FALSE(gp->perdiste);
+    EXPECT_EQ(score->vida, score->VidaMaxima());
+
+    runner->RunUntil([&] { return lose->isOpened; }, 4000);
+    EXPECT_EQ(lose->EstadoActual(), UIPopLose::Estado::Final) << "no second offer";
+    EXPECT_TRUE(lose->btnReplay.Get()->gameObject()->activeSelf());
+    EXPECT_FALSE(lose->contRevivir.Get()->activeSelf());
+}
+
+TEST_F(HudTest, ObjectiveLossesARevivalCannotUndoOfferNoneAndTheCountdownDeclines) {
+    // A combo above the limit: reviving would keep it broken.
+    BuildLevel({.objective = TypeOfObjective::ComboMenor, .objectiveAmount = 1});
+    UIPopLose* lose = ui->popUpPerdio.Get();
+    PlayAllNotes();
+    runner->RunUntil([&] { return lose->isOpened; }, 400);
+    EXPECT_EQ(lose->EstadoActual(), UIPopLose::Estado::Final);
+    EXPECT_TRUE(lose->textNoCumplisteObjetivo.Get()->gameObject()->activeSelf());
+    EXPECT_FALSE(lose->contRevivir.Get()->activeSelf());
+}
+
+TEST_F(HudTest, TheReviveCountdownRunningOutShowsTheFinalButtons) {
+    BuildLevel({.vidaMaxima = 200});
+    UIPopLose* lose = ui->popUpPerdio.Get();
+    runner->RunUntil([&] { return lose->isOpened; }, 2000);
+    ASSERT_EQ(lose->EstadoActual(), UIPopLose::Estado::Oferta);
+    Frames(60 * 7);
+    EXPECT_EQ(lose->EstadoActual(), UIPopLose::Estado::Final);
+    lose->btnRevivir.Get()->Click();
+    EXPECT_FALSE(lose->GetIsRevived()) << "the offer is over";
+}
+
+TEST(ResultsFormulas, CoinsStarsFactorAndRepeats) {
+    struct Case { float d, puntos, max; bool reduce; int coins; };
+    for (Case c : {Case{0.5f, 1000, 1000, false, 225}, Case{0.5f, 1000, 1000, true, 112},
+                   Case{0.5f, 500, 1000, false, 162}, Case{0, 0, 1000, false, 50}, Case{1, 10, 0, false, 0}})
+        EXPECT_EQ(UIPuntajeFinal::MonedasGanadas(c.d, c.puntos, c.max, c.reduce), c.coins)
+            << c.d << " " << c.puntos << "/" << c.max << " " << c.reduce;
+}
+
+TEST(ResultsFormulas, MergeKeepsTheBestStarsAndScoreAndTheBestPlaysFigures) {
+    LevelResult stored;
+    stored.completado = true;
+    stored.puntajeFinal = 900;
+    stored.cantEstrellasFloat = 2.5f;
+    stored.precision = 0.9f;
+    stored.maxCombo = 40;
+    stored.enNube = true;
+    LevelResult worse;
+    worse.puntajeFinal = 800;
+    worse.cantEstrellasFloat = 3.0f;
+    worse.precision = 0.5f;
+    worse.maxCombo = 10;
+    LevelResult m = UIPuntajeFinal::Fusionar(worse, stored);
+    EXPECT_EQ(m.puntajeFinal, 900);
+    EXPECT_FLOAT_EQ(m.cantEstrellasFloat, 3.0f);
+    EXPECT_FLOAT_EQ(m.precision, 0.9f) << "a worse replay keeps the best play's precision";
+    EXPECT_EQ(m.maxCombo, 40);
+    EXPECT_TRUE(m.enNube);
+    LevelResult better = worse;
+    better.puntajeFinal = 1000;
+    m = UIPuntajeFinal::Fusionar(better, stored);
+    EXPECT_EQ(m.puntajeFinal, 1000);
+    EXPECT_FALSE(m.enNube) << "the new best is not on the back end yet";
+    EXPECT_EQ(m.maxCombo, 10);
+    LevelResult equal = worse;
+    equal.puntajeFinal = 900;
+    EXPECT_TRUE(UIPuntajeFinal::Fusionar(equal, stored).enNube);
+}
+
+TEST_F(HudTest, FirstWinStoresSavesSubmitsAndGrantsTheTripleOnce) {
+    BuildLevel({}, /*withBackend=*/true);
+    results = ui->popupWin.Get();
+    ASSERT_TRUE(results);
+    auto saveFile = dataDir / "save.dat";
+    ASSERT_TRUE(platform::Files::Exists(saveFile));
+    auto before = std::filesystem::last_write_time(saveFile);
+    results->sorteoGemas = [] { return 3; };
+    Win();
+    ASSERT_TRUE(ui->popUpGano.Get()->activeSelf());
+
+    EXPECT_EQ(results->resultado.puntajeFinal, static_cast<int>(score->puntos));
+    EXPECT_FLOAT_EQ(results->resultado.precision, 1.f);
+    int coins = UIPuntajeFinal::MonedasGanadas(score->DificultadEstrellas(), score->puntos, score->puntajeMaximo, false);
+    EXPECT_EQ(results->cantCoinsToWin, coins);
+    EXPECT_TRUE(GlobalData::animarPasoAlSigNivel);
+    LevelResult stored = LevelResult::CargarData(0);
+    EXPECT_TRUE(stored.completado);
+    EXPECT_EQ(stored.puntajeFinal, results->resultado.puntajeFinal);
+    EXPECT_NE(std::filesystem::last_write_time(saveFile), before);
+    EXPECT_EQ(backend->submitted, (std::vector<std::string>{"level_classic_1=" + std::to_string(stored.puntajeFinal)}));
+
+    runner->RunUntil([&] { return results->AnimacionIniciada(); }, 600);
+    EXPECT_EQ(results->textRankingPosition.Get()->text, "#5");
+    EXPECT_TRUE(LevelResult::CargarData(0).enNube);
+
+    // Accept, accept again and decline, all at once: one grant of each.
+    results->btnTriplicar.Get()->Click();
+    results->btnTriplicar.Get()->Click();
+    results->btnNoTriplicar.Get()->Click();
+    PressMessageButton();
+    PressMessageButton();
+    Frames(60 * 8);
+    EXPECT_EQ(MngCurrency::Monedas(), coins * 3);
+    EXPECT_EQ(MngCurrency::Gemas(), 3);
+    EXPECT_TRUE(results->contBtnsCampania.Get()->activeSelf());
+}
+
+TEST_F(HudTest, ARepeatPaysHalfSubmitsNothingAndTheCountdownGrantsTheBaseCoinsOnce) {
+    BuildLevel({}, true);
+    LevelResult best;
+    best.completado = true;
+    best.puntajeFinal = 100000;
+    best.cantEstrellasFloat = 5;
+    GlobalData::NivelDeCampaniaActual()->GuardarResultados(best);
+    Win();
+    EXPECT_TRUE(backend->submitted.empty());
+    int half = UIPuntajeFinal::MonedasGanadas(score->DificultadEstrellas(), score->puntos, score->puntajeMaximo, true);
+    EXPECT_EQ(results->cantCoinsToWin, half);
+    EXPECT_EQ(results->cantGemas, 1);
+    EXPECT_FALSE(GlobalData::animarPasoAlSigNivel);
+    EXPECT_EQ(LevelResult::CargarData(0).puntajeFinal, 100000);
+    EXPECT_EQ(results->textRankingError.Get()->text, "Not ranked");
+    Frames(60 * 8);  // the countdown declines
+    results->btnNoTriplicar.Get()->Click();
+    EXPECT_EQ(MngCurrency::Monedas(), half);
+    EXPECT_EQ(MngCurrency::Gemas(), 0) << "the gems come only with the tripled coins";
+}
+
+TEST_F(HudTest, AStaleAnswerIsNotShownAndSilenceStillLetsThePlayerLeave) {
+    for (auto answer : {ScriptedBackend::Answer::OtherLeaderboard, ScriptedBackend::Answer::Never}) {
+        BuildLevel({}, true);
+        backend->answer = answer;
+        Win();
+        EXPECT_EQ(backend->submitted.size(), 1u);
+        runner->RunUntil([&] { return results->AnimacionIniciada(); }, 60 * 15);
+        EXPECT_EQ(results->textRankingError.Get()->text, "No position");
+        EXPECT_FALSE(results->textRankingPosition.Get()->gameObject()->activeSelf());
+        EXPECT_FALSE(LevelResult::CargarData(0).enNube);
+        results->btnNoTriplicar.Get()->Click();
+        platform::GameObject* menu = Child(results->contBtnsCampania.Get(), "Menu");
+        ASSERT_TRUE(menu);
+        menu->GetComponent<platform::Button>()->Click();
+        ASSERT_FALSE(transicion->escenasPedidas.empty());
+        EXPECT_EQ(transicion->escenasPedidas.back(), "MenuScene");
+        menu->GetComponent<platform::Button>()->Click();  // a second tap while leaving is ignored
+        EXPECT_EQ(transicion->escenasPedidas.size(), 1u);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(HudTest, NextLevelOnTheLastPositionGoesBackToTheMenu) {
+    BuildLevel();
+    ASSERT_EQ(GlobalData::CampaniaCount(), 1);
+    ui->OnBtnGoToNextLevelClicked();
+    ASSERT_FALSE(transicion->escenasPedidas.empty());
+    EXPECT_EQ(transicion->escenasPedidas.back(), "MenuScene");
+}
+
+}  // namespace
+}  // namespace gameplaytest
