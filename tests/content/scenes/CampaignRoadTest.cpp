@@ -39,9 +39,16 @@ using namespace game;
 
 class CampaignRoadTest : public boottest::BootFixture {
 protected:
+    // The count of campaign wins is cached past the data folder: a fresh
+    // install's, so the fourth win's review question stays out of the road.
+    void SetUp() override {
+        GlobalData::_campaignLevelsCompleted = -1;
+        BootFixture::SetUp();
+    }
     void TearDown() override {
         BootFixture::TearDown();
         GlobalData::ResetCurrentPlay();
+        GlobalData::_campaignLevelsCompleted = -1;
     }
 
     bool Settled(const std::string& scene) {
@@ -105,7 +112,8 @@ protected:
         UIPuntajeFinal* results = gp->UiGameplay() ? gp->UiGameplay()->popupWin.Get() : nullptr;
         EXPECT_NE(results, nullptr);
         if (!results) return nullptr;
-        EXPECT_TRUE(h->RunUntil([&] { return results->AnimacionIniciada(); }, 60 * 15));
+        // A better score than the stored one waits for the leaderboard's answers first.
+        EXPECT_TRUE(h->RunUntil([&] { return results->AnimacionIniciada(); }, 60 * 40));
         return results;
     }
     // Declines the triple offer, closes the notice of the coins, leaves
