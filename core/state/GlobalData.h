@@ -184,7 +184,6 @@ public:
     int currentSaveVersion = 1;
     bool appMinimized = false;
     bool levelsChecked = false;
-    static inline int _campaignLevelsCompleted = -1;
 
 protected:
     void Awake() override;

@@ -39,16 +39,9 @@ using namespace game;
 
 class CampaignRoadTest : public boottest::BootFixture {
 protected:
-    // The count of campaign wins is cached past the data folder: a fresh
-    // install's, so the fourth win's review question stays out of the road.
-    void SetUp() override {
-        GlobalData::_campaignLevelsCompleted = -1;
-        BootFixture::SetUp();
-    }
     void TearDown() override {
         BootFixture::TearDown();
         GlobalData::ResetCurrentPlay();
-        GlobalData::_campaignLevelsCompleted = -1;
     }
 
     bool Settled(const std::string& scene) {
