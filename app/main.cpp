@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/GameInfo.h"
+#include "content/scenes/LoadScene.h"
 #include "content/scenes/Scenes.h"
 #include "content/scenes/SongEntry.h"
 #include "gameplay/MngInputBasico.h"
@@ -34,6 +35,9 @@ void PrintHelp() {
         "                     player-made level), or with:\n"
         "    --chart FILE     a chart file (mode Custom)\n"
         "    --campaign-level N  the campaign's level N, from 1 (mode Campaign)\n"
+        "    --edit           the level editor: a new player-made level for the song,\n"
+        "                     or with --chart a level file (a bare nivelcustom_N.json\n"
+        "                     is taken from the data folder's Creados)\n"
         "  --data-dir DIR     the folder for the save and settings (also ZQ_DATA_DIR);\n"
         "                     default: the XDG data folder, zunquenzo/\n"
         "  --help             this text\n",
@@ -50,6 +54,7 @@ struct Options {
     std::string song;
     std::string chart;
     int campaignLevel = 0;
+    bool edit = false;
 };
 
 bool ParseInt(const char* text, int& out) {
@@ -98,6 +103,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "zunquenzo: --campaign-level takes a level number from 1\n");
                 return 2;
             }
+        } else if (a == "--edit") {
+            opt.edit = true;
         } else if (a == "--data-dir") {
             opt.dataDir = value("--data-dir");
         } else {
@@ -122,8 +129,8 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    if ((!opt.chart.empty() || opt.campaignLevel) && opt.song.empty()) {
-        std::fprintf(stderr, "zunquenzo: --chart and --campaign-level go with --song\n");
+    if ((!opt.chart.empty() || opt.campaignLevel || opt.edit) && opt.song.empty()) {
+        std::fprintf(stderr, "zunquenzo: --chart, --campaign-level and --edit go with --song\n");
         return 2;
     }
     if (!opt.chart.empty() && opt.campaignLevel) {
@@ -137,17 +144,23 @@ int main(int argc, char** argv) {
     std::string firstScene = game::kFirstScene;
     if (!opt.song.empty()) {
         std::string error;
-        game::SongEntry entry{opt.song, opt.chart, opt.campaignLevel};
+        game::SongEntry entry{opt.song, opt.chart, opt.campaignLevel, opt.edit};
         if (!entry.Entrar(firstScene, error)) {
             std::fprintf(stderr, "zunquenzo: %s\n", error.c_str());
             return 2;
         }
         opt.demo = false;
     }
+    // A song entered from here skips the boot scene: the UI's pointer routing and
+    // the transitions (the editor's save-and-play reloads the scene) come from here.
+    auto servicios = [&] {
+        if (!opt.song.empty()) game::BuildPersistentServices();
+    };
 #ifdef ZQ_HAVE_WINDOW
     if (!opt.headless) {
         platform::RegisterDemoScene(engine);
         if (!engine.LoadSceneImmediate(opt.demo ? platform::kDemoScene : firstScene)) return 1;
+        servicios();
         game::LanguageManager::StartManager();
         platform::WindowOptions window;
         window.frames = opt.framesGiven ? opt.frames : 0;
@@ -156,6 +169,7 @@ int main(int argc, char** argv) {
     }
 #endif
     if (!engine.LoadSceneImmediate(firstScene)) return 1;
+    servicios();
     // Texts are looked up from the first scene on.
     game::LanguageManager::StartManager();
     platform::HeadlessRunner runner(engine);

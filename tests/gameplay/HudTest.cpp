@@ -239,7 +239,7 @@ TEST_F(HudTest, EscapePausesAndResumesUnlessADialogIsOpen) {
     // The resume button rewinds, hides the pause button, and brings it back 3 s later.
     ui->Pausa();
     double paused = Now();
-    ui->popUpPausa.Get()->gameObject()->FindChild("Reanudar")->GetComponent<platform::Button>()->Click();
+    ui->popUpPausa.Get()->gameObject()->FindChild("Jugando")->FindChild("Reanudar")->GetComponent<platform::Button>()->Click();
     EXPECT_FALSE(ui->PausaMostrandose());
     EXPECT_FALSE(ui->BotonPausaMostrandose());
     runner->RunUntil([&] { return gp->TimelineTocando(); }, 400);
