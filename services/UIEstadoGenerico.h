@@ -1,0 +1,44 @@
+#pragma once
+// Shows an integer state through an animator parameter, a sprite and a tint:
+// the menu's tab buttons and the wardrobe's category tabs.
+#include <string>
+#include <vector>
+
+#include "platform/anim/Animator.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Selectable.h"
+
+namespace game {
+
+class UIEstadoGenerico : public platform::Component {
+public:
+    UIEstadoGenerico() {
+        wantsUpdate_ = false;
+        wantsLateUpdate_ = false;
+    }
+
+    platform::Ref<platform::Image> icono;
+    platform::Ref<platform::Button> iconoButton;
+    bool modoBoolean = false;
+    std::string parametroAnimator = "estado";
+    bool cambioDeColor = false;
+    std::vector<platform::Color> colorEstados{platform::Color::White(), platform::Color::Black()};
+    bool cambioDeSprite = false;
+    std::vector<std::string> spritesEstados{"", ""};
+    platform::Ref<platform::Animator> animator;
+    int estado = 0;
+
+    int EstadoInt() const { return estado; }
+    void EstadoInt(int value);
+    bool EstadoBool() const { return estado > 0; }
+    void EstadoBool(bool value) { EstadoInt(value ? 1 : 0); }
+
+protected:
+    void Awake() override;
+
+private:
+    platform::Animator* GetAnimator();
+    bool animatorLooked_ = false;
+};
+
+}  // namespace game
