@@ -112,6 +112,26 @@ std::shared_ptr<platform::AnimatorController> ControladorEstrella() {
     return c;
 }
 
+// A results star: empty until the screen sets its "porcentaje", then full with
+// its sound.
+std::shared_ptr<platform::AnimatorController> ControladorEstrellaResultado() {
+    auto c = std::make_shared<platform::AnimatorController>();
+    c->AddParameter("porcentaje", platform::AnimatorParameterType::Float);
+    c->AddState("Vacia", 1, true);
+    c->AddState("Llena", 0.3f).AddEvent(0, "PlaySonidoEstrella");
+    c->AddTransition("Vacia", "Llena").Greater("porcentaje", 0.5f);
+    return c;
+}
+
+// Fills a results star's picture when its animator reaches the full state.
+class RellenoEstrella : public platform::Component, public platform::IStateHook {
+public:
+    platform::Ref<platform::Image> relleno;
+    void OnStateEnter(platform::Animator&, const platform::AnimatorStateInfo& s) override {
+        if (platform::Image* i = relleno.Get()) i->fillAmount = s.IsName("Llena") ? 1.f : 0.f;
+    }
+};
+
 }  // namespace
 
 UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vidaYPuntos, GameObject* parent) {
@@ -278,6 +298,20 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
     replay.emplace_back(BotonCentrado("Repetir", contCustom, {0, 0}, "<<"));
     continuar.emplace_back(BotonCentrado("Siguiente", contCampania, {220, 0}, ">>"));
     continuar.emplace_back(BotonCentrado("Siguiente", contChallenge, {220, 0}, ">>"));
+    GameObject* estrellasGano = Colocado("Estrellas", ganoObj, kCentro, {0, 258}, {290, 48});
+    auto controladorGano = ControladorEstrellaResultado();
+    for (int i = 0; i < 5; ++i) {
+        GameObject* e = Colocado("Estrella" + std::to_string(i + 1), estrellasGano, {0, 0.5f}, {i * 60.f, 0}, {48, 48});
+        Caja(e, kApagado);
+        auto* r = Caja(Nodo("Relleno", e), kOro);
+        r->type = platform::ImageType::Filled;
+        r->fillAmount = 0;
+        e->AddComponentWith<RellenoEstrella>([&](RellenoEstrella& h) { h.relleno = r; });
+        e->AddComponentWith<SonidoEstrella>([&](SonidoEstrella& s) { s.id = i + 1; });
+        auto* a = e->AddComponent<platform::Animator>();
+        a->updateMode = platform::AnimatorUpdateMode::UnscaledTime;
+        a->SetController(controladorGano);
+    }
     GameObject* premios = Nodo("Premios", ganoObj);
     auto* popPremio = premios->AddComponent<PopPremioExtra>();
     auto* popRanking = premios->AddComponent<PopRanking>();
@@ -320,6 +354,7 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
         r.contBtnsEndChallenge = salidas[3];
         r.contOnline = salidas[4];
         r.contCoins = r.textCoinsToWin.Get()->gameObject();
+        r.padreDeAnimatorsEstrellas = estrellasGano;
     });
 
     auto* cover = Caja(Nodo("Cubierta", root), Color{0, 0, 0, 0}, true);

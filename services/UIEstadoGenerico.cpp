@@ -3,32 +3,36 @@
 #include <algorithm>
 
 namespace game {
+namespace {
+
+template <class T>
+const T& Clamped(const std::vector<T>& list, int index) {
+    return list[static_cast<size_t>(std::clamp(index, 0, static_cast<int>(list.size()) - 1))];
+}
+
+}  // namespace
 
 void UIEstadoGenerico::Awake() {
-    if (icono) iconoButton = icono->GetComponent<platform::Button>();
+    if (platform::Image* img = icono.Get()) iconoButton.Reset(img->GetComponent<platform::Button>());
 }
 
 platform::Animator* UIEstadoGenerico::GetAnimator() {
-    if (!animator && !animatorLooked_) {
-        animator = GetComponent<platform::Animator>();
-        animatorLooked_ = true;
-    }
+    if (!animator) animator.Reset(GetComponent<platform::Animator>());
     return animator.Get();
 }
 
 void UIEstadoGenerico::EstadoInt(int value) {
     estado = value;
-    if (platform::Animator* a = GetAnimator()) {
+    if (platform::Animator* anim = GetAnimator(); anim && anim->controller()) {
         if (modoBoolean)
-            a->SetBool(parametroAnimator, estado > 0);
+            anim->SetBool(parametroAnimator, estado > 0);
         else
-            a->SetInteger(parametroAnimator, estado);
+            anim->SetInteger(parametroAnimator, estado);
     }
-    platform::Image* image = icono.Get();
-    if (!image) return;
-    auto clamped = [&](size_t count) { return static_cast<size_t>(std::clamp(estado, 0, static_cast<int>(count) - 1)); };
-    if (cambioDeSprite && !spritesEstados.empty()) image->sprite = spritesEstados[clamped(spritesEstados.size())];
-    if (cambioDeColor && !colorEstados.empty()) image->color = colorEstados[clamped(colorEstados.size())];
+    platform::Image* img = icono.Get();
+    if (!img) return;
+    if (cambioDeSprite && !spritesEstados.empty()) img->sprite = Clamped(spritesEstados, estado);
+    if (cambioDeColor && !colorEstados.empty()) img->color = Clamped(colorEstados, estado);
 }
 
 }  // namespace game

@@ -1,10 +1,11 @@
 #pragma once
-// Shows an integer state through an animator parameter, a sprite and a tint:
-// the menu's tab buttons and the wardrobe's category tabs.
+// A widget that shows an integer state through an animator parameter, a sprite
+// and a colour: the menu's tabs, the wardrobe's category tabs.
 #include <string>
 #include <vector>
 
 #include "platform/anim/Animator.h"
+#include "platform/engine/GameObject.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Selectable.h"
 
@@ -17,16 +18,15 @@ public:
         wantsLateUpdate_ = false;
     }
 
+    // Scene values.
     platform::Ref<platform::Image> icono;
-    platform::Ref<platform::Button> iconoButton;
+    platform::Ref<platform::Button> iconoButton;  // fetched from `icono` at creation
     bool modoBoolean = false;
     std::string parametroAnimator = "estado";
     bool cambioDeColor = false;
     std::vector<platform::Color> colorEstados{platform::Color::White(), platform::Color::Black()};
     bool cambioDeSprite = false;
     std::vector<std::string> spritesEstados{"", ""};
-    platform::Ref<platform::Animator> animator;
-    int estado = 0;
 
     int EstadoInt() const { return estado; }
     void EstadoInt(int value);
@@ -38,7 +38,8 @@ protected:
 
 private:
     platform::Animator* GetAnimator();
-    bool animatorLooked_ = false;
+    platform::Ref<platform::Animator> animator;
+    int estado = 0;
 };
 
 }  // namespace game

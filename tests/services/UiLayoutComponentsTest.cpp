@@ -254,7 +254,7 @@ TEST_F(UiComponentsTest, StateWidgetInBooleanModeDrivesABoolParameter) {
     EXPECT_TRUE(w->EstadoBool());
     w->EstadoBool(false);
     EXPECT_FALSE(anim->GetBool("activo"));
-    EXPECT_EQ(w->estado, 0);
+    EXPECT_EQ(w->EstadoInt(), 0);
 }
 
 TEST_F(UiComponentsTest, StateWidgetWithNothingWiredOnlyStoresTheState) {
