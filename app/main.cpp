@@ -165,7 +165,11 @@ int main(int argc, char** argv) {
         platform::WindowOptions window;
         window.frames = opt.framesGiven ? opt.frames : 0;
         window.screenshot = opt.screenshot;
-        return platform::RunWindow(engine, window);  // says itself when there is no display
+        int code = platform::RunWindow(engine, window);  // says itself when there is no display
+        // Closing the window quits the game: components get their last word (the
+        // editor drops a level the player never saved).
+        if (code == platform::kWindowOk) engine.NotifyApplicationQuit();
+        return code;
     }
 #endif
     if (!engine.LoadSceneImmediate(firstScene)) return 1;
@@ -174,5 +178,6 @@ int main(int argc, char** argv) {
     game::LanguageManager::StartManager();
     platform::HeadlessRunner runner(engine);
     runner.RunFrames(opt.frames);
+    engine.NotifyApplicationQuit();
     return 0;
 }
