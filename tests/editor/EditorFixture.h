@@ -95,18 +95,18 @@ public:
 
     // Enters the song scene on a player-made level, as the menu would, and lets
     // the transition end so the song plays.
-    void Entrar(LevelData nivel, Modo modo = Modo::Editando) {
+    void Entrar(LevelData nivel, Modo modo = Modo::Editando, const char* escena = kEscena) {
         GlobalData::ModoDeNivel(LevelMode::Custom);
         GlobalData::NivelDeUsuario(std::make_shared<LevelData>(std::move(nivel)));
         MngGameplay::elegirModoDeJuego = modo;
-        Recargar();
+        Recargar(escena);
     }
 
     // Loads the scene again on the current play, as the transition does.
-    void Recargar() {
-        if (!gp) h->LoadNow(kEscena);
+    void Recargar(const char* escena = kEscena) {
+        if (!gp) h->LoadNow(escena);
         else {
-            h->engine().LoadScene(kEscena);
+            h->engine().LoadScene(escena);
             h->Frames(1);
         }
         h->Frames(2);

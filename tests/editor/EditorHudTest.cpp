@@ -29,24 +29,10 @@ public:
         h->Scene(kEscenaHud, [this] { Construir(); });
     }
 
-    void EntrarHud(LevelData nivel, Modo modo = Modo::Editando) {
-        GlobalData::ModoDeNivel(LevelMode::Custom);
-        GlobalData::NivelDeUsuario(std::make_shared<LevelData>(std::move(nivel)));
-        MngGameplay::elegirModoDeJuego = modo;
-        RecargarHud();
-    }
+    void EntrarHud(LevelData nivel, Modo modo = Modo::Editando) { Entrar(std::move(nivel), modo, kEscenaHud); }
 
     // Ends the transition the HUD asked for: the scene loads again and plays.
-    void RecargarHud() {
-        if (!gp) h->LoadNow(kEscenaHud);
-        else {
-            h->engine().LoadScene(kEscenaHud);
-            h->Frames(1);
-        }
-        h->Frames(2);
-        transicion->alTerminarTransicion.Invoke();
-        h->Frames(1);
-    }
+    void RecargarHud() { Recargar(kEscenaHud); }
 
     bool Click(const std::string& name) {
         bool hit = events->ClickObject(name);
