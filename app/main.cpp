@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/GameInfo.h"
 #include "content/scenes/LoadScene.h"
@@ -30,6 +32,8 @@ void PrintHelp() {
         "  --screenshot FILE  in the window: save the last frame as a BMP file\n"
         "                     (with --frames)\n"
         "  --demo             in the window: a test scene instead of the game\n"
+        "  --tap FRAME:KEY    in the window: tap a key at a frame (test runs;\n"
+        "                     KEY is a letter, space or escape; repeatable)\n"
         "  --song NAME        developer: straight into a song's scene with its own\n"
         "                     chart (mode Custom: the played copy is saved as a\n"
         "                     player-made level), or with:\n"
@@ -49,6 +53,7 @@ struct Options {
     int frames = 600;
     bool framesGiven = false;
     std::string screenshot;
+    std::vector<std::pair<int, int>> taps;
     bool demo = false;
     std::string dataDir;
     std::string song;
@@ -94,6 +99,18 @@ int main(int argc, char** argv) {
             opt.screenshot = value("--screenshot");
         } else if (a == "--demo") {
             opt.demo = true;
+        } else if (a == "--tap") {
+            std::string t = value("--tap");
+            size_t colon = t.find(':');
+            int frame = 0;
+            std::string key = colon == std::string::npos ? "" : t.substr(colon + 1);
+            int code = key == "escape" ? 27 : key == "space" ? 32
+                     : (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') ? key[0] : -1;
+            if (colon == std::string::npos || !ParseInt(t.substr(0, colon).c_str(), frame) || code < 0) {
+                std::fprintf(stderr, "zunquenzo: --tap takes FRAME:KEY (a letter, space or escape)\n");
+                return 2;
+            }
+            opt.taps.emplace_back(frame, code);
         } else if (a == "--song") {
             opt.song = value("--song");
         } else if (a == "--chart") {
@@ -165,6 +182,7 @@ int main(int argc, char** argv) {
         platform::WindowOptions window;
         window.frames = opt.framesGiven ? opt.frames : 0;
         window.screenshot = opt.screenshot;
+        window.keyTaps = opt.taps;
         int code = platform::RunWindow(engine, window);  // says itself when there is no display
         // Closing the window quits the game: components get their last word (the
         // editor drops a level the player never saved).

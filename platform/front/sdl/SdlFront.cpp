@@ -126,6 +126,10 @@ public:
             UpdateScreenSize();
             InputFeed::BeginFrame(static_cast<float>(dt));
             PumpEvents();
+            for (const auto& [at, key] : options_.keyTaps) {
+                if (at == frame) InputFeed::KeyDown(static_cast<KeyCode>(key));
+                if (at + 1 == frame) InputFeed::KeyUp(static_cast<KeyCode>(key));
+            }
             engine_.Step(dt);
             if (engine_.QuitRequested()) quit_ = true;
             DrawFrame();
