@@ -3,8 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/GameInfo.h"
+#include "content/scenes/LoadScene.h"
 #include "content/scenes/Scenes.h"
 #include "content/scenes/SongEntry.h"
 #include "gameplay/MngInputBasico.h"
@@ -29,11 +32,16 @@ void PrintHelp() {
         "  --screenshot FILE  in the window: save the last frame as a BMP file\n"
         "                     (with --frames)\n"
         "  --demo             in the window: a test scene instead of the game\n"
+        "  --tap FRAME:KEY    in the window: tap a key at a frame (test runs;\n"
+        "                     KEY is a letter, space or escape; repeatable)\n"
         "  --song NAME        developer: straight into a song's scene with its own\n"
         "                     chart (mode Custom: the played copy is saved as a\n"
         "                     player-made level), or with:\n"
         "    --chart FILE     a chart file (mode Custom)\n"
         "    --campaign-level N  the campaign's level N, from 1 (mode Campaign)\n"
+        "    --edit           the level editor: a new player-made level for the song,\n"
+        "                     or with --chart a level file (a bare nivelcustom_N.json\n"
+        "                     is taken from the data folder's Creados)\n"
         "  --data-dir DIR     the folder for the save and settings (also ZQ_DATA_DIR);\n"
         "                     default: the XDG data folder, zunquenzo/\n"
         "  --help             this text\n",
@@ -45,11 +53,13 @@ struct Options {
     int frames = 600;
     bool framesGiven = false;
     std::string screenshot;
+    std::vector<std::pair<int, int>> taps;
     bool demo = false;
     std::string dataDir;
     std::string song;
     std::string chart;
     int campaignLevel = 0;
+    bool edit = false;
 };
 
 bool ParseInt(const char* text, int& out) {
@@ -89,6 +99,18 @@ int main(int argc, char** argv) {
             opt.screenshot = value("--screenshot");
         } else if (a == "--demo") {
             opt.demo = true;
+        } else if (a == "--tap") {
+            std::string t = value("--tap");
+            size_t colon = t.find(':');
+            int frame = 0;
+            std::string key = colon == std::string::npos ? "" : t.substr(colon + 1);
+            int code = key == "escape" ? 27 : key == "space" ? 32
+                     : (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') ? key[0] : -1;
+            if (colon == std::string::npos || !ParseInt(t.substr(0, colon).c_str(), frame) || code < 0) {
+                std::fprintf(stderr, "zunquenzo: --tap takes FRAME:KEY (a letter, space or escape)\n");
+                return 2;
+            }
+            opt.taps.emplace_back(frame, code);
         } else if (a == "--song") {
             opt.song = value("--song");
         } else if (a == "--chart") {
@@ -98,6 +120,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "zunquenzo: --campaign-level takes a level number from 1\n");
                 return 2;
             }
+        } else if (a == "--edit") {
+            opt.edit = true;
         } else if (a == "--data-dir") {
             opt.dataDir = value("--data-dir");
         } else {
@@ -122,8 +146,8 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    if ((!opt.chart.empty() || opt.campaignLevel) && opt.song.empty()) {
-        std::fprintf(stderr, "zunquenzo: --chart and --campaign-level go with --song\n");
+    if ((!opt.chart.empty() || opt.campaignLevel || opt.edit) && opt.song.empty()) {
+        std::fprintf(stderr, "zunquenzo: --chart, --campaign-level and --edit go with --song\n");
         return 2;
     }
     if (!opt.chart.empty() && opt.campaignLevel) {
@@ -137,28 +161,41 @@ int main(int argc, char** argv) {
     std::string firstScene = game::kFirstScene;
     if (!opt.song.empty()) {
         std::string error;
-        game::SongEntry entry{opt.song, opt.chart, opt.campaignLevel};
+        game::SongEntry entry{opt.song, opt.chart, opt.campaignLevel, opt.edit};
         if (!entry.Entrar(firstScene, error)) {
             std::fprintf(stderr, "zunquenzo: %s\n", error.c_str());
             return 2;
         }
         opt.demo = false;
     }
+    // A song entered from here skips the boot scene: the UI's pointer routing and
+    // the transitions (the editor's save-and-play reloads the scene) come from here.
+    auto servicios = [&] {
+        if (!opt.song.empty()) game::BuildPersistentServices();
+    };
 #ifdef ZQ_HAVE_WINDOW
     if (!opt.headless) {
         platform::RegisterDemoScene(engine);
         if (!engine.LoadSceneImmediate(opt.demo ? platform::kDemoScene : firstScene)) return 1;
+        servicios();
         game::LanguageManager::StartManager();
         platform::WindowOptions window;
         window.frames = opt.framesGiven ? opt.frames : 0;
         window.screenshot = opt.screenshot;
-        return platform::RunWindow(engine, window);  // says itself when there is no display
+        window.keyTaps = opt.taps;
+        int code = platform::RunWindow(engine, window);  // says itself when there is no display
+        // Closing the window quits the game: components get their last word (the
+        // editor drops a level the player never saved).
+        if (code == platform::kWindowOk) engine.NotifyApplicationQuit();
+        return code;
     }
 #endif
     if (!engine.LoadSceneImmediate(firstScene)) return 1;
+    servicios();
     // Texts are looked up from the first scene on.
     game::LanguageManager::StartManager();
     platform::HeadlessRunner runner(engine);
     runner.RunFrames(opt.frames);
+    engine.NotifyApplicationQuit();
     return 0;
 }

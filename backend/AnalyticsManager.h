@@ -30,6 +30,10 @@ public:
         lastEvent = "ChallengeLose";
         lastValue = challengeId + ":" + std::to_string(stage);
     }
+    void AddChallengeEnd(const std::string& challengeId, int score) {
+        lastEvent = "ChallengeEnd";
+        lastValue = challengeId + ":" + std::to_string(score);
+    }
     void AddEventWithParameters(const std::string& name, const std::string& key,
                                 const std::string& value) {
         lastEvent = name;

@@ -42,6 +42,8 @@ public:
     // unanswered listing is not taken for an account without files.
     bool fileListingFailed = false;
     PopUpToShowAtStart currentPopUpToShow = PopUpToShowAtStart::Nothing;
+    // Key of the text shown with OnlinePrizeObteined.
+    std::string onlinePrizeMessage;
     // The account's display name; empty until the log-in answers.
     std::string titleDisplayName;
 

@@ -24,9 +24,11 @@ MngGameplay* EditorSaveDialog::Gameplay() const {
 
 void EditorSaveDialog::Prellenar() {
     if (MngGameplay* g = Gameplay()) textInput = g->customLevelName;
+    if (platform::InputField* f = campo.Get()) f->SetTextWithoutNotify(textInput);
 }
 
 bool EditorSaveDialog::NombreAceptado() {
+    if (platform::InputField* f = campo.Get()) textInput = f->text();
     // A pasted name can hold what the field's check would have dropped, and a
     // name of spaces is no name.
     if (LevelNameValidator::NombreValido(textInput)) return true;

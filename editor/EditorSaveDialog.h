@@ -6,6 +6,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Object.h"
+#include "platform/ui/InputField.h"
 
 namespace game {
 
@@ -14,7 +15,9 @@ class MngGameplay;
 class EditorSaveDialog : public platform::Component {
 public:
     platform::Ref<MngGameplay> gameplay;
-    // What the name field holds.
+    // The name field on screen; without it the name is `textInput` alone.
+    platform::Ref<platform::InputField> campo;
+    // What the name field holds (read from `campo` when it is wired).
     std::string textInput;
 
     MngGameplay* Gameplay() const;

@@ -1,8 +1,11 @@
 #include "editor/EditorToolbar.h"
 
 #include "gameplay/MngGameplay.h"
+#include "gameplay/UIGameplay.h"
 #include "platform/input/Input.h"
+#include "platform/ui/InputField.h"
 #include "services/AudioManager.h"
+#include "services/PopupsManager.h"
 
 namespace game {
 
@@ -55,7 +58,14 @@ void EditorToolbar::SaltoTemporal(float nuevo) {
 
 void EditorToolbar::Update() {
     if (!MngGameplay::Editando() || !platform::Input::GetKeyDown(platform::KeyCode::Space)) return;
-    if (MngGameplay* g = Gameplay()) g->BorrandoNotas(!g->BorrandoNotas());
+    // A space typed into the level's name, or pressed over the save dialog or a
+    // notice, is not for the song: turning erase mode off would play it.
+    if (platform::InputField::Focused()) return;
+    if (PopupsManager* p = PopupsManager::Instance(); p && p->PopUpOpened()) return;
+    MngGameplay* g = Gameplay();
+    if (!g) return;
+    if (UIGameplay* ui = g->UiGameplay(); ui && ui->PausaMostrandose()) return;
+    g->BorrandoNotas(!g->BorrandoNotas());
 }
 
 }  // namespace game

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/InputField.h"
+
 namespace game {
 
 namespace {
@@ -56,6 +58,11 @@ bool LevelNameValidator::EsLetraODigito(char32_t c) {
     for (const auto& [desde, hasta] : kLetrasYDigitos)
         if (c >= desde && c <= hasta) return c != 0x00D7 && c != 0x00F7;
     return false;
+}
+
+void LevelNameValidator::Awake() {
+    wantsUpdate_ = wantsLateUpdate_ = false;
+    if (auto* field = GetComponent<platform::InputField>()) field->onValidateInput = &ValidateInput;
 }
 
 char32_t LevelNameValidator::ValidateInput(const std::string& /*text*/, int /*charIndex*/, char32_t addedChar) {

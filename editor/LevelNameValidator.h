@@ -1,7 +1,6 @@
 #pragma once
 // The check of a level-name field: only letters, digits and spaces are entered.
-// It is the per-character check of the input field next to it; the UI toolkit's
-// input field takes it when it comes.
+// Put next to an input field, it becomes that field's per-character check.
 #include <string>
 
 #include "platform/engine/GameObject.h"
@@ -19,7 +18,7 @@ public:
     static bool NombreValido(const std::string& name);
 
 protected:
-    void Awake() override { wantsUpdate_ = wantsLateUpdate_ = false; }
+    void Awake() override;
 };
 
 }  // namespace game

@@ -24,6 +24,7 @@
 #include "platform/store/Preferences.h"
 #include "services/AnchoRielesManager.h"
 #include "services/AudioManager.h"
+#include "services/LanguageManager.h"
 #include "services/PopupsManager.h"
 #include "services/PostProcessManager.h"
 #include "services/TransicionManager.h"
@@ -965,7 +966,8 @@ void MngGameplay::BorrarNota(LevelData::Nota* nota) {
 // ---- the editor: toolbar, save dialog and the level's file ----
 
 void MngGameplay::Aviso(const std::string& key) {
-    if (PopupsManager* p = PopupsManager::Instance()) p->OpenPopUpMessage(key, {}, true, "activar_message_gral");
+    if (PopupsManager* p = PopupsManager::Instance())
+        p->OpenPopUpMessage(LanguageManager::Trad(key), {}, true, "activar_message_gral");
     else Log::Warning("Aviso sin PopupsManager: {0}", key);
 }
 

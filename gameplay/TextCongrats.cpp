@@ -1,5 +1,7 @@
 #include "gameplay/TextCongrats.h"
 
+#include <cstdint>
+
 #include "platform/anim/Tween.h"
 #include "platform/ui/Graphic.h"
 

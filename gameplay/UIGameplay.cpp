@@ -10,6 +10,7 @@
 #include "core/content/SongData.h"
 #include "core/state/GlobalData.h"
 #include "core/state/PowerupManager.h"
+#include "editor/EditorToolbar.h"
 #include "gameplay/ActivadorDeParticulas.h"
 #include "gameplay/MngGameplay.h"
 #include "gameplay/MngVidaYPuntos.h"
@@ -167,6 +168,9 @@ void UIGameplay::Start() {
     PonerTexto(textComboLabel, LanguageManager::Trad("ui_combo"));
     PonerTexto(textBonusLabel, LanguageManager::Trad("ui_bonus"));
     PonerTexto(textObjetivoTitle, LanguageManager::Trad("ui_objective"));
+    PonerTexto(textLimpiarCancion, LanguageManager::Trad("editor_delete"));
+    PonerTexto(textDescartarCambios, LanguageManager::Trad("editor_undo"));
+    PonerTexto(textBorrarNotas, LanguageManager::Trad("editor_erase"));
     ColorearInterfaz(0);
 
     LevelMode mode = GlobalData::ModoDeNivel();
@@ -218,6 +222,22 @@ void UIGameplay::Start() {
     for (auto& b : botonVolver) atar(b, [this] { OnBtnNavegarAtrasClicked(); });
     for (auto& b : botonReplay) atar(b, [this] { OnBtnReplayClicked(); });
     for (auto& b : botonContinue) atar(b, [this] { OnBtnGoToNextLevelClicked(); });
+    if (EditorToolbar* t = toolbar.Get()) {
+        t->tiempoSaltadoAdelante = tiempoSaltadoAdelante;
+        t->tiempoSaltadoAtras = tiempoSaltadoAtras;
+        platform::Ref<EditorToolbar> tb = t;
+        atar(botonLimpiarCancion, [this] { LimpiarCancion(); });
+        atar(botonDescartarCambios, [this] { DeshacerCambiosNivel(); });
+        atar(botonCompartirCancion, [this] { CompartirCancion(); });
+        atar(botonBorrarNotas, [tb] { if (EditorToolbar* x = tb.Get()) x->AlternarBorrarNotas(); });
+        atar(botonSaltoAdelante, [tb] { if (EditorToolbar* x = tb.Get()) x->SaltoAdelante(); });
+        atar(botonSaltoAtras, [tb] { if (EditorToolbar* x = tb.Get()) x->SaltoAtras(); });
+        if (platform::Slider* s = sliderCancionEdit.Get())
+            s->onValueChanged.AddListener([this](float v) { SaltoTemporal(v); });
+    }
+    atar(botonGuardarEditando, [this] {
+        if (!PausaMostrandose()) Pausa();
+    });
 
     if (MngGameplay* g = Gameplay()) {
         escuchado_ = g;
@@ -431,6 +451,41 @@ void UIGameplay::LateUpdate() {
     float t = static_cast<float>(g->TiempoNormalizado());
     for (platform::Slider* s : {sliderCancionEdit.Get(), sliderCancionPlay.Get()})
         if (s) s->SetValueWithoutNotify(t);
+    if (!MngGameplay::Editando()) return;
+    bool borrando = g->BorrandoNotas();
+    if (platform::Button* b = botonBorrarNotas.Get()) {
+        if (Animator* a = b->GetComponent<Animator>()) a->SetBool(boolAnimatorToggle, borrando);
+        if (auto* img = b->GetComponent<platform::Image>()) img->color = borrando ? colorBorrarEncendido : colorBorrarApagado;
+    }
+    std::string cuenta = TextoCantidadDeNotas();
+    PonerTexto(textCantNotasSombra, cuenta);
+    PonerTexto(textCantNotasFill, cuenta);
+}
+
+std::string UIGameplay::TextoCantidadDeNotas() const {
+    MngGameplay* g = Gameplay();
+    size_t n = g && g->notas ? g->notas->size() : 0;
+    return platform::Format(formatoNotasCount, n, LevelData::MAX_NOTAS_CUSTOM);
+}
+
+void UIGameplay::LimpiarCancion() {
+    if (!MngGameplay::Editando()) return;
+    if (EditorToolbar* t = toolbar.Get()) t->LimpiarCancion();
+    if (UiPopPause* p = popUpPausa.Get()) p->ClosePopup();
+}
+
+void UIGameplay::DeshacerCambiosNivel() {
+    if (!MngGameplay::Editando()) return;
+    if (EditorToolbar* t = toolbar.Get()) t->DeshacerCambiosNivel();
+    if (UiPopPause* p = popUpPausa.Get()) p->ClosePopup();
+}
+
+void UIGameplay::CompartirCancion() {
+    if (EditorToolbar* t = toolbar.Get(); t && MngGameplay::Editando()) t->CompartirCancion();
+}
+
+void UIGameplay::SaltoTemporal(float nuevo) {
+    if (EditorToolbar* t = toolbar.Get()) t->SaltoTemporal(nuevo);
 }
 
 void UIGameplay::OnApplicationPause(bool) {

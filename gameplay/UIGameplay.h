@@ -20,6 +20,7 @@
 
 namespace game {
 
+class EditorToolbar;
 class MngGameplay;
 class MngVidaYPuntos;
 class UIPopLose;
@@ -100,6 +101,21 @@ public:
     // Song sliders, shown without raising their change events.
     Ref<platform::Slider> sliderCancionEdit, sliderCancionPlay;
 
+    // The editor's half: the toolbar's actions, its buttons and the note counter.
+    Ref<EditorToolbar> toolbar;
+    Ref<platform::Text> textCantNotasSombra, textCantNotasFill;
+    std::string formatoNotasCount = "{0} / {1}";
+    Ref<platform::Button> botonLimpiarCancion, botonCompartirCancion, botonDescartarCambios, botonBorrarNotas,
+        botonSaltoAdelante, botonSaltoAtras;
+    // Opens the save dialog (the editor's pause).
+    Ref<platform::Button> botonGuardarEditando;
+    Ref<platform::Text> textLimpiarCancion, textDescartarCambios, textBorrarNotas;
+    std::string boolAnimatorToggle = "activo";
+    // The erase button's colours, off and on, for a front end without its animation.
+    platform::Color colorBorrarApagado{0.16f, 0.15f, 0.25f, 0.85f}, colorBorrarEncendido{0.85f, 0.25f, 0.3f, 0.95f};
+    double tiempoSaltadoAtras = 1;
+    double tiempoSaltadoAdelante = 0.8;
+
     // The objective animator's last state ("Start", "Cumplido", "Fallado",
     // "Restart"), and how many shield icons went out.
     std::string estadoObjetivo;
@@ -151,6 +167,14 @@ public:
     void ResumeFromPause();
     bool PausaMostrandose() const;
     bool BotonPausaMostrandose() const;
+
+    // The editor's toolbar (edit mode only; each hides the pause dialog).
+    void LimpiarCancion();
+    void DeshacerCambiosNivel();
+    void CompartirCancion();
+    void SaltoTemporal(float nuevo);
+    // "37 / 420".
+    std::string TextoCantidadDeNotas() const;
 
     // Leaving.
     void OnBtnNavegarAtrasClicked();

@@ -4,6 +4,9 @@
 // cover the screen when shown.
 #include <memory>
 
+#include "editor/EditorSaveDialog.h"
+#include "editor/EditorToolbar.h"
+#include "editor/LevelNameValidator.h"
 #include "gameplay/MngGameplay.h"
 #include "gameplay/MngVidaYPuntos.h"
 #include "gameplay/PopPremioExtra.h"
@@ -26,6 +29,7 @@ namespace {
 constexpr Vector2 kArribaIzq{0, 1};
 constexpr Vector2 kArribaDer{1, 1};
 constexpr Vector2 kCentro{0.5f, 0.5f};
+constexpr Vector2 kAbajo{0.5f, 0};
 constexpr Color kFondoBoton{0.16f, 0.15f, 0.25f, 0.85f};
 constexpr Color kApagado{0.25f, 0.25f, 0.3f, 0.9f};
 constexpr Color kOro{1, 0.8f, 0.25f, 1};
@@ -112,6 +116,26 @@ std::shared_ptr<platform::AnimatorController> ControladorEstrella() {
     return c;
 }
 
+// A results star: empty until the screen sets its "porcentaje", then full with
+// its sound.
+std::shared_ptr<platform::AnimatorController> ControladorEstrellaResultado() {
+    auto c = std::make_shared<platform::AnimatorController>();
+    c->AddParameter("porcentaje", platform::AnimatorParameterType::Float);
+    c->AddState("Vacia", 1, true);
+    c->AddState("Llena", 0.3f).AddEvent(0, "PlaySonidoEstrella");
+    c->AddTransition("Vacia", "Llena").Greater("porcentaje", 0.5f);
+    return c;
+}
+
+// Fills a results star's picture when its animator reaches the full state.
+class RellenoEstrella : public platform::Component, public platform::IStateHook {
+public:
+    platform::Ref<platform::Image> relleno;
+    void OnStateEnter(platform::Animator&, const platform::AnimatorStateInfo& s) override {
+        if (platform::Image* i = relleno.Get()) i->fillAmount = s.IsName("Llena") ? 1.f : 0.f;
+    }
+};
+
 }  // namespace
 
 UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vidaYPuntos, GameObject* parent) {
@@ -175,6 +199,28 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
         Caja(icono, Color{0.4f, 0.75f, 1, 1});
         iconos.emplace_back(icono->AddComponent<platform::Animator>());
     }
+    // The editor's half: the note count top left with the toolbar under it, the
+    // save button top right, the song slider and the jumps along the bottom.
+    GameObject* editando = Nodo("Editando", root, false);
+    GameObject* contCuenta = Colocado("CantidadNotas", editando, kArribaIzq, {190, -20}, {300, 70});
+    platform::Text* cuentaSombra = Rotulo(Colocado("Sombra", contCuenta, kArribaIzq, {3, -3}, {300, 70}), "", 48,
+                                          TextAnchor::MiddleLeft);
+    cuentaSombra->color = Color{0, 0, 0, 0.6f};
+    platform::Text* cuentaFill = Rotulo(Nodo("Relleno", contCuenta), "", 48, TextAnchor::MiddleLeft);
+    platform::Button* limpiar = Boton("BotonLimpiar", editando, kArribaIzq, {190, -110}, {240, 64}, "");
+    platform::Button* deshacer = Boton("BotonDeshacer", editando, kArribaIzq, {190, -186}, {240, 64}, "");
+    platform::Button* borrar = Boton("BotonBorrarNotas", editando, kArribaIzq, {190, -262}, {240, 64}, "");
+    platform::Button* guardar = Boton("BotonGuardar", editando, kArribaDer, {-20, -20}, {90, 90}, "II");
+    GameObject* barra = Colocado("SliderCancion", editando, kAbajo, {0, 40}, {700, 36});
+    Caja(barra, kApagado, true);
+    GameObject* rellenoBarra = Nodo("Relleno", barra);
+    Caja(rellenoBarra, Color{0.35f, 0.85f, 1.0f, 0.9f});
+    auto* sliderEdit = barra->AddComponentWith<platform::Slider>(
+        [&](platform::Slider& s) { s.fillRect = rellenoBarra->GetComponent<platform::RectTransform>(); });
+    platform::Button* atras = Boton("BotonSaltoAtras", editando, kAbajo, {-430, 26}, {120, 64}, "<< 1s");
+    platform::Button* adelante = Boton("BotonSaltoAdelante", editando, kAbajo, {430, 26}, {120, 64}, "0.8s >>");
+    auto* toolbar = editando->AddComponentWith<EditorToolbar>([&](EditorToolbar& t) { t.gameplay = gameplay; });
+
     GameObject* aura2 = Nodo("AuraX2", root, false);
     GameObject* aura3 = Nodo("AuraX3", root, false);
     GameObject* aura4 = Nodo("AuraX4", root, false);
@@ -184,10 +230,41 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
     GameObject* pausaObj = PanelCompleto("PopPausa", root, 0.7f);
     platform::Text* pTitle = Linea("Titulo", pausaObj, 300, 56);
     platform::Text* pNivel = Linea("Nivel", pausaObj, 220, 30);
-    platform::Button* resume = BotonCentrado("Reanudar", pausaObj, {-240, 40}, ">");
-    platform::Button* pReplay = BotonCentrado("Repetir", pausaObj, {0, 40}, "<<");
-    platform::Button* pMenu = BotonCentrado("Menu", pausaObj, {240, 40}, "=");
-    platform::Button* pMenuCentrado = BotonCentrado("MenuCentrado", pausaObj, {0, 40}, "=");
+    GameObject* pausaJugando = Nodo("Jugando", pausaObj);
+    platform::Button* resume = BotonCentrado("Reanudar", pausaJugando, {-240, 40}, ">");
+    platform::Button* pReplay = BotonCentrado("Repetir", pausaJugando, {0, 40}, "<<");
+    platform::Button* pMenu = BotonCentrado("Menu", pausaJugando, {240, 40}, "=");
+    platform::Button* pMenuCentrado = BotonCentrado("MenuCentrado", pausaJugando, {0, 40}, "=");
+    platform::Button* pEditar = BotonCentrado("Editar", pausaJugando, {0, -50}, "", {240, 60});
+
+    // The save dialog: the note count, the level's name, then keep editing,
+    // save and play, save and exit, exit without saving.
+    GameObject* pausaEditando = Nodo("Editando", pausaObj, false);
+    GameObject* lineaCuenta = Colocado("CantidadNotas", pausaEditando, kCentro, {0, 150}, {500, 50});
+    platform::Text* pCuentaSombra = Rotulo(Colocado("Sombra", lineaCuenta, kCentro, {2, -2}, {500, 50}), "", 34,
+                                           TextAnchor::MiddleCenter);
+    pCuentaSombra->color = Color{0, 0, 0, 0.6f};
+    platform::Text* pCuentaFill = Rotulo(Nodo("Relleno", lineaCuenta), "", 34, TextAnchor::MiddleCenter);
+    GameObject* campoObj = Colocado("NombreNivel", pausaEditando, kCentro, {0, 70}, {600, 70});
+    Caja(campoObj, Color{0.1f, 0.1f, 0.16f, 1}, true);
+    platform::Text* campoTexto = Rotulo(Colocado("Texto", campoObj, kCentro, {0, 0}, {570, 70}), "", 32,
+                                        TextAnchor::MiddleLeft);
+    platform::Text* campoPlaceholder = Rotulo(Colocado("Placeholder", campoObj, kCentro, {0, 0}, {570, 70}), "", 32,
+                                              TextAnchor::MiddleLeft);
+    campoPlaceholder->color = Color{1, 1, 1, 0.45f};
+    auto* campo = campoObj->AddComponentWith<platform::InputField>([&](platform::InputField& f) {
+        f.textComponent = campoTexto;
+        f.characterLimit = 40;
+    });
+    campoObj->AddComponent<LevelNameValidator>();
+    platform::Button* seguir = BotonCentrado("Seguir", pausaEditando, {-345, -30}, ">", {210, 70});
+    platform::Button* guardarYJugar = BotonCentrado("GuardarYJugar", pausaEditando, {-115, -30}, "", {210, 70});
+    platform::Button* guardarYSalir = BotonCentrado("GuardarYSalir", pausaEditando, {115, -30}, "", {210, 70});
+    platform::Button* salir = BotonCentrado("SalirSinGuardar", pausaEditando, {345, -30}, "", {210, 70});
+    auto* dialogo = pausaObj->AddComponentWith<EditorSaveDialog>([&](EditorSaveDialog& d) {
+        d.gameplay = gameplay;
+        d.campo = campo;
+    });
     platform::Button* pSound = BotonCentrado("Sonido", pausaObj, {-345, -140}, "", {210, 64});
     platform::Button* pVibration = BotonCentrado("Vibracion", pausaObj, {-115, -140}, "", {210, 64});
     platform::Button* pQuality = BotonCentrado("Calidad", pausaObj, {115, -140}, "", {210, 64});
@@ -206,6 +283,21 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
         p.vibrationButtonText = pVibration->GetComponentInChildren<platform::Text>(true);
         p.qualityButtonText = pQuality->GetComponentInChildren<platform::Text>(true);
         p.anchoText = pAncho->GetComponentInChildren<platform::Text>(true);
+        p.textCantNotasSombra = pCuentaSombra;
+        p.textCantNotasFill = pCuentaFill;
+        p.placeHolder = campoPlaceholder;
+        p.textInput = campo;
+        p.cancionText = lineaCuenta;
+        p.botonEditar = pEditar;
+        p.placeholderText = campoPlaceholder;
+        p.editarText = pEditar->GetComponentInChildren<platform::Text>(true);
+        p.saveAndPlayText = guardarYJugar->GetComponentInChildren<platform::Text>(true);
+        p.saveAndExitText = guardarYSalir->GetComponentInChildren<platform::Text>(true);
+        p.exitText = salir->GetComponentInChildren<platform::Text>(true);
+        p.btnSaveAndPlay = guardarYJugar;
+        p.btnSaveAndExit = guardarYSalir;
+        p.btnExit = salir;
+        p.dialogoEditor = dialogo;
     });
 
     // The lose dialog.
@@ -278,6 +370,20 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
     replay.emplace_back(BotonCentrado("Repetir", contCustom, {0, 0}, "<<"));
     continuar.emplace_back(BotonCentrado("Siguiente", contCampania, {220, 0}, ">>"));
     continuar.emplace_back(BotonCentrado("Siguiente", contChallenge, {220, 0}, ">>"));
+    GameObject* estrellasGano = Colocado("Estrellas", ganoObj, kCentro, {0, 258}, {290, 48});
+    auto controladorGano = ControladorEstrellaResultado();
+    for (int i = 0; i < 5; ++i) {
+        GameObject* e = Colocado("Estrella" + std::to_string(i + 1), estrellasGano, {0, 0.5f}, {i * 60.f, 0}, {48, 48});
+        Caja(e, kApagado);
+        auto* r = Caja(Nodo("Relleno", e), kOro);
+        r->type = platform::ImageType::Filled;
+        r->fillAmount = 0;
+        e->AddComponentWith<RellenoEstrella>([&](RellenoEstrella& h) { h.relleno = r; });
+        e->AddComponentWith<SonidoEstrella>([&](SonidoEstrella& s) { s.id = i + 1; });
+        auto* a = e->AddComponent<platform::Animator>();
+        a->updateMode = platform::AnimatorUpdateMode::UnscaledTime;
+        a->SetController(controladorGano);
+    }
     GameObject* premios = Nodo("Premios", ganoObj);
     auto* popPremio = premios->AddComponent<PopPremioExtra>();
     auto* popRanking = premios->AddComponent<PopRanking>();
@@ -320,6 +426,7 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
         r.contBtnsEndChallenge = salidas[3];
         r.contOnline = salidas[4];
         r.contCoins = r.textCoinsToWin.Get()->gameObject();
+        r.padreDeAnimatorsEstrellas = estrellasGano;
     });
 
     auto* cover = Caja(Nodo("Cubierta", root), Color{0, 0, 0, 0}, true);
@@ -330,6 +437,24 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
         ui.vidaYPuntos = vidaYPuntos;
         ui.popupWin = results;
         ui.uiJugando = jugando;
+        ui.uiEditando = editando;
+        ui.uiPausaJugando = pausaJugando;
+        ui.uiPausaEditando = pausaEditando;
+        ui.botonPlay = {seguir};
+        ui.toolbar = toolbar;
+        ui.textCantNotasSombra = cuentaSombra;
+        ui.textCantNotasFill = cuentaFill;
+        ui.sliderCancionEdit = sliderEdit;
+        ui.botonLimpiarCancion = limpiar;
+        ui.botonDescartarCambios = deshacer;
+        ui.botonBorrarNotas = borrar;
+        ui.botonSaltoAdelante = adelante;
+        ui.botonSaltoAtras = atras;
+        ui.botonGuardarEditando = guardar;
+        ui.textLimpiarCancion = limpiar->GetComponentInChildren<platform::Text>(true);
+        ui.textDescartarCambios = deshacer->GetComponentInChildren<platform::Text>(true);
+        ui.textBorrarNotas = borrar->GetComponentInChildren<platform::Text>(true);
+        ui.colorBorrarApagado = kFondoBoton;
         ui.botonPausa = pausa;
         ui.botonResumeFromPause = resume;
         ui.botonVolver = volver;

@@ -11,6 +11,7 @@
 #include "core/content/SongData.h"
 #include "core/state/GlobalData.h"
 #include "core/state/MngCurrency.h"
+#include "core/state/SaveManager.h"
 #include "gameplay/MngGameplay.h"
 #include "gameplay/MngVidaYPuntos.h"
 #include "gameplay/PopPremioExtra.h"
@@ -58,6 +59,40 @@ double RedondearPar(double v) {
     return r;
 }
 
+// Places `a` as `de` is placed in its parent.
+void CopiarRect(GameObject* de, GameObject* a) {
+    const auto* r = de->GetComponent<platform::RectTransform>();
+    if (!r) return;
+    platform::RectTransform* c = platform::RectTransform::Of(a);
+    c->anchorMin = r->anchorMin;
+    c->anchorMax = r->anchorMax;
+    c->pivot = r->pivot;
+    c->anchoredPosition = r->anchoredPosition;
+    c->sizeDelta = r->sizeDelta;
+}
+
+// The new row's copy of one of the template row's texts, placed and styled
+// alike, so that a cloned row has texts to show its grade on.
+platform::Text* CopiarTexto(const platform::Text* t, GameObject* plantilla, GameObject* fila) {
+    if (!t) return nullptr;
+    GameObject* de = t->gameObject();
+    GameObject* a = fila;
+    if (de != plantilla) {
+        a = GameObject::Create(de->name(), fila);
+        CopiarRect(de, a);
+    }
+    auto* c = a->AddComponent<platform::Text>();
+    c->text = t->text;
+    c->fontSize = t->fontSize;
+    c->fontStyle = t->fontStyle;
+    c->alignment = t->alignment;
+    c->supportRichText = t->supportRichText;
+    c->wrap = t->wrap;
+    c->color = t->color;
+    c->raycastTarget = t->raycastTarget;
+    return c;
+}
+
 std::string LevelNum() {
     CampaniaData::NivelDeCampania* nivel = GlobalData::NivelDeCampaniaActual();
     return "Level_" + std::to_string((nivel ? nivel->indice : 0) + 1);
@@ -100,6 +135,20 @@ platform::Color UICantidadNotasPrecision::Color() const {
 void UICantidadNotasPrecision::Color(platform::Color c) {
     if (platform::Text* t = textoNombreNotas.Get()) t->color = c;
     if (platform::Text* t = textoCantNotas.Get()) t->color = c;
+}
+
+// ---- a star's sound ----
+
+void SonidoEstrella::PlaySonidoEstrella() {
+    if (id < 1 || id > 5) return;
+    AudioId base = ingame ? AudioId::EstrellaGame1 : AudioId::EstrellaPop1;
+    Sonar(static_cast<AudioId>(static_cast<int>(base) + id - 1));
+}
+
+bool SonidoEstrella::OnAnimationEvent(const std::string& functionName, int) {
+    if (functionName != "PlaySonidoEstrella") return false;
+    PlaySonidoEstrella();
+    return true;
 }
 
 // ---- figures ----
@@ -184,7 +233,12 @@ void UIPuntajeFinal::GenerarListaDePrecisionNotas() {
     for (size_t i = 0; i < grados.size(); ++i) {
         if (filas.size() <= i) {
             GameObject* fila = GameObject::Create(plantilla->gameObject()->name(), padre);
+            CopiarRect(plantilla->gameObject(), fila);
+            platform::Text* nombre = CopiarTexto(plantilla->textoNombreNotas.Get(), plantilla->gameObject(), fila);
+            platform::Text* cant = CopiarTexto(plantilla->textoCantNotas.Get(), plantilla->gameObject(), fila);
             auto* f = fila->AddComponentWith<UICantidadNotasPrecision>([&](UICantidadNotasPrecision& r) {
+                r.textoNombreNotas = nombre;
+                r.textoCantNotas = cant;
                 r.formatoTextoNombreNotas = plantilla->formatoTextoNombreNotas;
                 r.formatoTextoCantNotas = plantilla->formatoTextoCantNotas;
             });
@@ -230,10 +284,14 @@ void UIPuntajeFinal::Abrir() {
             if (LevelData* n = GlobalData::NivelDeUsuario()) PonerTexto(textNivelCancion, n->strName);
             break;
         case LevelMode::Online: PonerTexto(textNivelCancion, nombre); break;
-        case LevelMode::Challenge:
-            PonerTexto(textNivelCancion, LanguageManager::Trad("challenge") + ": " + LanguageManager::Trad("level") +
-                                             " " + std::to_string(GlobalData::CurrentChallengeLevelIndex + 1));
+        case LevelMode::Challenge: {
+            ChallengeData* c = GlobalData::CurrentChallenge();
+            PonerTexto(textNivelCancion, LanguageManager::Trad("challenge") + " " +
+                                             (c ? c->ChallengeScreenName() : std::string()) + ": " +
+                                             LanguageManager::Trad("level") + " " +
+                                             std::to_string(GlobalData::CurrentChallengeLevelIndex + 1));
             break;
+        }
     }
 
     // Stars from the live score, as the HUD showed them.
@@ -343,12 +401,41 @@ void UIPuntajeFinal::CustomBranch() {
 }
 
 void UIPuntajeFinal::ChallengeBranch() {
+    ChallengeData* c = GlobalData::CurrentChallenge();
     cantGemas = sorteoGemas ? sorteoGemas() : std::uniform_int_distribution<int>(2, 3)(rng_);
     CalculateProfit(true);  // a challenge stage always pays half
+    PonerTexto(textPuntajeAnterior, std::to_string((c ? c->AccumulatedScore() : 0) + resultado.puntajeFinal));
     if (platform::Text* t = textPuntajeAnterior.Get()) t->color = colorPuntajeAcumulado;
     if (platform::Text* t = textPuntajeAnteriorLabel.Get()) t->color = colorPuntajeAcumulado;
-    PonerTexto(textRankingError, LanguageManager::Trad("score_ranking_error_challenge"));
-    OnNewHighScoreFail(false);
+    if (!c || !GlobalData::ProgressCurrentChallenge(resultado.puntajeFinal)) {
+        PonerTexto(textRankingError, LanguageManager::Trad("score_ranking_error_challenge"));
+        OnNewHighScoreFail(false);
+        return;
+    }
+
+    // The last stage: the challenge is won.
+    if (Animator* a = anim.Get()) a->SetEnabled(false);
+    hasToShowPopPremio = true;
+    if (PopPremioExtra* p = popPremioExtra.Get()) p->Show();
+    const std::string& id = c->ChallengeId();
+    if (c->WinChallenge()) {
+        if (AnalyticsManager* a = AnalyticsManager::Instance()) {
+            a->AddChallengeEnd(id, c->AccumulatedScore());
+            a->AddEventWithParameters("ChallengeEnd_2", "challenge_name", id);
+        }
+        // The contest challenge ranks only its registered entrants.
+        bool entrante = SaveManager::save && SaveManager::save->globalData.dremloChallengePlayerInfo.argentina;
+        if (id != "secreto" || entrante) {
+            UploadScore("challenge_" + id, c->AccumulatedScore());
+        } else {
+            PonerTexto(textRankingError, LanguageManager::Trad("score_not_ranked"));
+            OnNewHighScoreFail(false);
+        }
+    } else {
+        PonerTexto(textRankingError, LanguageManager::Trad("score_not_ranked"));
+        OnNewHighScoreFail(false);
+    }
+    c->RestartChallengeProgress(true);
 }
 
 // ---- leaderboard ----
@@ -392,6 +479,8 @@ platform::Routine UIPuntajeFinal::CheckRankingSubmitRequest(std::string leaderbo
         co_return;
     }
     timeWaitingForUpload = 0;
+    if (GlobalData::ModoDeNivel() == LevelMode::Challenge)
+        if (ChallengeData* c = GlobalData::CurrentChallenge()) c->SetCloud(true);
     if (GlobalData::ModoDeNivel() == LevelMode::Campaign)
         if (CampaniaData::NivelDeCampania* nivel = GlobalData::NivelDeCampaniaActual();
             nivel && nivel->indice == indiceCampania_) {

@@ -53,6 +53,17 @@ private:
     std::string nombrePrecision_;
 };
 
+// A star's sound, played by a clip event of the results or HUD star animations:
+// the in-level set with `ingame`, the results set otherwise; ids 1 to 5.
+class SonidoEstrella : public platform::Component, public platform::IAnimationEventReceiver {
+public:
+    int id = 1;
+    bool ingame = false;
+
+    void PlaySonidoEstrella();
+    bool OnAnimationEvent(const std::string& functionName, int intParameter) override;
+};
+
 class UIPuntajeFinal : public platform::Component {
 public:
     template <class T>

@@ -3,7 +3,9 @@
 #include "backend/AdManager.h"
 #include "core/content/SongData.h"
 #include "core/state/GlobalData.h"
+#include "editor/EditorSaveDialog.h"
 #include "gameplay/MngGameplay.h"
+#include "platform/engine/Format.h"
 #include "services/AnchoRielesManager.h"
 #include "services/AudioManager.h"
 #include "services/LanguageManager.h"
@@ -53,6 +55,11 @@ void UiPopPause::Start() {
         linea = nombre;
     PonerTexto(textNivelCancion, linea);
     PonerTexto(textTitle, LanguageManager::Trad("pause"));
+    PonerTexto(placeholderText, LanguageManager::Trad("editor_name"));
+    PonerTexto(editarText, LanguageManager::Trad("pause_edit"));
+    PonerTexto(saveAndPlayText, LanguageManager::Trad("editor_save_play"));
+    PonerTexto(saveAndExitText, LanguageManager::Trad("editor_save_exit"));
+    PonerTexto(exitText, LanguageManager::Trad("editor_exit"));
     if (!botonesAtados_) {
         botonesAtados_ = true;
         auto atar = [](const Ref<platform::Button>& b, std::function<void()> f) {
@@ -62,7 +69,21 @@ void UiPopPause::Start() {
         atar(btnVibration, [this] { ToggleVibration(); });
         atar(btnQuality, [this] { ToggleQuality(); });
         atar(btnAncho, [this] { ToggleAncho(); });
+        Ref<EditorSaveDialog> d = dialogoEditor;
+        atar(btnSaveAndPlay, [d] { if (EditorSaveDialog* x = d.Get()) x->JugarNivel(); });
+        atar(btnSaveAndExit, [d] { if (EditorSaveDialog* x = d.Get()) x->GuardarNivel(); });
+        atar(btnExit, [d] { if (EditorSaveDialog* x = d.Get()) x->SalirSinGuardar(); });
+        atar(botonEditar, [d] { if (EditorSaveDialog* x = d.Get()) x->EditarNivel(); });
+        if (platform::InputField* f = textInput.Get()) {
+            f->onSelect.AddListener([this](const std::string&) { OnSelect(); });
+            f->onDeselect.AddListener([this](const std::string&) { OnDeselect(); });
+        }
     }
+    if (EditorSaveDialog* d = dialogoEditor.Get()) {
+        d->campo = textInput;
+        d->Prellenar();
+    }
+    OnDeselect();
     idiomaId_ = LanguageManager::onChangeLanguage.AddListener([this] { ChangeText(); });
     ChangeText();
 }
@@ -83,6 +104,18 @@ void UiPopPause::OpenPopup() {
     MostrarBoton(btnMenuCentrado, desafio);
     MostrarBoton(btnMenu, !desafio);
     MostrarBoton(btnReplay, !desafio);
+    bool custom = GlobalData::ModoDeNivel() == LevelMode::Custom;
+    bool editando = MngGameplay::Editando();
+    if (platform::GameObject* o = cancionText.Get()) o->SetActive(custom && editando);
+    // Only a player-made level played in play mode goes back to the editor.
+    MostrarBoton(botonEditar, custom && !editando);
+    if (custom && editando) {
+        MngGameplay* g = MngGameplay::Singleton();
+        size_t n = g && g->notas ? g->notas->size() : 0;
+        std::string cuenta = platform::Format(formatoNotasCount, n, LevelData::MAX_NOTAS_CUSTOM);
+        PonerTexto(textCantNotasSombra, cuenta);
+        PonerTexto(textCantNotasFill, cuenta);
+    }
     ChangeText();
     if (AdManager* ads = AdManager::Instance()) ads->RequestBanner(BannerPosition::Bottom);
 }
@@ -104,6 +137,15 @@ void UiPopPause::ChangeText() {
                                       LanguageManager::Trad(ClaveDeCalidad(QualityManager::currentSettings)));
     AnchoRielesManager* ancho = AnchoRielesManager::Instance();
     PonerTexto(anchoText, LanguageManager::Trad("width_button") + ": x" + (ancho ? ancho->GetCurrent() : "1"));
+}
+
+void UiPopPause::OnSelect() {
+    if (platform::Graphic* g = placeHolder.Get()) g->SetEnabled(false);
+}
+
+void UiPopPause::OnDeselect() {
+    platform::InputField* f = textInput.Get();
+    if (platform::Graphic* g = placeHolder.Get()) g->SetEnabled(!f || f->text().empty());
 }
 
 void UiPopPause::ToggleSounds() {

@@ -1,15 +1,20 @@
 #pragma once
 // The pause dialog of a song scene: the level line, the quick settings (sound
 // effects, vibration, graphics quality, rail width) and the buttons to resume,
-// replay or leave, which the scene binds to the HUD.
+// replay or leave, which the scene binds to the HUD. In a player-made level it
+// also carries the editor's part: while editing, the level-name field, the note
+// count and the save buttons; while playing it, the button back to the editor.
 #include <string>
 
 #include "platform/engine/Object.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 #include "services/PopupBase.h"
 
 namespace game {
+
+class EditorSaveDialog;
 
 class UiPopPause : public PopupBase {
 public:
@@ -21,6 +26,17 @@ public:
     Ref<platform::Button> btnReplay, btnMenu, btnMenuCentrado;
     Ref<platform::Button> btnSound, btnVibration, btnQuality, btnAncho;
 
+    // The editor's part.
+    Ref<platform::Text> textCantNotasSombra, textCantNotasFill;
+    Ref<platform::Graphic> placeHolder;
+    Ref<platform::InputField> textInput;
+    std::string formatoNotasCount = "{0} / {1}";
+    Ref<platform::GameObject> cancionText;
+    Ref<platform::Button> botonEditar;
+    Ref<platform::Text> placeholderText, saveAndPlayText, saveAndExitText, exitText, editarText;
+    Ref<platform::Button> btnSaveAndPlay, btnSaveAndExit, btnExit;
+    Ref<EditorSaveDialog> dialogoEditor;
+
     void OpenPopup() override;
     void ClosePopup() override;
 
@@ -30,6 +46,9 @@ public:
     void ToggleAncho();
     // The four setting labels, again on every language change.
     void ChangeText();
+    // The name field's selection hooks: the placeholder hides while typing.
+    void OnSelect();
+    void OnDeselect();
 
 protected:
     void Start() override;

@@ -1,5 +1,6 @@
 #include "content/scenes/MenuScene.h"
 
+#include "content/scenes/ConstruirMenu.h"
 #include "content/scenes/PopupLayerBuilder.h"
 #include "content/scenes/UiBuilder.h"
 #include "services/LanguageManager.h"
@@ -15,8 +16,10 @@ using namespace platform;
 void BuildMenuScene() {
     GameObject* canvas = UiBuilder::Canvas("CanvasMenu", 0);
     UiBuilder::Box(UiBuilder::Fill("Fondo", canvas), {0.1f, 0.09f, 0.18f, 1}, false);
-    UiBuilder::Label(UiBuilder::Place("Titulo", canvas, {0.5f, 0.5f}, {0, 60}, {900, 120}),
-                     LanguageManager::Trad("menu_title"), 64);
+    // Above the hub, clear of the carousel and the top bar.
+    UiBuilder::Label(UiBuilder::Place("Titulo", canvas, {0, 1}, {250, -45}, {460, 80}),
+                     LanguageManager::Trad("menu_title"), 44);
+    ConstruirMenu(canvas);
 #ifdef ZQ_DEVELOPER_TOOLS
     // The developer tools: never in a release scene.
     auto* tools = canvas->AddComponent<MngDesbloqueo>();

@@ -1,5 +1,6 @@
 #include "content/scenes/SongEntry.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -35,6 +36,29 @@ bool SongEntry::Entrar(std::string& scene, std::string& error) const {
 
     GlobalData::ResetCurrentPlay();
     MngGameplay::elegirModoDeJuego = MngGameplay::ModoDeJuego::Jugando;
+    if (edit && campaignLevel > 0) {
+        error = "the editor opens player-made levels, not campaign levels";
+        return false;
+    }
+    if (edit && chart.empty()) {
+        // A new level, as the wizard makes it: no notes, no name, a fresh file
+        // name, nothing written until the scene loads it.
+        std::string fileName = MngFiles::GenerarNombreDeArchivo();
+        if (fileName.empty()) {
+            error = "no free level file name in " + MngFiles::PathArchivosCreados().string();
+            return false;
+        }
+        auto level = std::make_shared<LevelData>(LevelData::CrearVacio(found));
+        level->strAuthor = GlobalData::AuthorName();
+        level->strName = "";
+        level->strFileName = fileName;
+        level->cantRielesBase = rails;
+        MngGameplay::elegirModoDeJuego = MngGameplay::ModoDeJuego::Editando;
+        GlobalData::ModoDeNivel(LevelMode::Custom);
+        GlobalData::NivelDeUsuario(level);
+        scene = SongScene::Nombre(*found);
+        return true;
+    }
     if (campaignLevel > 0) {
         if (!GlobalData::Campania())
             if (auto j = ContentLoader::Load("campaign"))
@@ -61,7 +85,11 @@ bool SongEntry::Entrar(std::string& scene, std::string& error) const {
     std::string json;
     std::string fileName;
     if (!chart.empty()) {
-        std::ifstream in(chart, std::ios::binary);
+        std::filesystem::path path = chart;
+        // A bare level file name that is not a file here is one of the data folder's levels.
+        std::error_code ec;
+        if (MngFiles::EsNombreDeNivel(chart) && !std::filesystem::exists(path, ec)) path = MngFiles::FullPathNivel(chart);
+        std::ifstream in(path, std::ios::binary);
         if (!in) {
             error = "cannot read the chart file " + chart;
             return false;
@@ -69,9 +97,12 @@ bool SongEntry::Entrar(std::string& scene, std::string& error) const {
         std::ostringstream text;
         text << in.rdbuf();
         json = text.str();
-        // A player's level file keeps its name, so playing it rewrites it in place.
-        std::string name = std::filesystem::path(chart).filename().string();
-        if (MngFiles::EsNombreDeNivel(name)) fileName = name;
+        // A level file of the data folder keeps its name, so playing or editing it
+        // rewrites it in place; one from elsewhere would overwrite the data
+        // folder's level of that name, so it becomes a new level instead.
+        std::string name = path.filename().string();
+        if (MngFiles::EsNombreDeNivel(name) && std::filesystem::equivalent(path, MngFiles::FullPathNivel(name), ec))
+            fileName = name;
     } else if (const std::string* own = found->OriginalLevelData()) {
         json = *own;
     } else {
@@ -82,6 +113,16 @@ bool SongEntry::Entrar(std::string& scene, std::string& error) const {
     // controller saves the played copy as a new one, as for any unsaved level.
     auto level = std::make_shared<LevelData>(LevelData::CrearFromJSON(json, found));
     level->strFileName = fileName;
+    if (edit) {
+        if (fileName.empty()) {
+            // A chart from elsewhere is edited as a new level of its own; the file stays untouched.
+            fileName = MngFiles::GenerarNombreDeArchivo();
+            level->strFileName = fileName;
+            level->strName = "";
+            level->nivelCreado = false;
+        }
+        MngGameplay::elegirModoDeJuego = MngGameplay::ModoDeJuego::Editando;
+    }
     GlobalData::ModoDeNivel(LevelMode::Custom);
     GlobalData::NivelDeUsuario(level);
     scene = SongScene::Nombre(*found);

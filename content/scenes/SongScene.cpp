@@ -40,7 +40,8 @@ private:
     platform::Routine Arrancar() {
         co_await platform::NextFrame{};
         co_await platform::NextFrame{};
-        if (TransicionManager::Instance()) co_return;
+        // A transition under way starts the level when it ends.
+        if (TransicionManager::Bloqueado()) co_return;
         if (MngGameplay* g = gameplay.Get()) g->StartGame();
     }
 };

@@ -287,13 +287,12 @@ void GlobalData::TrophyHidden(bool value) {
     if (singleton) singleton->SaveData(false);
 }
 
+// The preference store already keeps it in memory, and forgets it with its data folder.
 int GlobalData::CampaignLevelsCompleted() {
-    if (_campaignLevelsCompleted == -1) return platform::Preferences::GetInt("campaignLevelsCompleted", 0);
-    return _campaignLevelsCompleted;
+    return platform::Preferences::GetInt("campaignLevelsCompleted", 0);
 }
 
 void GlobalData::CampaignLevelsCompleted(int value) {
-    _campaignLevelsCompleted = value;
     platform::Preferences::SetInt("campaignLevelsCompleted", value);
 }
 

@@ -35,6 +35,10 @@ public:
     static GlobalData* Singleton() { return singleton; }
     static inline GlobalData* singleton = nullptr;
 
+    // Content-editor markers: a song picker and a difficulty picker.
+    struct SongPopupAttribute {};
+    struct DificultadPopupAttribute {};
+
     // ---- catalogues, read-only; kept in static slots so a song scene or a
     // test can run without the hub ----
 
@@ -184,7 +188,6 @@ public:
     int currentSaveVersion = 1;
     bool appMinimized = false;
     bool levelsChecked = false;
-    static inline int _campaignLevelsCompleted = -1;
 
 protected:
     void Awake() override;

@@ -26,6 +26,21 @@ char32_t NextCodePoint(const std::string& s, size_t& i) {
     return c;
 }
 
+
+int CountCodePoints(const std::string& s) {
+    int n = 0;
+    for (size_t i = 0; i < s.size();) {
+        NextCodePoint(s, i);
+        ++n;
+    }
+    return n;
+}
+
+bool IsDigit(char32_t c) { return c >= '0' && c <= '9'; }
+bool IsAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+}  // namespace
+
 void AppendUtf8(std::string& s, char32_t c) {
     if (c < 0x80) {
         s += static_cast<char>(c);
@@ -43,20 +58,6 @@ void AppendUtf8(std::string& s, char32_t c) {
         s += static_cast<char>(0x80 | (c & 0x3f));
     }
 }
-
-int CountCodePoints(const std::string& s) {
-    int n = 0;
-    for (size_t i = 0; i < s.size();) {
-        NextCodePoint(s, i);
-        ++n;
-    }
-    return n;
-}
-
-bool IsDigit(char32_t c) { return c >= '0' && c <= '9'; }
-bool IsAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-}  // namespace
 
 InputField* InputField::Focused() { return FocusedSlot().Get(); }
 

@@ -16,6 +16,9 @@
 
 namespace platform {
 
+// Appends one code point to UTF-8 text.
+void AppendUtf8(std::string& s, char32_t c);
+
 enum class InputContentType {
     Standard,
     Alphanumeric,   // letters and digits

@@ -27,6 +27,7 @@
 #include "platform/engine/Log.h"
 #include "platform/timeline/Timeline.h"
 #include "services/AudioManager.h"
+#include "services/LanguageManager.h"
 #include "services/PopupsManager.h"
 #include "services/TransicionManager.h"
 #include "tests/gameplay/GameplayFixture.h"
@@ -46,6 +47,10 @@ public:
     void SetUp() override {
         GlobalData::SetPuntosCombosEtc(gameplaytest::FixtureRules());
         h = std::make_unique<testsupport::Harness>();
+        // The game's own texts, in Spanish: a notice shows the text, never the key.
+        LanguageManager::LoadTable();
+        idiomaAnterior_ = LanguageManager::currentLang;
+        LanguageManager::currentLang = "es";
         auto list = std::make_shared<SongList>();
         auto s = std::make_unique<SongData>();
         s->name = "fixture";
@@ -74,6 +79,8 @@ public:
         GlobalData::SetSongs(nullptr);
         GlobalData::AuthorName("");
         MngGameplay::elegirModoDeJuego = Modo::Jugando;
+        LanguageManager::dicTranslation.clear();
+        LanguageManager::currentLang = idiomaAnterior_;
     }
 
     // A player-made level of the fixture's song.
@@ -88,18 +95,18 @@ public:
 
     // Enters the song scene on a player-made level, as the menu would, and lets
     // the transition end so the song plays.
-    void Entrar(LevelData nivel, Modo modo = Modo::Editando) {
+    void Entrar(LevelData nivel, Modo modo = Modo::Editando, const char* escena = kEscena) {
         GlobalData::ModoDeNivel(LevelMode::Custom);
         GlobalData::NivelDeUsuario(std::make_shared<LevelData>(std::move(nivel)));
         MngGameplay::elegirModoDeJuego = modo;
-        Recargar();
+        Recargar(escena);
     }
 
     // Loads the scene again on the current play, as the transition does.
-    void Recargar() {
-        if (!gp) h->LoadNow(kEscena);
+    void Recargar(const char* escena = kEscena) {
+        if (!gp) h->LoadNow(escena);
         else {
-            h->engine().LoadScene(kEscena);
+            h->engine().LoadScene(escena);
             h->Frames(1);
         }
         h->Frames(2);
@@ -131,9 +138,17 @@ public:
         return l;
     }
 
+    // The keys of the notices shown, found back from their texts; a text of no
+    // key (such as "No Word") stays as it is.
     std::vector<std::string> Avisos() const {
         std::vector<std::string> out;
-        for (const auto& m : popups->abiertos) out.push_back(m.text);
+        for (const auto& m : popups->abiertos) {
+            std::string clave = m.text;
+            for (const auto& [key, textos] : LanguageManager::dicTranslation)
+                if (auto t = textos.find(LanguageManager::currentLang); t != textos.end() && t->second == m.text)
+                    clave = key;
+            out.push_back(clave);
+        }
         return out;
     }
 
@@ -169,6 +184,7 @@ public:
     EditorSaveDialog* dialog = nullptr;
 
 private:
+    std::string idiomaAnterior_;
     void BuildScene() {
         auto* camObj = platform::GameObject::Create("Camera");
         camObj->transform().localPosition = {0, 5, 0.5f};

@@ -1,10 +1,15 @@
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <stdexcept>
 
 #include "GameplayFixture.h"
 #include "backend/BackendManager.h"
 #include "content/scenes/PopupLayerBuilder.h"
 #include "core/state/MngCurrency.h"
 #include "core/state/SaveManager.h"
+#include "gameplay/PopPremioExtra.h"
+#include "gameplay/PopRanking.h"
 #include "gameplay/UIPopLose.h"
 #include "gameplay/UIPuntajeFinal.h"
 #include "gameplay/UiPopPause.h"
@@ -15,6 +20,7 @@
 #include "services/PopupsManager.h"
 #include "services/QualityManager.h"
 #include "services/AnchoRielesManager.h"
+#include "services/AudioManager.h"
 #include "menu/ZunMeshReferences.h"
 
 namespace gameplaytest {
@@ -56,7 +62,13 @@ public:
                                            {"ui_lost_life_zero", {{"en", "No life left"}}},
                                            {"score_login", {{"en", "Log in to rank"}}},
                                            {"score_not_ranked", {{"en", "Not ranked"}}},
-                                           {"score_highscore_error", {{"en", "No position"}}}};
+                                           {"score_highscore_error", {{"en", "No position"}}},
+                                           {"score_ranking_error_challenge", {{"en", "Ranked at the end"}}},
+                                           {"challenge", {{"en", "Challenge"}}},
+                                           {"Perfecto", {{"en", "Perfect"}}},
+                                           {"Bien", {{"en", "Good"}}},
+                                           {"Regular", {{"en", "Fair"}}},
+                                           {"Miss", {{"en", "Missed"}}}};
         LanguageManager::currentLang = "en";
         QualityManager::currentSettings = GraphicsQuality::Medium;
         MngCurrency::Monedas(0);
@@ -101,6 +113,28 @@ public:
         RunTo(10.0);
         Frames(3);
         ASSERT_TRUE(gp->ganaste);
+    }
+    // A challenge of `stages` stages, entered and won up to `stage` at 1000 a
+    // stage, playing that stage now; its progress lives in the save.
+    std::shared_ptr<ChallengeData> EnterChallenge(const std::string& id, int stages, int stage, int highScore) {
+        auto c = std::make_shared<ChallengeData>();
+        c->_challengeId = id;
+        c->_challengeScreenName = "Trial";
+        for (int i = 0; i < stages; ++i)
+            c->_challengeLevels.push_back(std::make_shared<ChallengeLevelData>(*GlobalData::CurrentChallengeLevel()));
+        c->LoadChallengeProgress(0);
+        c->_highScore = highScore;
+        GlobalData::CurrentChallenge(c);
+        GlobalData::CurrentChallengeLevelIndex = 0;
+        c->SaveChallengeProgress(false, 0, true, true);
+        for (int i = 0; i < stage; ++i) GlobalData::ProgressCurrentChallenge(1000);
+        c->SetChallengeActive();
+        return c;
+    }
+    const ChallengeLevelSaveData& EntryOf(const std::string& id) {
+        for (const auto& e : SaveManager::save->challengesData.challengeLevels)
+            if (e.challengeLevelId == id) return e;
+        throw std::logic_error("no save entry for " + id);
     }
     // The notice's own button, as a tap on it.
     void PressMessageButton() {
@@ -205,7 +239,7 @@ TEST_F(HudTest, EscapePausesAndResumesUnlessADialogIsOpen) {
     // The resume button rewinds, hides the pause button, and brings it back 3 s later.
     ui->Pausa();
     double paused = Now();
-    ui->popUpPausa.Get()->gameObject()->FindChild("Reanudar")->GetComponent<platform::Button>()->Click();
+    ui->popUpPausa.Get()->gameObject()->FindChild("Jugando")->FindChild("Reanudar")->GetComponent<platform::Button>()->Click();
     EXPECT_FALSE(ui->PausaMostrandose());
     EXPECT_FALSE(ui->BotonPausaMostrandose());
     runner->RunUntil([&] { return gp->TimelineTocando(); }, 400);
@@ -399,6 +433,153 @@ TEST_F(HudTest, AStaleAnswerIsNotShownAndSilenceStillLetsThePlayerLeave) {
         EXPECT_EQ(transicion->escenasPedidas.back(), "MenuScene");
         menu->GetComponent<platform::Button>()->Click();  // a second tap while leaving is ignored
         EXPECT_EQ(transicion->escenasPedidas.size(), 1u);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(HudTest, EveryPrecisionRowShowsItsGradeNameAndCount) {
+    BuildLevel();
+    // Three notes on time, the last one let go.
+    for (size_t i = 0; i + 1 < chart.size(); ++i) {
+        RunTo(chart[i].segundo);
+        TapKey(KeyOfRail(chart[i].rail));
+    }
+    RunTo(10.0);
+    Frames(3);
+    ASSERT_TRUE(gp->ganaste);
+    struct Row { const char* name; const char* count; };
+    const Row expected[] = {{"Notas Perfect", "3"}, {"Notas Good", "0"}, {"Notas Fair", "0"}, {"Notas Missed", "1"}};
+    ASSERT_EQ(results->uiCantidadNotas.size(), std::size(expected));
+    platform::GameObject* table = results->primerCantidadNotas.Get()->gameObject()->parent();
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        UICantidadNotasPrecision* row = results->uiCantidadNotas[i].Get();
+        ASSERT_TRUE(row && row->textoNombreNotas.Get() && row->textoCantNotas.Get());
+        EXPECT_EQ(row->gameObject()->parent(), table);
+        EXPECT_EQ(row->textoNombreNotas.Get()->text, expected[i].name);
+        EXPECT_EQ(row->textoCantNotas.Get()->text, expected[i].count);
+        EXPECT_EQ(row->Color(), rules->valorDePrecisions[i].colorDePrecision);
+        EXPECT_EQ(row->textoNombreNotas.Get()->fontSize, results->primerCantidadNotas.Get()->textoNombreNotas.Get()->fontSize);
+    }
+}
+
+TEST_F(HudTest, ResultStarsFillWithTheirSoundsAndEachStarPlaysItsOwn) {
+    BuildLevel();
+    auto* audio = platform::GameObject::Create("Audio")->AddComponent<AudioManager>();
+    auto starSounds = [&] {
+        std::vector<int> n;
+        for (int i = static_cast<int>(AudioId::EstrellaPop1); i <= static_cast<int>(AudioId::EstrellaGame5); ++i)
+            n.push_back(audio->TimesPlayed(static_cast<AudioId>(i)));
+        return n;
+    };
+    struct Case { int id; bool ingame; int played; };  // index into starSounds, -1: none
+    for (Case c : {Case{1, false, 0}, Case{5, false, 4}, Case{1, true, 6}, Case{5, true, 10}, Case{0, false, -1},
+                   Case{6, true, -1}}) {
+        SCOPED_TRACE(std::to_string(c.id) + (c.ingame ? " in level" : " results"));
+        auto* star = platform::GameObject::Create("Star")->AddComponentWith<SonidoEstrella>([&](SonidoEstrella& s) {
+            s.id = c.id;
+            s.ingame = c.ingame;
+        });
+        std::vector<int> expected = starSounds();
+        if (c.played >= 0) ++expected[static_cast<size_t>(c.played)];
+        star->PlaySonidoEstrella();
+        EXPECT_EQ(starSounds(), expected);
+    }
+
+    std::vector<int> before = starSounds();
+    Win();
+    runner->RunUntil([&] { return results->AnimacionIniciada(); }, 600);
+    Frames(120);
+    int whole = results->resultado.CantEstrellas();
+    ASSERT_GT(whole, 0);
+    std::vector<platform::Image*> fills;
+    for (platform::GameObject* s : results->padreDeAnimatorsEstrellas.Get()->children())
+        fills.push_back(s->FindChild("Relleno")->GetComponent<platform::Image>());
+    ASSERT_EQ(fills.size(), 5u);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(fills[static_cast<size_t>(i)]->fillAmount, i < whole ? 1.f : 0.f);
+        EXPECT_EQ(starSounds()[static_cast<size_t>(i)] - before[static_cast<size_t>(i)], i < whole ? 1 : 0);
+    }
+}
+
+TEST_F(HudTest, AWonChallengeStageAdvancesTheRunAndTheLastStageWinsIt) {
+    struct Case {
+        const char* id;
+        int stages, stage, highScore;
+        bool entrant;  // the contest entrant record's flag
+        bool won, uploaded;
+    };
+    const Case cases[] = {
+        {"prueba", 3, 0, 0, false, false, false},
+        {"prueba", 3, 1, 0, false, false, false},
+        {"prueba", 3, 2, 0, false, true, true},
+        {"prueba", 2, 1, 1000000, false, true, false},  // no new best
+        {"secreto", 1, 0, 0, false, true, false},
+        {"secreto", 1, 0, 0, true, true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.id) + " stage " + std::to_string(k.stage) + "/" + std::to_string(k.stages));
+        BuildLevel({.mode = LevelMode::Challenge}, true);
+        std::shared_ptr<ChallengeData> c = EnterChallenge(k.id, k.stages, k.stage, k.highScore);
+        SaveManager::save->globalData.dremloChallengePlayerInfo.argentina = k.entrant;
+        Win();
+        runner->RunUntil([&] { return results->AnimacionIniciada(); }, 60 * 15);
+        ASSERT_TRUE(results->AnimacionIniciada());
+
+        int total = 1000 * k.stage + results->resultado.puntajeFinal;
+        EXPECT_EQ(results->textNivelCancion.Get()->text, "Challenge Trial: Level " + std::to_string(k.stage + 1));
+        EXPECT_EQ(results->textPuntajeAnterior.Get()->text, std::to_string(total));
+        int half = UIPuntajeFinal::MonedasGanadas(score->DificultadEstrellas(), score->puntos, score->puntajeMaximo, true);
+        EXPECT_EQ(results->cantCoinsToWin, half);
+        const ChallengeLevelSaveData& e = EntryOf(k.id);
+        EXPECT_FALSE(e.inGame);
+        if (!k.won) {
+            EXPECT_TRUE(c->Active());
+            EXPECT_EQ(c->CurrentLevelIndex(), k.stage + 1);
+            EXPECT_EQ(GlobalData::CurrentChallengeLevelIndex, k.stage + 1);
+            EXPECT_EQ(GlobalData::CurrentChallengeLevel(), c->ChallengeLevels()[k.stage + 1].get());
+            EXPECT_EQ(c->AccumulatedScore(), total);
+            EXPECT_EQ(e.actualScore, total);
+            EXPECT_EQ(e.levelIndex, k.stage + 1);
+            EXPECT_TRUE(e.active);
+            EXPECT_EQ(c->TimesWon(), 0);
+            EXPECT_EQ(results->popPremioExtra.Get()->mostrado, 0);
+            EXPECT_EQ(results->textRankingError.Get()->text, "Ranked at the end");
+        } else {
+            // Won, counted, and the run starts over.
+            EXPECT_EQ(c->TimesWon(), 1);
+            EXPECT_EQ(e.timesWon, 1);
+            EXPECT_EQ(c->HighScore(), std::max(k.highScore, total));
+            EXPECT_FALSE(c->Active());
+            EXPECT_EQ(c->CurrentLevelIndex(), 0);
+            EXPECT_EQ(c->AccumulatedScore(), 0);
+            EXPECT_FALSE(e.active);
+            EXPECT_EQ(e.levelIndex, 0);
+            EXPECT_EQ(e.actualScore, 0);
+            EXPECT_EQ(results->popPremioExtra.Get()->mostrado, 1);
+        }
+        std::vector<std::string> submitted;
+        if (k.uploaded) submitted.push_back("challenge_" + std::string(k.id) + "=" + std::to_string(total));
+        EXPECT_EQ(backend->submitted, submitted);
+        if (k.uploaded) {
+            // The chest closed first; the position follows it with its popup.
+            runner->RunUntil([&] { return results->popRanking.Get()->rankMostrado != 0; }, 60 * 5);
+            EXPECT_EQ(results->popRanking.Get()->rankMostrado, 5);
+            EXPECT_EQ(e.highScore, total);
+            EXPECT_TRUE(c->EnNube());
+            EXPECT_TRUE(e.inCloud);
+            EXPECT_EQ(results->textRankingPosition.Get()->text, "#5");
+        } else if (k.won) {
+            EXPECT_EQ(results->textRankingError.Get()->text, "Not ranked");
+            EXPECT_FALSE(c->EnNube());
+        }
+
+        results->btnNoTriplicar.Get()->Click();
+        EXPECT_EQ(MngCurrency::Monedas(), half);
+        EXPECT_TRUE((k.won ? results->contBtnsEndChallenge : results->contBtnsChallenge).Get()->activeSelf());
+        EXPECT_FALSE((k.won ? results->contBtnsChallenge : results->contBtnsEndChallenge).Get()->activeSelf());
         TearDown();
         SetUp();
     }

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <regex>
+#include <sstream>
 #include <set>
 #include <string>
 
@@ -209,6 +213,35 @@ TEST(LanguagesContent, EveryKeyInUseHasEnglishAndSpanish) {
     for (const platform::Json& grade : (*rules)["valorDePrecisions"])
         wanted.insert(grade["nombreDePrecision"].get<std::string>());
     for (const std::string& key : wanted) EXPECT_TRUE(doc->contains(key)) << key;
+}
+
+// Every key the game's code looks up by its literal (texts, notices) has a row,
+// so no screen or notice ever shows "No Word" for want of content.
+TEST(LanguagesContent, EveryLiteralKeyInTheCodeHasARow) {
+    std::optional<platform::Json> doc = game::ContentLoader::Load("Languages");
+    ASSERT_TRUE(doc && doc->is_object());
+    const std::regex call(R"re((?:Trad|TradFormat|Aviso)\(\s*"([A-Za-z0-9_]+)")re");
+    std::set<std::string> found;
+    for (const char* dir : {"core", "services", "gameplay", "backend", "menu", "editor", "online", "content/scenes"}) {
+        std::filesystem::path root = std::filesystem::path(ZQ_SOURCE_DIR) / dir;
+        if (!std::filesystem::exists(root)) continue;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+            if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
+            std::ifstream in(entry.path());
+            std::stringstream text;
+            text << in.rdbuf();
+            std::string code = text.str();
+            for (std::sregex_iterator m(code.begin(), code.end(), call), end; m != end; ++m) {
+                found.insert((*m)[1]);
+                EXPECT_TRUE(doc->contains((*m)[1].str())) << (*m)[1] << " in " << entry.path().filename();
+            }
+        }
+    }
+    // The editor's notices and labels are among them.
+    for (const char* key : {"editor_create_name", "editor_create_author", "editor_empty", "editor_save_error",
+                            "editor_load_error", "editor_delete", "editor_undo", "editor_name", "editor_save_play",
+                            "editor_save_exit", "editor_exit", "pause_edit"})
+        EXPECT_TRUE(found.count(key)) << key;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/render/Graphics.h"
 #include "platform/render/ScreenGeometry.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/UiDrawList.h"
 
 namespace platform {
@@ -113,6 +114,7 @@ public:
         vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         text_ = std::make_unique<TextCache>(renderer_);
+        SDL_StartTextInput();  // on by default on desktops; said for the others
         AudioDevice audio(options_.audio);
 
         Uint64 last = SDL_GetPerformanceCounter();
@@ -124,6 +126,10 @@ public:
             UpdateScreenSize();
             InputFeed::BeginFrame(static_cast<float>(dt));
             PumpEvents();
+            for (const auto& [at, key] : options_.keyTaps) {
+                if (at == frame) InputFeed::KeyDown(static_cast<KeyCode>(key));
+                if (at + 1 == frame) InputFeed::KeyUp(static_cast<KeyCode>(key));
+            }
             engine_.Step(dt);
             if (engine_.QuitRequested()) quit_ = true;
             DrawFrame();
@@ -171,6 +177,11 @@ private:
                         InputFeed::KeyUp(static_cast<KeyCode>(sym));
                     break;
                 }
+                case SDL_TEXTINPUT:
+                    // Typed text (UTF-8) goes to the focused text box; Backspace and
+                    // Return arrive as keys.
+                    if (InputField* field = InputField::Focused()) field->TypeText(ev.text.text);
+                    break;
                 case SDL_MOUSEMOTION:
                     if (ev.motion.which != SDL_TOUCH_MOUSEID)
                         InputFeed::MouseMove(ToScreen(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));

@@ -3,6 +3,8 @@
 // into the input feed, the mixer on the audio device, and each frame's draw list
 // and texts drawn after the frame.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/engine/Engine.h"
 
@@ -16,6 +18,9 @@ struct WindowOptions {
     // With frames: the last frame's pixels are saved here as a BMP file.
     std::string screenshot;
     bool audio = true;
+    // Scripted key taps for test runs: (frame, ASCII key code), down at that
+    // frame, up at the next. Lets a screenshot show a dialog or a pressed rail.
+    std::vector<std::pair<int, int>> keyTaps;
 };
 
 // Exit codes of RunWindow.

@@ -14,36 +14,25 @@
 #include "services/PopupsManager.h"
 #include "services/TransicionManager.h"
 #include "services/UISuperiorManager.h"
-#include "tests/support/Harness.h"
+#include "tests/content/scenes/BootFixture.h"
 
 namespace {
 
 using namespace game;
 
-class BootTest : public ::testing::Test {
+class BootTest : public boottest::BootFixture {
 protected:
     void SetUp() override {
-        LoadScreen::logosShowed = false;
-        MngCurrency::monedas = 0;
-        MngCurrency::gemas = 0;
-        h = std::make_unique<testsupport::Harness>();
-        RegisterScenes(h->engine());
+        BootFixture::SetUp();
         h->engine().SceneLoaded().AddListener([this](const std::string& s) {
             loads.push_back({s, platform::Time::timeAsDouble()});
         });
-    }
-    void TearDown() override {
-        h.reset();
-        LoadScreen::logosShowed = false;
-        MngCurrency::monedas = 0;
-        MngCurrency::gemas = 0;
     }
     double LoadedAt(const std::string& scene) const {
         for (const auto& l : loads)
             if (l.first == scene) return l.second;
         return -1;
     }
-    std::unique_ptr<testsupport::Harness> h;
     std::vector<std::pair<std::string, double>> loads;
 };
 

@@ -13,6 +13,7 @@
 #include "content/scenes/SongScene.h"
 #include "core/content/CampaniaData.h"
 #include "core/content/ContentLoader.h"
+#include "core/content/MngFiles.h"
 #include "core/content/SongList.h"
 #include "core/state/GlobalData.h"
 #include "gameplay/EfectosParticulasNotas.h"
@@ -175,8 +176,12 @@ TEST_F(SongSceneTest, CommandLineEntryWritesTheCurrentPlay) {
     GlobalData::SetCampania(campania);
     std::filesystem::path chart = h.dataDir() / "mine.json";
     std::ofstream(chart) << Chart(5);
-    std::filesystem::path levelFile = h.dataDir() / "nivelcustom_7.json";
-    std::ofstream(levelFile) << Chart(6);
+    // A level file of the data folder keeps its name; one of that name from
+    // elsewhere becomes a new level, so it cannot overwrite the data folder's.
+    std::filesystem::create_directories(MngFiles::PathArchivosCreados());
+    std::ofstream(MngFiles::FullPathNivel("nivelcustom_7.json")) << Chart(6);
+    std::filesystem::path ajeno = h.dataDir() / "nivelcustom_8.json";
+    std::ofstream(ajeno) << Chart(7);
 
     struct Case {
         SongEntry entry;
@@ -187,7 +192,9 @@ TEST_F(SongSceneTest, CommandLineEntryWritesTheCurrentPlay) {
     const Case cases[] = {
         {{"Fixture", "", 0}, true, 3, ""},
         {{"SongFixture", chart.string(), 0}, true, 5, ""},
-        {{"song_fixture", levelFile.string(), 0}, true, 6, "nivelcustom_7.json"},
+        {{"song_fixture", MngFiles::FullPathNivel("nivelcustom_7.json").string(), 0}, true, 6, "nivelcustom_7.json"},
+        {{"song_fixture", "nivelcustom_7.json", 0}, true, 6, "nivelcustom_7.json"},
+        {{"song_fixture", ajeno.string(), 0}, true, 7, ""},
         {{"nothing", "", 0}, false, 0, "no song 'nothing'; the songs are: song_fixture"},
         {{"song_fixture", (h.dataDir() / "absent.json").string(), 0}, false, 0, "cannot read the chart file"},
         {{"song_fixture", "", 1}, true, 4, ""},
@@ -216,6 +223,50 @@ TEST_F(SongSceneTest, CommandLineEntryWritesTheCurrentPlay) {
         EXPECT_EQ(GlobalData::NivelDeUsuario()->notasLevel.size(), c.notes);
         EXPECT_EQ(GlobalData::NivelDeUsuario()->strFileName, c.fileOrError);
     }
+}
+
+// The editor's entry sets the current play as the create-level wizard does
+// (a new level) or as the player-made levels screen does (a saved one).
+TEST_F(SongSceneTest, CommandLineEditorEntryOpensANewOrASavedLevel) {
+    auto songs = std::make_shared<SongList>();
+    songs->canciones.push_back(std::make_unique<SongData>());
+    SongData& s = *songs->canciones.back();
+    s.name = "song_fixture";
+    s.strSceneForSong = "SongFixture";
+    s.strSongName = "Fixture";
+    GlobalData::SetSongs(songs);
+    std::filesystem::create_directories(MngFiles::PathArchivosCreados());
+    std::ofstream(MngFiles::FullPathNivel("nivelcustom_0.json")) << Chart(3);
+    std::filesystem::path ajeno = h.dataDir() / "otro.json";
+    std::ofstream(ajeno) << Chart(5);
+
+    struct Case {
+        std::string chart;
+        size_t notes;
+        std::string file;  // the level's file name; for a new level the first free one
+    };
+    for (const Case& c : {Case{"", 0, "nivelcustom_1.json"}, Case{"nivelcustom_0.json", 3, "nivelcustom_0.json"},
+                          Case{ajeno.string(), 5, "nivelcustom_1.json"}}) {
+        GlobalData::ResetCurrentPlay();
+        std::string scene, error;
+        SongEntry entry{"song_fixture", c.chart, 0, true};
+        ASSERT_TRUE(entry.Entrar(scene, error)) << error;
+        EXPECT_EQ(scene, "SongFixture");
+        EXPECT_EQ(MngGameplay::elegirModoDeJuego, MngGameplay::ModoDeJuego::Editando) << c.chart;
+        EXPECT_EQ(GlobalData::ModoDeNivel(), LevelMode::Custom);
+        ASSERT_TRUE(GlobalData::NivelDeUsuario());
+        EXPECT_EQ(GlobalData::NivelDeUsuario()->notasLevel.size(), c.notes);
+        EXPECT_EQ(GlobalData::NivelDeUsuario()->strFileName, c.file);
+        EXPECT_EQ(GlobalData::NivelDeUsuario()->Song(), &s);
+        if (c.chart.empty()) {
+            EXPECT_EQ(GlobalData::NivelDeUsuario()->strName, "");
+            EXPECT_FALSE(MngFiles::ExisteNivelEnDisco(c.file)) << "nothing is written before the scene loads";
+        }
+    }
+    std::string scene, error;
+    EXPECT_FALSE((SongEntry{"song_fixture", "", 1, true}.Entrar(scene, error)));
+    EXPECT_EQ(error, "the editor opens player-made levels, not campaign levels");
+    MngGameplay::elegirModoDeJuego = MngGameplay::ModoDeJuego::Jugando;
 }
 
 TEST_F(SongSceneTest, TheHudAndItsDialogsAreWiredToTheLevelAndClearOfTheHighway) {

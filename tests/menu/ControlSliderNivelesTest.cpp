@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "gameplay/MngGameplay.h"
+#include "menu/AnimZunMenu.h"
+#include "platform/engine/Log.h"
+#include "tests/menu/MenuFixture.h"
+
+namespace menutest {
+namespace {
+
+using game::BotonDeNivel;
+using game::GlobalData;
+
+class CarouselTest : public MenuFixture {
+protected:
+    // Unlocks the first `won` display positions' levels as won.
+    void Ganados(int won) {
+        for (int d = 0; d < won; ++d) {
+            auto* nivel = GlobalData::GetNivelDeCampania(GlobalData::GetIndiceReordenado(d));
+            nivel->resultados.completado = true;
+        }
+        hub->CheckLevelsProgress();
+        carrusel->ActualizarPosiciones(0);
+    }
+    // A tap on the slot at a visual position, through the UI.
+    void Tocar(int p) {
+        ASSERT_TRUE(platform::EventSystem::current()->ClickObject(carrusel->SlotEnPosicion(p)->gameObject()));
+        h->Frames(1);
+    }
+};
+
+TEST_F(CarouselTest, RingOfRecycledSlotsFollowsTheFocus) {
+    Open();
+    ASSERT_TRUE(carrusel->Inicializado());
+    ASSERT_EQ(carrusel->SlotsBotones().size(), 5u);
+    std::set<BotonDeNivel*> distintos;
+    for (const auto& s : carrusel->SlotsBotones()) distintos.insert(s.Get());
+    EXPECT_EQ(distintos.size(), 5u);
+
+    // Focus on the first level: two hidden on the left, the buffer on the right
+    // holds number 3 but is hidden.
+    EXPECT_EQ(Numeros(), (std::vector<int>{0, 0, 1, 2, 0}));
+    EXPECT_EQ(carrusel->SlotEnPosicion(4)->IndiceDeMentirita(), 2);
+    EXPECT_EQ(carrusel->SlotEnPosicion(2)->EstadoActual(), BotonDeNivel::Estado::Enfocado);
+    EXPECT_EQ(carrusel->SlotEnPosicion(3)->EstadoActual(), BotonDeNivel::Estado::Desenfocado);
+
+    // Each slide shifts posicionCero by one (wrapping), the same slot object
+    // keeps the level it showed, now one place to the left.
+    struct Row {
+        int dir, focus, cero;
+        std::vector<int> numeros;
+    };
+    const Row rows[] = {
+        {+1, 1, 1, {0, 1, 2, 3, 0}}, {+1, 2, 2, {0, 2, 3, 4, 0}}, {+1, 3, 3, {0, 3, 4, 5, 0}},
+        {+1, 4, 4, {0, 4, 5, 6, 0}}, {+1, 5, 0, {0, 5, 6, 7, 0}}, {-1, 4, 4, {0, 4, 5, 6, 0}},
+    };
+    for (const Row& r : rows) {
+        BotonDeNivel* entrante = carrusel->SlotEnPosicion(r.dir > 0 ? 4 : 0);
+        carrusel->Navegar(r.dir);
+        EXPECT_TRUE(carrusel->Navegando());
+        // The first layout leaves every card where it was.
+        EXPECT_EQ(carrusel->SlotEnPosicion(r.dir > 0 ? 3 : 1), entrante);
+        EXPECT_EQ(entrante->Posicion().x, carrusel->PosEnSlider(r.dir > 0 ? 4.0f : 0.0f).x);
+        EndSlide();
+        EXPECT_EQ(GlobalData::NivelDeCampaniaActualIndex(), r.focus);
+        EXPECT_EQ(carrusel->PosicionCero(), r.cero);
+        EXPECT_EQ(Numeros(), r.numeros) << "focus " << r.focus;
+        EXPECT_EQ(carrusel->SlotEnPosicion(2)->Posicion().x, carrusel->PosEnSlider(2).x);
+    }
+    // Display order, not list order: position 5 shows list index 6.
+    carrusel->Navegar(+1);
+    EndSlide();
+    EXPECT_EQ(carrusel->SlotEnPosicion(2)->Nivel(), campania->Item(6));
+}
+
+TEST_F(CarouselTest, NoWrapAtEitherEndAndAnIgnoredMoveDuringASlide) {
+    Open();
+    carrusel->Navegar(-1);
+    EXPECT_FALSE(carrusel->Navegando());
+    EXPECT_EQ(GlobalData::NivelDeCampaniaActualIndex(), 0);
+
+    carrusel->Navegar(+1);
+    carrusel->Navegar(+1);  // during the slide: ignored
+    EndSlide();
+    EXPECT_EQ(GlobalData::NivelDeCampaniaActualIndex(), 1);
+
+    GlobalData::NivelDeCampaniaActualIndex(campania->Count() - 1);
+    carrusel->ActualizarPosiciones(0);
+    EXPECT_EQ(Numeros(), (std::vector<int>{0, 11, 12, 0, 0}));
+    // A right-hand slot (hidden, so only code can tap it) and a move: nowhere to go.
+    carrusel->NavegarSegunOffet((3 + carrusel->PosicionCero()) % 5);
+    carrusel->Navegar(+1);
+    EXPECT_FALSE(carrusel->Navegando());
+    EXPECT_EQ(GlobalData::NivelDeCampaniaActualIndex(), campania->Count() - 1);
+}
+
+TEST_F(CarouselTest, TapsMoveTheFocusOrStartThePlayableFocusedLevel) {
+    Open();
+    // Only the first level is playable on a fresh save; the side card is locked.
+    EXPECT_TRUE(carrusel->SlotEnPosicion(2)->Jugable());
+    EXPECT_FALSE(carrusel->SlotEnPosicion(3)->Jugable());
+    Tocar(3);
+    EndSlide();
+    EXPECT_EQ(GlobalData::NivelDeCampaniaActualIndex(), 1);
+
+    Tocar(2);  // focused and locked: nothing
+    EXPECT_TRUE(carrusel->enabled());
+    EXPECT_TRUE(transicion->escenasPedidas.empty());
+
+    Tocar(1);
+    EndSlide();
+    ASSERT_EQ(GlobalData::NivelDeCampaniaActualIndex(), 0);
+    GlobalData::ModoDeNivel(game::LevelMode::Online);
+    game::MngGameplay::elegirModoDeJuego = game::MngGameplay::ModoDeJuego::Editando;
+    platform::LogCapture log;
+    Tocar(2);
+    EXPECT_FALSE(carrusel->enabled());
+    for (int p = 0; p < 5; ++p) EXPECT_EQ(carrusel->SlotEnPosicion(p)->EstadoActual(), BotonDeNivel::Estado::Oculto);
+    EXPECT_EQ(GlobalData::ModoDeNivel(), game::LevelMode::Campaign);
+    EXPECT_EQ(GlobalData::NivelDeUsuario(), nullptr);
+    EXPECT_EQ(game::MngGameplay::elegirModoDeJuego, game::MngGameplay::ModoDeJuego::Jugando);
+    const std::string scene = campania->Item(0)->Song()->strSceneForSong;
+    EXPECT_TRUE(log.Contains("Nivel que voy a abrir: " + scene));
+    ASSERT_EQ(transicion->escenasPedidas, (std::vector<std::string>{scene}));
+}
+
+TEST_F(CarouselTest, FirstWinAdvancesOnceOnTheNextMenuEntry) {
+    GlobalData::animarPasoAlSigNivel = true;
+    platform::LogCapture log;
+    Open();
+    EXPECT_TRUE(log.Contains("Animacion al volver al menu"));
+    EXPECT_EQ(platform::Engine::Current().FindObjectOfType<game::AnimZunMenu>()->festejos, 1);
+    EXPECT_FALSE(GlobalData::animarPasoAlSigNivel);
+    EndSlide();
+    EXPECT_EQ(GlobalData::NivelDeCampaniaActualIndex(), 1);
+
+    // A later entry without a first win stays where it is.
+    Open();
+    EXPECT_EQ(GlobalData::NivelDeCampaniaActualIndex(), 1);
+    EXPECT_FALSE(carrusel->Navegando());
+    EXPECT_EQ(Numeros(), (std::vector<int>{0, 1, 2, 3, 0}));
+
+    // On the last level there is nothing to advance to, but the cards are laid out.
+    GlobalData::NivelDeCampaniaActualIndex(campania->Count() - 1);
+    GlobalData::animarPasoAlSigNivel = true;
+    Open();
+    EXPECT_TRUE(carrusel->Inicializado());
+    EXPECT_EQ(Numeros(), (std::vector<int>{0, 11, 12, 0, 0}));
+}
+
+TEST_F(CarouselTest, MouseDragScrollsWhileHeldAndStopsOnRelease) {
+    Open();
+    Ganados(12);
+    // Between the cards, on the carousel itself.
+    const platform::Vector2 en{480, 367};
+    h->MouseMove(en);
+    h->MouseDown(0);
+    h->Frames(1);
+    EXPECT_TRUE(carrusel->Touched());
+    h->MouseMove({470, 367});  // past the router's threshold: the drag begins
+    h->Frames(1);
+    h->MouseMove({440, 367});  // 30 px left, over 1 % of the width: next level
+    h->Frames(1);
+    EXPECT_EQ(carrusel->Direction(), +1);
+    EXPECT_EQ(GlobalData::NivelDeCampaniaActualIndex(), 1);
+    h->Seconds(1.0);  // held still: level after level
+    int held = GlobalData::NivelDeCampaniaActualIndex();
+    EXPECT_GE(held, 3);
+    EXPECT_GT(carrusel->Speed(), 1.0f);
+    h->MouseUp(0);
+    h->Frames(1);
+    EXPECT_FALSE(carrusel->Touched());
+    EndSlide();
+    int released = GlobalData::NivelDeCampaniaActualIndex();
+    h->Seconds(1.0);
+    EXPECT_EQ(GlobalData::NivelDeCampaniaActualIndex(), released);
+    EXPECT_LE(released, held + 1);
+    EXPECT_EQ(carrusel->Speed(), 1.0f);
+    // The drag never clicked a card.
+    EXPECT_TRUE(transicion->escenasPedidas.empty());
+}
+
+TEST_F(CarouselTest, CardShowsLockStarsAndChest) {
+    Open();
+    auto* primero = campania->Item(0);
+    ASSERT_TRUE(primero->HasPremios());
+    BotonDeNivel* slot = carrusel->SlotEnPosicion(2);
+    EXPECT_TRUE(slot->contCofre->activeSelf());
+    EXPECT_TRUE(slot->numeroRenderer->gameObject()->activeSelf());
+    EXPECT_FALSE(slot->bloqueadoRenderer->gameObject()->activeSelf());
+    EXPECT_EQ(slot->dificultadRenderer->text, "Difficulty: Easy");
+    EXPECT_EQ(slot->textoCofre->text, "Extra");
+
+    // The same slot later shows a level without prizes: no chest.
+    auto* sinPremio = campania->Item(1);
+    sinPremio->hasPremios = false;
+    slot->SetLevel(sinPremio);
+    EXPECT_FALSE(slot->contCofre->activeSelf());
+    EXPECT_FALSE(slot->numeroRenderer->gameObject()->activeSelf());
+    EXPECT_TRUE(slot->bloqueadoRenderer->gameObject()->activeSelf());
+
+    game::LanguageManager::currentLang = "es";
+    game::LanguageManager::onChangeLanguage.Invoke();
+    EXPECT_EQ(slot->textoCofre->text, "Extra");
+    EXPECT_EQ(slot->dificultadRenderer->text, "Dificultad: Fácil");
+    game::LanguageManager::currentLang = "en";
+}
+
+}  // namespace
+}  // namespace menutest
