@@ -37,23 +37,10 @@ platform::Text* UIEfectosPrecisionNota::CopiarTemplate() {
     platform::GameObject* origen = t->gameObject();
     platform::GameObject* go = platform::GameObject::Create(origen->name(), origen->parent(), false);
     go->transform().localScale = origen->transform().localScale;
-    if (platform::RectTransform* rt = origen->GetComponent<platform::RectTransform>()) {
-        platform::RectTransform* copia = platform::RectTransform::Of(go);
-        copia->anchorMin = rt->anchorMin;
-        copia->anchorMax = rt->anchorMax;
-        copia->pivot = rt->pivot;
-        copia->anchoredPosition = rt->anchoredPosition;
-        copia->sizeDelta = rt->sizeDelta;
-    }
+    if (platform::RectTransform* rt = origen->GetComponent<platform::RectTransform>())
+        platform::RectTransform::Of(go)->CopyLayout(*rt);
     auto* texto = go->AddComponent<platform::Text>();
-    texto->text = t->text;
-    texto->fontSize = t->fontSize;
-    texto->fontStyle = t->fontStyle;
-    texto->alignment = t->alignment;
-    texto->supportRichText = t->supportRichText;
-    texto->wrap = t->wrap;
-    texto->color = t->color;
-    texto->raycastTarget = t->raycastTarget;
+    texto->CopyFrom(*t);
     if (platform::Animator* a = origen->GetComponent<platform::Animator>()) {
         auto* copia = go->AddComponent<platform::Animator>();
         copia->updateMode = a->updateMode;

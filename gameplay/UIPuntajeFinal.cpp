@@ -63,12 +63,7 @@ double RedondearPar(double v) {
 void CopiarRect(GameObject* de, GameObject* a) {
     const auto* r = de->GetComponent<platform::RectTransform>();
     if (!r) return;
-    platform::RectTransform* c = platform::RectTransform::Of(a);
-    c->anchorMin = r->anchorMin;
-    c->anchorMax = r->anchorMax;
-    c->pivot = r->pivot;
-    c->anchoredPosition = r->anchoredPosition;
-    c->sizeDelta = r->sizeDelta;
+    platform::RectTransform::Of(a)->CopyLayout(*r);
 }
 
 // The new row's copy of one of the template row's texts, placed and styled
@@ -82,14 +77,7 @@ platform::Text* CopiarTexto(const platform::Text* t, GameObject* plantilla, Game
         CopiarRect(de, a);
     }
     auto* c = a->AddComponent<platform::Text>();
-    c->text = t->text;
-    c->fontSize = t->fontSize;
-    c->fontStyle = t->fontStyle;
-    c->alignment = t->alignment;
-    c->supportRichText = t->supportRichText;
-    c->wrap = t->wrap;
-    c->color = t->color;
-    c->raycastTarget = t->raycastTarget;
+    c->CopyFrom(*t);
     return c;
 }
 

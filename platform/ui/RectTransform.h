@@ -58,6 +58,14 @@ public:
 
     // The object's RectTransform, added when it has none.
     static RectTransform* Of(GameObject* object);
+    // Takes another rectangle's anchors, pivot, position and size (for copies of a template).
+    void CopyLayout(const RectTransform& from) {
+        anchorMin = from.anchorMin;
+        anchorMax = from.anchorMax;
+        pivot = from.pivot;
+        anchoredPosition = from.anchoredPosition;
+        sizeDelta = from.sizeDelta;
+    }
 
     // Lower-left and upper-right corners relative to the anchors.
     Vector2 offsetMin() const;

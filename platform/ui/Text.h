@@ -36,6 +36,18 @@ public:
     // Breaks lines at spaces to stay inside the rectangle's width.
     bool wrap = true;
 
+    // Takes another label's text and look (for copies of a template).
+    void CopyFrom(const Text& from) {
+        text = from.text;
+        fontSize = from.fontSize;
+        fontStyle = from.fontStyle;
+        alignment = from.alignment;
+        supportRichText = from.supportRichText;
+        wrap = from.wrap;
+        color = from.color;
+        raycastTarget = from.raycastTarget;
+    }
+
     // The runs of the current text (parsed again only when it changed).
     const std::vector<TextRun>& runs() const;
     // The text without its tags.
