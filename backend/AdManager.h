@@ -1,59 +1,81 @@
 #pragma once
-// Rewarded videos and banners. Stand-in until the ads work lands: an unforced
-// video grants at once; a forced one answers in the next frame with the
-// outcome set in `nextVideo` (finished by default).
+// The ads client. Keeps one rewarded video and one app-open ad preloaded, shows
+// the app-open ad on every return to the foreground and a banner on request.
+// No interstitial is ever shown, and a video the caller does not force is
+// skipped with its reward granted at once.
 #include <functional>
+#include <string>
 
 #include "platform/engine/GameObject.h"
+#include "platform/hosted/Ads.h"
 
 namespace game {
 
-enum class BannerPosition { Top, Center, Bottom };
+using BannerPosition = platform::AdPosition;
 
 class AdManager : public platform::Component {
 public:
-    enum class VideoOutcome { Finished, Error, Cancelled };
+    using VideoOutcome = platform::VideoOutcome;
 
     static AdManager* Instance() { return instance_; }
+
+    static inline const std::string VIDEOREWARD_ID = "zq-app-pub-4821903377/7712058391";
+    static inline const std::string BANNER_ID = "zq-app-pub-4821903377/3091846624";
+    static inline const std::string ADOPEN_ID = "zq-app-pub-4821903377/5518320947";
+    static inline const std::string INTERSTITIAL_ID = "zq-app-pub-4821903377/9034417250";
+
+    static inline float bannerHeight = 0;
+    static inline bool bannerHeightWasAssigned = false;
 
     AdManager() {
         wantsUpdate_ = false;
         wantsLateUpdate_ = false;
     }
 
-    void ShowVideoReward(std::function<void()> onReward, std::function<void()> onFail,
-                         std::function<void()> onCancel, bool forceShow) {
-        ++videosAsked;
-        if (!forceShow) {
-            if (onReward) onReward();
-            return;
-        }
-        VideoOutcome outcome = nextVideo;
-        Invoke([=] {
-            const std::function<void()>& answer =
-                outcome == VideoOutcome::Finished ? onReward : outcome == VideoOutcome::Error ? onFail : onCancel;
-            if (answer) answer();
-        }, 0, true);
-    }
-    void RequestBanner(BannerPosition) { bannerShown = true; }
-    void DestroyBanner() {
-        bannerShown = false;
-        ++bannersQuitados;
-    }
+    void StartManager();
+    void RequestVideoReward();
+    void LoadAppOpenAd();
 
+    // Exactly one of the callbacks runs, or none when the manager is gone first.
+    void ShowVideoReward(std::function<void()> actionFinished, std::function<void()> actionOnError,
+                         std::function<void()> actionCanceled, bool forceShow);
+    void ShowInterstitial(const std::function<void()>& actionFinished, const std::function<void()>& actionOpened = {});
+    void RequestInterstitial() {}
+    void SetTimeToShow(float seconds) { timeToShow = seconds; }
+
+    void RequestBanner(BannerPosition position = BannerPosition::Bottom);
+    void DestroyBanner();
+    static float GetBannerHeight() { return bannerHeight; }
+    static bool IsBannerHeightAssigned() { return bannerHeightWasAssigned; }
+
+    bool IsAdAvailable() const;
+    void ShowAppOpenAd();
+
+    int rewardedAd = 0;  // 0: none
+    int appOpenAd = 0;
+    int banner = 0;
+    bool gotRewarded = false;
+    float timetoShowBase = 15;
+    float timeToShow = 15;
+    // A full-screen video was shown and the focus has not come back; the global state clears it.
+    bool ViewingAds = false;
+
+    // What the embedded simulated service plays for the next forced video.
     VideoOutcome nextVideo = VideoOutcome::Finished;
     bool bannerShown = false;
     int videosAsked = 0;
-    int bannersQuitados = 0;
-    // Set while a full-screen ad has the focus; the global state clears it.
-    bool ViewingAds = false;
+    int bannersQuitados = 0;  // calls to DestroyBanner
 
 protected:
-    void Awake() override { platform::ClaimSingleton(instance_, this); }
-    void OnDestroy() override { platform::ReleaseSingleton(instance_, this); }
+    void Awake() override { platform::ClaimSingleton(instance_, this, false); }
+    void Start() override { StartManager(); }
+    void OnDestroy() override;
 
 private:
+    void OnAppState(bool foreground);
+
     static inline AdManager* instance_ = nullptr;
+    int appStateSubscription_ = 0;
 };
 
 }  // namespace game
