@@ -4,6 +4,7 @@
 
 #include "backend/AdManager.h"
 #include "backend/BackendManager.h"
+#include "backend/NotificationManager.h"
 #include "backend/ServerTimeManager.h"
 #include "core/state/GlobalData.h"
 #include "core/state/PetsManager.h"
@@ -31,6 +32,8 @@ void CreatePersistentManagers() {
     Crear<BackendManager>(BackendManager::Instance != nullptr, "BackendManager");
     Crear<ServerTimeManager>(ServerTimeManager::Instance() != nullptr, "ServerTimeManager");
     Crear<AdManager>(AdManager::Instance() != nullptr, "AdManager");
+    // Re-arms the reminders at every start.
+    Crear<NotificationManager>(NotificationManager::Instance() != nullptr, "NotificationManager");
     Crear<SaveManager>(SaveManager::Instance != nullptr, "SaveManager");
     Crear<GlobalData>(GlobalData::Singleton() != nullptr, "GlobalData");
     Crear<PetsManager>(PetsManager::Instance() != nullptr, "PetsManager");
