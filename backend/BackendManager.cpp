@@ -1,5 +1,6 @@
 #include "backend/BackendManager.h"
 
+#include "core/state/NetworkReachability.h"
 #include "platform/engine/Log.h"
 #include "platform/store/Preferences.h"
 
@@ -40,6 +41,24 @@ void BackendManager::RequestLeaderboardWithPlayer(const std::string& leaderboard
 
 void BackendManager::UploadFile(const std::string&) {
     // Refused: there is no service to upload to.
+}
+
+void BackendManager::AskForServerTime() {
+    timeUpdated = false;
+    timeFailure = false;
+    if (!NetworkReachability::Any() || !timeService) {
+        AnswerServerTime(std::nullopt);
+        return;
+    }
+    // Copied: the service may replace itself while it answers.
+    auto service = timeService;
+    service(*this);
+}
+
+void BackendManager::AnswerServerTime(std::optional<DateTime> now) {
+    if (now) serverTime = *now;
+    timeUpdated = true;
+    timeFailure = !now;
 }
 
 }  // namespace game

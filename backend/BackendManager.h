@@ -4,10 +4,12 @@
 // no transfer in flight, uploads refused, a download finds no file. The account
 // and file operations are virtual so that the real client (and the tests'
 // scripted double) can answer them.
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 
+#include "core/state/DateTime.h"
 #include "platform/engine/GameObject.h"
 
 namespace game {
@@ -78,8 +80,26 @@ public:
     virtual bool CheckInternetConnection() { return false; }
     bool LoggedWithMail() const { return loggedWithMail; }
 
+    // The server time has its own set of flags, polled by the clock: a request
+    // clears them, its answer sets TimeUpdated and, on failure, TimeFailure.
+    // The time needs no log-in (players without an account use the clock too).
+    virtual void AskForServerTime();
+    // An answer to the time request: the current time (UTC), or none on failure.
+    void AnswerServerTime(std::optional<DateTime> now);
+    DateTime ServerTime() const { return serverTime; }
+    bool TimeUpdated() const { return timeUpdated; }
+    bool TimeFailure() const { return timeFailure; }
+    // The time service, when there is one: it gets each request once the network
+    // is reachable and answers through AnswerServerTime, at once or later.
+    // Without one the request fails at once.
+    std::function<void(BackendManager&)> timeService;
+
 protected:
     void Awake() override;
+    DateTime serverTime;
+    bool timeUpdated = false;
+    bool timeFailure = false;
+
     void OnDestroy() override;
 };
 

@@ -1,7 +1,10 @@
 #pragma once
-// The server clock. The back-end work asks the service for the time; until then
-// the clock is offline and callers must not use STime. Between answers the time
-// moves on with game time, so it stands still while the game is paused.
+// The server clock. Daily gifts, the free-stuff chain and timed challenges count
+// in server time, never in the device's date. The clock asks the back end once,
+// then moves on with the scaled frame time (so it stands still while the game
+// is paused and while the application is in the background). While the back
+// end cannot be reached the clock is offline and asks again every 5 seconds.
+// Callers use STime only while Online.
 #include "core/state/DateTime.h"
 #include "platform/engine/GameObject.h"
 
@@ -9,45 +12,52 @@ namespace game {
 
 class ServerTimeManager : public platform::Component {
 public:
+    static constexpr float kRetrySeconds = 5.f;
+
     static ServerTimeManager* Instance() { return instance_; }
 
-    bool Online() const { return online_; }
-    DateTime STime() const { return stime_.AddSeconds(static_cast<std::int64_t>(elapsed_)); }
-    bool Checking() const { return checking_; }
+    bool Online() const { return online; }
+    DateTime STime() const { return stime.AddSeconds(static_cast<std::int64_t>(elapsed_)); }
+    bool Checking() const { return checkingTime; }
 
-    // Asks the service again (after a stay in the background, or on a retry).
-    void CheckAgain() {
-        ++timesChecked;
-        checking_ = true;
-    }
-    // The service's answer.
-    void SetServerTime(DateTime now) {
-        stime_ = now;
-        elapsed_ = 0;
-        online_ = true;
-        checking_ = false;
-    }
-    void SetOffline() {
-        online_ = false;
-        checking_ = false;
-    }
+    // Asks the time again now, keeping the running clock usable until the
+    // answer replaces it. A check already running is replaced, not doubled.
+    void CheckAgain();
+    // Takes an answer in hand (the service's or a test's): ends any check.
+    void SetServerTime(DateTime now);
+    // Takes the back end as unreachable: offline, with the retry scheduled.
+    void SetOffline();
 
+    // Calls of CheckAgain since the clock was created.
     int timesChecked = 0;
 
 protected:
-    void Awake() override {
-        wantsLateUpdate_ = false;
-        platform::ClaimSingleton(instance_, this, false);
-    }
+    void Awake() override;
+    void Start() override;
     void Update() override;
+    void OnApplicationPause(bool paused) override { background_ = paused; }
     void OnDestroy() override { platform::ReleaseSingleton(instance_, this); }
 
 private:
+    enum class Phase { Idle, Pausing, Asking };
+
+    // Asks after `delay` seconds (none when not above 0), then waits for the answer.
+    void CheckServerTime(float delay);
+    void Ask();
+    // Looks at the back end's flags; true once the check has ended.
+    bool Poll();
+    void OnServerAvailable(DateTime now);
+    void OnServerUnavailable();
+
     static inline ServerTimeManager* instance_ = nullptr;
-    bool online_ = false;
-    bool checking_ = false;
-    DateTime stime_;
+    bool online = false;
+    bool checkingTime = false;
+    DateTime stime;
+    // Scaled seconds run since stime was set; kept apart so fractions add up.
     double elapsed_ = 0;
+    bool background_ = false;
+    Phase phase_ = Phase::Idle;
+    float pauseLeft_ = 0;
 };
 
 }  // namespace game

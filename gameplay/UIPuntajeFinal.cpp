@@ -597,6 +597,7 @@ platform::Routine UIPuntajeFinal::AnimarEstrellas() {
         AnimarEstrella(i, f);
         co_await platform::WaitForSecondsRealtime{0.3};
     }
+    if (StoreReviewManager* r = StoreReviewManager::Instance()) r->RequestReview();
 }
 
 void UIPuntajeFinal::DetenerCuenta() {

@@ -1,5 +1,6 @@
 #include "menu/ChallengesManager.h"
 
+#include "backend/AnalyticsManager.h"
 #include "backend/ServerTimeManager.h"
 #include "core/content/ChallengeData.h"
 #include "core/state/GlobalData.h"
@@ -37,6 +38,10 @@ bool ChallengesManager::PlayWithCurrency() {
 void ChallengesManager::OpenChallenge() {
     platform::Log::Message("El Challenge index es: " + std::to_string(_challengeIndex));
     GlobalData::UnlockNewChallenge(_challengeIndex);
+    if (std::shared_ptr<ChallengeData> c = GlobalData::GetChallenge(_challengeIndex)) {
+        AnalyticsManager::AddChallengeBegin(c->ChallengeId(), _paying);
+        AnalyticsManager::AddEventWithParameters("ChallengeBegin_2", "challenge_name", c->ChallengeId());
+    }
     lastMessage = "begin_challenge";
 }
 

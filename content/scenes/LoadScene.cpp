@@ -88,6 +88,8 @@ void BuildPersistentServices() {
     GameObject::Create("AudioManager", root)->AddComponent<AudioManager>();
     GameObject::Create("AdManager", root)->AddComponent<AdManager>();
     GameObject::Create("AnalyticsManager", root)->AddComponent<AnalyticsManager>();
+    GameObject::Create("RemoteConfigMng", root)->AddComponent<RemoteConfigMng>();
+    GameObject::Create("StoreReviewManager", root)->AddComponent<StoreReviewManager>();
     GameObject::Create("PowerupManager", root)->AddComponent<PowerupManager>();
     GameObject::Create("CaptureManager", root)->AddComponent<CaptureManager>();
     GameObject::Create("EventSystem", root)->AddComponent<EventSystem>();
