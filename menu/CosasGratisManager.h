@@ -1,28 +1,63 @@
 #pragma once
-// The free-stuff chain. Its own work fills in the slots, the videos and the
-// restart countdown; here only the entry point the start-up load calls.
+// The free-stuff chain: four reward slots claimed in order, each by a video.
+// The first claim starts a restart timer on the server clock; when it runs out
+// the chain starts over at the first slot. The state lives in the global data.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/state/DateTime.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Routine.h"
 
 namespace game {
 
 class CosasGratisManager : public platform::Component {
 public:
+    static constexpr int kSlots = 4;
+
     static CosasGratisManager* Instance() { return instance_; }
 
-    // Starts the chain over from the reward timers of the global state.
-    void Reset() { ++resets; }
+    CosasGratisManager() {
+        wantsUpdate_ = false;
+        wantsLateUpdate_ = false;
+    }
+
+    // After every save load: back to offline until the server clock is valid.
+    void Reset();
+    // Advances the chain after a claim.
+    void SetActiveNext();
+    const std::string& GetTimeLeft() const { return timeLeft; }
+    bool IsAnyButtonAvailable() const;
+
+    // "HH:MM:SS"; the hours are the whole hours left, so a wait of a day or
+    // more still reads right.
+    static std::string FormatRemaining(std::int64_t seconds);
+
+    int timeToRestart = 4;  // hours
+    std::array<bool, kSlots> rewards{};
+    std::string timeLeft;
     int resets = 0;
 
 protected:
     void Awake() override {
-        wantsUpdate_ = wantsLateUpdate_ = false;
         if (platform::ClaimSingleton(instance_, this, false) && !gameObject()->parent())
             platform::DontDestroyOnLoad(gameObject());
     }
     void OnDestroy() override { platform::ReleaseSingleton(instance_, this); }
 
 private:
+    platform::Routine WaitForClock();
+    platform::Routine RestTime();
+    void StartManager();
+    void StartCountdown();
+    void StopRoutines();
+    void Remind(int minutes);
+    std::int64_t Elapsed() const;
+
     static inline CosasGratisManager* instance_ = nullptr;
+    int startRoutine_ = 0;
+    int countdown_ = 0;
 };
 
 }  // namespace game
