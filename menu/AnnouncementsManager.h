@@ -1,18 +1,32 @@
 #pragma once
-// The news popup. Its own work fills in the popup; here only the call the menu
-// hub makes at its opening, counted so the opening order can be checked.
+// The news popup shown once after an update: the menu's play controls hide
+// while it shows.
+#include "platform/anim/Animator.h"
 #include "platform/engine/GameObject.h"
 
 namespace game {
 
 class AnnouncementsManager : public platform::Component {
 public:
+    static constexpr float kAppearDelay = 0.5f;
+
     AnnouncementsManager() {
         wantsUpdate_ = false;
         wantsLateUpdate_ = false;
     }
-    void OpenPopup() { ++aperturas; }
+
+    platform::Ref<platform::GameObject> playThings;
+    platform::Ref<platform::Animator> anim;
+
+    void OpenPopup();
+    void ClosePopup();
+    void Animation();
+
+    // Openings asked for, so the hub's opening order can be checked.
     int aperturas = 0;
+
+private:
+    int pendingAppear_ = 0;
 };
 
 }  // namespace game
