@@ -50,19 +50,26 @@ protected:
     bool Settled(const std::string& scene) {
         return h->engine().ActiveSceneName() == scene && !TransicionManager::bloqueada;
     }
-    // The menu is up, its transition over and the carousel laid out.
+    // The menu is up, its transition over and the carousel laid out; the
+    // news popup of an entry that shows it is closed with its button first.
     ControlSliderNiveles* ReachMenu() {
-        ControlSliderNiveles* c = nullptr;
-        bool ok = h->RunUntil(
-            [&] {
-                if (!Settled(TransicionManager::MENU_SCENE_NAME)) return false;
-                c = h->engine().FindObjectOfType<ControlSliderNiveles>();
-                return c && c->Inicializado() && !c->Navegando();
-            },
-            60 * 20);
-        EXPECT_TRUE(ok) << "the menu with its carousel was not reached";
-        return ok ? c : nullptr;
+        for (int f = 0; f < 60 * 20; ++f) {
+            if (Settled(TransicionManager::MENU_SCENE_NAME)) {
+                if (platform::GameObject* news = h->engine().FindObject("PopupNovedades")) {
+                    Tap(news->FindChild("Panel/Cerrar"));
+                    newsClosed = true;
+                    continue;
+                }
+                auto* c = h->engine().FindObjectOfType<ControlSliderNiveles>();
+                if (c && c->Inicializado() && !c->Navegando()) return c;
+            }
+            h->Frames(1);
+        }
+        ADD_FAILURE() << "the menu with its carousel was not reached";
+        return nullptr;
     }
+    // The news popup was shown and closed on the way.
+    bool newsClosed = false;
     BotonDeNivel* Focused(ControlSliderNiveles* c) { return c->SlotEnPosicion(c->NivelesMostradosTotal() / 2); }
 
     // Taps the focused card and waits for its song's scene to settle.
