@@ -72,9 +72,19 @@ int MouseButton(Uint8 sdlButton) {
     }
 }
 
+// The window events that change the application's state, both ways. Shown and
+// hidden are left out: windows send them while they are made, and a minimised
+// window says so by its own event.
+constexpr std::pair<Uint8, WindowChange> kWindowChanges[] = {
+    {SDL_WINDOWEVENT_FOCUS_GAINED, WindowChange::FocusGained},
+    {SDL_WINDOWEVENT_FOCUS_LOST, WindowChange::FocusLost},
+    {SDL_WINDOWEVENT_MINIMIZED, WindowChange::Minimized},
+    {SDL_WINDOWEVENT_RESTORED, WindowChange::Restored},
+};
+
 class Front {
 public:
-    Front(Engine& engine, const WindowOptions& options) : engine_(engine), options_(options) {}
+    Front(Engine& engine, const WindowOptions& options) : engine_(engine), options_(options), app_(engine) {}
     ~Front() {
         text_.reset();
         if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -130,6 +140,8 @@ public:
                 if (at == frame) InputFeed::KeyDown(static_cast<KeyCode>(key));
                 if (at + 1 == frame) InputFeed::KeyUp(static_cast<KeyCode>(key));
             }
+            for (const auto& [at, change] : options_.windowChanges)
+                if (at == frame) QueueWindowChange(change);
             engine_.Step(dt);
             if (engine_.QuitRequested()) quit_ = true;
             DrawFrame();
@@ -212,12 +224,22 @@ private:
                     break;
                 }
                 case SDL_WINDOWEVENT:
-                    if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine_.SetApplicationFocus(true);
-                    if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine_.SetApplicationFocus(false);
+                    for (const auto& [sdl, change] : kWindowChanges)
+                        if (ev.window.event == sdl) app_.On(change);
                     break;
                 default: break;
             }
         }
+    }
+
+    // Into SDL's queue, read by the next frame's events as the system's own.
+    void QueueWindowChange(WindowChange change) {
+        SDL_Event ev{};
+        ev.type = SDL_WINDOWEVENT;
+        ev.window.windowID = SDL_GetWindowID(window_);
+        for (const auto& [sdl, c] : kWindowChanges)
+            if (c == change) ev.window.event = sdl;
+        SDL_PushEvent(&ev);
     }
 
     void DrawFrame() {
@@ -322,6 +344,7 @@ private:
 
     Engine& engine_;
     WindowOptions options_;
+    ApplicationState app_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<TextCache> text_;
