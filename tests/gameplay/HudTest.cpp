@@ -104,7 +104,8 @@ public:
     // The chart's first `count` notes on time; the rest are let go.
     void PlayAllNotes(size_t count = SIZE_MAX) {
         for (const NotaDef& n : chart) {
-            if (count-- == 0) break;
+            // A lost level's song stands still: its later notes never come.
+            if (count-- == 0 || gp->perdiste) break;
             RunTo(n.segundo);
             feed.KeyDown(KeyOfRail(n.rail));
             Frames(1);
