@@ -17,6 +17,7 @@
 #include "platform/store/Files.h"
 #include "platform/store/Preferences.h"
 #include "services/LanguageManager.h"
+#include "services/PopupConfirm.h"
 #include "services/PopupMessage.h"
 #include "services/PopupsManager.h"
 #include "services/QualityManager.h"
@@ -103,7 +104,8 @@ public:
     // The chart's first `count` notes on time; the rest are let go.
     void PlayAllNotes(size_t count = SIZE_MAX) {
         for (const NotaDef& n : chart) {
-            if (count-- == 0) break;
+            // A lost level's song stands still: its later notes never come.
+            if (count-- == 0 || gp->perdiste) break;
             RunTo(n.segundo);
             feed.KeyDown(KeyOfRail(n.rail));
             Frames(1);
@@ -434,6 +436,38 @@ TEST_F(HudTest, ARepeatPaysHalfSubmitsNothingAndTheCountdownGrantsTheBaseCoinsOn
     results->btnNoTriplicar.Get()->Click();
     EXPECT_EQ(MngCurrency::Monedas(), half);
     EXPECT_EQ(MngCurrency::Gemas(), 0) << "the gems come only with the tripled coins";
+}
+
+TEST_F(HudTest, TheReviewQuestionGoesOnToTheResultsHoweverItCloses) {
+    // The fourth campaign win asks; the back key is no answer, and counts as "no".
+    for (const char* answer : {"back key", "Si", "No"}) {
+        SCOPED_TRACE(answer);
+        BuildLevel();
+        GlobalData::CampaignLevelsCompleted(3);
+        Win();
+        auto* question = popups->Get<PopupConfirm>(PopupName::CONFIRMATION);
+        ASSERT_TRUE(question && question->isOpened);
+        EXPECT_EQ(question->menuText.Get()->text, LanguageManager::Trad("review_popup"));
+        EXPECT_FALSE(results->AnimacionIniciada());
+        Frames(60);  // past the close lock
+        if (std::string(answer) == "back key") {
+            feed.KeyDown(KeyCode::Escape);
+            Frames(1);
+            feed.KeyUp(KeyCode::Escape);
+        } else {
+            question->gameObject()->FindChild(answer)->GetComponent<platform::Button>()->Click();
+        }
+        Frames(2);
+        EXPECT_FALSE(question->isOpened);
+        EXPECT_TRUE(results->AnimacionIniciada());
+        EXPECT_TRUE(results->contTriplicate.Get()->activeSelf());
+        EXPECT_FALSE(ui->popUpPausa.Get()->isOpened) << "the back key closed the question only";
+        results->btnNoTriplicar.Get()->Click();
+        EXPECT_EQ(MngCurrency::Monedas(), results->cantCoinsToWin);
+        EXPECT_TRUE(results->contBtnsCampania.Get()->activeSelf());
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(HudTest, AStaleAnswerIsNotShownAndSilenceStillLetsThePlayerLeave) {
