@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/audio/AudioMixer.h"
+#include "platform/front/FramePacer.h"
 #include "platform/front/sdl/SceneBlur.h"
 #include "platform/front/sdl/TextCache.h"
 #include "platform/input/Input.h"
@@ -22,8 +23,6 @@
 namespace platform {
 
 namespace {
-
-constexpr double kFrameSeconds = 1.0 / 60.0;
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
@@ -122,9 +121,9 @@ public:
             Log::Error("The window has no renderer: {0}", SDL_GetError());
             return kWindowFailed;
         }
-        SDL_RendererInfo info{};
-        SDL_GetRendererInfo(renderer_, &info);
-        vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        // The display's rate, for when presenting does not wait for it.
+        SDL_DisplayMode mode{};
+        FramePacer pacer(SDL_GetWindowDisplayMode(window_, &mode) == 0 ? mode.refresh_rate : 0);
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         text_ = std::make_unique<TextCache>(renderer_);
         blur_ = std::make_unique<SceneBlur>(renderer_);
@@ -153,11 +152,10 @@ public:
                 if (!options_.screenshot.empty() && !SaveScreenshot()) return kWindowFailed;
                 quit_ = true;
             }
+            Uint64 presenting = SDL_GetPerformanceCounter();
             SDL_RenderPresent(renderer_);
-            if (!vsync_) {
-                double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticks;
-                if (spent < kFrameSeconds) SDL_Delay(static_cast<Uint32>((kFrameSeconds - spent) * 1000));
-            }
+            pacer.Presented(static_cast<double>(SDL_GetPerformanceCounter() - presenting) / ticks);
+            pacer.WaitForNextFrame();
         }
         return kWindowOk;
     }
@@ -362,7 +360,6 @@ private:
     std::vector<SDL_Vertex> vertices_;
     int width_ = 1, height_ = 1;
     float scaleX_ = 1, scaleY_ = 1;
-    bool vsync_ = false;
     bool quit_ = false;
 };
 
