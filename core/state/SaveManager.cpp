@@ -154,7 +154,7 @@ bool SaveManager::LoadFromDisk() {
             onDisk_ = std::move(backup.bytes);
             onDiskTrusted_ = true;
         } else {
-            Log::Error("No se pudo escribir {0}: la partida sigue con la copia anterior, sin guardarse", _path.string());
+            Log::Error("No se pudo reponer {0} con la copia anterior; se reintenta en el proximo guardado", _path.string());
         }
         return true;
     }

@@ -195,6 +195,26 @@ TEST_F(SaveManagerTest, AGoodBackupStandsInForAMissingOrUnusableFile) {
     }
 }
 
+// A fresh tree made in place of the player's (a log-out, an account without a cloud
+// copy) never pushes the last good copy out of the backup; the next good load may.
+TEST_F(SaveManagerTest, OnlyATreeFromAGoodLoadReplacesTheBackup) {
+    auto backupGems = [&] { return SaveData::FromNrbf(*Files::ReadBytes(SaveManager::BackupPath()))->currencyData.gemas; };
+    Start();
+    SaveManager::save->currencyData.gemas = 7;
+    SaveManager::Instance->SaveGameData(false);
+    Stop();
+    Start();  // a good load of 7 gems
+    SaveManager::Instance->InitializeSaveManager();
+    for (int i = 0; i < 3; ++i) SaveManager::Instance->SaveGameData(false);
+    EXPECT_EQ(backupGems(), 7);
+    EXPECT_EQ(SaveData::FromNrbf(*Files::ReadBytes(SavePath()))->currencyData.gemas, 0);
+    Stop();
+    Start();  // the fresh tree, now loaded from the file
+    SaveManager::save->currencyData.gemas = 1;
+    SaveManager::Instance->SaveGameData(false);
+    EXPECT_EQ(backupGems(), 0);
+}
+
 // A string that is not UTF-8 (a display name from the back end, say) costs neither
 // the file nor the rest of the tree: it is written replaced, as the cloud form does.
 TEST_F(SaveManagerTest, TextThatIsNotUtf8IsSavedReplacedAndTheRestWithIt) {
