@@ -77,6 +77,24 @@ TEST_F(CampaniaTest, ResultsAreReadTolerantly) {
     EXPECT_TRUE(Results().empty()) << "a level that does not know its index stores nothing";
 }
 
+// Stars come from the save file: a value no play can earn reads as the nearest
+// bound, never as a whole number out of the int range.
+TEST_F(CampaniaTest, StoredStarsOutOfRangeReadWithinZeroToFive) {
+    struct {
+        const char* stored;
+        int stars;
+        float kept;
+    } cases[] = {{"4.7", 4, 4.7f},  {"1e30", 5, 5},   {"3.4e38", 5, 5}, {"-1e30", 0, 0},
+                 {"5.5", 5, 5},     {"-0.5", 0, 0},   {"1e300", 0, 0}};
+    for (auto c : cases) {
+        CampaniaData camp = Small();
+        Results() = {std::string(R"({"completado":true,"cantEstrellasFloat":)") + c.stored + "}"};
+        camp.CargarData();
+        EXPECT_EQ(camp.Item(0)->Estrellas(), c.stars) << c.stored;
+        EXPECT_EQ(camp.Item(0)->Resultados().cantEstrellasFloat, c.kept) << c.stored;
+    }
+}
+
 TEST_F(CampaniaTest, BeforeTheSaveIsReadyResultsAreDefaults) {
     Results().push_back(R"({"puntajeFinal":5})");
     SaveManager::initialized = false;

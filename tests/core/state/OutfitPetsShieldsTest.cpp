@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "tests/core/state/StateFixture.h"
 
@@ -278,6 +279,24 @@ TEST_F(ShieldTest, SavedRecordsOfOtherKindsOrEmptyStocksAreIgnored) {
     // The first record of the shield kind is updated; the other stays as it came.
     EXPECT_EQ(OnDisk().powerupData.powerUps,
               (std::vector<PowerUpItemData>{{static_cast<PowerUpType>(7), 4, true}, {PowerUpType::Shield, 2, true}}));
+}
+
+// Saved amounts come from a file: records near the int limit must add up to the
+// cap, not wrap past it (two records of the shield kind are both added).
+TEST_F(ShieldTest, SavedAmountsAtTheIntLimitLoadAsAFullStock) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    SaveData tree;
+    tree.powerupData.powerUps = {{PowerUpType::Shield, kMax, true}, {PowerUpType::Shield, kMax, false}};
+    WriteSave(tree);
+    Boot();
+    PowerupManager& p = *PowerupManager::Instance();
+    ASSERT_NE(p.Shield(), nullptr);
+    EXPECT_EQ(p.Amount(), 10);
+    p.AddShield(kMax);
+    EXPECT_EQ(p.Amount(), 10);
+    p.EquipShield();
+    EXPECT_EQ(p.Equipados(), 3);
+    EXPECT_EQ(OnDisk().powerupData.powerUps.at(0).amount, 10);
 }
 
 }  // namespace
