@@ -425,16 +425,15 @@ void MngGameplay::Perder(bool porObjetivos) {
     perdiste = true;
     TypeOfObjective objetivo = GlobalData::CurrentObjective();
     if (mode == LevelMode::Campaign)
-        if (AnalyticsManager* analytics = AnalyticsManager::Instance())
-            if (auto* nivel = GlobalData::NivelDeCampaniaActual()) {
-                std::string valor = "Level_" + std::to_string(nivel->indice + 1);
-                if (!porObjetivos)
-                    analytics->AddEventWithParameters("PerdioPorVida", "LevelNum", valor);
-                else if (nivel->objetivo == TypeOfObjective::NotasPerdidas)
-                    analytics->AddEventWithParameters("PerdioObjNotasPerdidas", "LevelNum", valor);
-                else if (nivel->objetivo == TypeOfObjective::ComboMayor)
-                    analytics->AddEventWithParameters("PerdioObjComboMayor", "LevelNum", valor);
-            }
+        if (auto* nivel = GlobalData::NivelDeCampaniaActual()) {
+            std::string valor = "Level_" + std::to_string(nivel->indice + 1);
+            if (!porObjetivos)
+                AnalyticsManager::AddEventWithParameters("PerdioPorVida", "LevelNum", valor);
+            else if (nivel->objetivo == TypeOfObjective::NotasPerdidas)
+                AnalyticsManager::AddEventWithParameters("PerdioObjNotasPerdidas", "LevelNum", valor);
+            else if (nivel->objetivo == TypeOfObjective::ComboMayor)
+                AnalyticsManager::AddEventWithParameters("PerdioObjComboMayor", "LevelNum", valor);
+        }
     if (CameraShake* shake = cameraShake.Get()) shake->shakeAmount = 0;
     if (MngVidaYPuntos* s = GetMngVidaYPuntos()) s->perdioPorObjetivos = porObjetivos;
     if (UIGameplay* ui = UiGameplay()) ui->DesactivarBtnPausa();

@@ -226,6 +226,27 @@ TEST_F(BuiltSongSceneTest, LevelBeginReportsTheCampaignLevelsDifficulty) {
     for (const AnalyticsEvent& e : AnalyticsManager::Log()) EXPECT_NE(e.name, "LevelBegin");
 }
 
+TEST_F(BuiltSongSceneTest, ALostCampaignLevelReportsItsCause) {
+    // Every note let go: life runs out on level 1; level 4 allows 10 misses.
+    struct Case {
+        int level;
+        const char* event;
+    };
+    for (Case c : {Case{1, "PerdioPorVida"}, Case{4, "PerdioObjNotasPerdidas"}}) {
+        SCOPED_TRACE(c.level);
+        Enter({"song_amanecer", "", c.level});
+        ASSERT_TRUE(h->RunUntil([&] { return gp->Perdiste(); }, 60 * 120));
+        std::vector<AnalyticsEvent> losses;
+        for (const AnalyticsEvent& e : AnalyticsManager::Log())
+            if (e.name.rfind("Perdio", 0) == 0) losses.push_back(e);
+        ASSERT_EQ(losses.size(), 1u);
+        EXPECT_EQ(losses[0].name, c.event);
+        EXPECT_EQ(losses[0].Param("LevelNum"), "Level_" + std::to_string(c.level));
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(BuiltSongSceneTest, TheHudShowsThePlayersNameAsWrittenAndFollowsItsChanges) {
     GlobalData::AuthorName("Zoe");
     Enter({"song_amanecer", "", 1});
