@@ -122,6 +122,30 @@ TEST_F(OutfitTest, SavedIdsTheCatalogueLacksFallBackToTheFirstItemAndStayInTheSa
     EXPECT_EQ(GlobalData::RopaList()->Item("bot_cargo", Cat::Top)->ID(), "top_basic");
 }
 
+// After a restart the equipped map is built from the save on first use, also when
+// that first use is an equip: the other four categories keep what was saved.
+TEST_F(OutfitTest, TheFirstEquipAfterARestartKeepsTheOtherSavedCategories) {
+    SaveData tree;
+    tree.ropaData.ropaEquipadaPorCategoria = {"top_neon", "bot_cargo", "feet_sandals", "face_glasses", "hair_blue"};
+    WriteSave(tree);
+    Boot();
+    MngSkin::Olvidar();  // as after a load of the save tree
+    MngSkin::CambiarRopa(&Item("top_stripes"), true, true);
+    const std::array<const char*, 5> puestos = {"top_stripes", "bot_cargo", "feet_sandals", "face_glasses", "hair_blue"};
+    for (int c = 0; c < RopaData::kCategorias; ++c) {
+        RopaData* prenda = MngSkin::PrendaActual(static_cast<Cat>(c));
+        ASSERT_NE(prenda, nullptr) << c;
+        EXPECT_EQ(prenda->ID(), puestos[static_cast<size_t>(c)]);
+        EXPECT_EQ(OnDisk().ropaData.ropaEquipadaPorCategoria[static_cast<size_t>(c)], puestos[static_cast<size_t>(c)]);
+    }
+
+    // A preview as the first use builds nothing and changes nothing.
+    MngSkin::Olvidar();
+    MngSkin::CambiarRopa(&Item("hair_pink"), false, false);
+    EXPECT_EQ(MngSkin::PrendaActual(Cat::Hair)->ID(), "hair_blue");
+    EXPECT_EQ(MngSkin::PrendaActual(Cat::Top)->ID(), "top_stripes");
+}
+
 TEST_F(OutfitTest, AnEmptyCategoryEquipsNothingAndTheOthersStillWork) {
     auto ropa = std::make_shared<RopaList>(RopaList::FromJson(platform::Json::parse(R"({
         "ropaTop": [{"identificadorUnico": "t1", "nombreVisible": "T1"}],
