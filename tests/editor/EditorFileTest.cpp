@@ -33,6 +33,7 @@ TEST(LevelNameValidator, KeepsLettersDigitsAndSpacesOnly) {
 
 TEST_F(EditorTest, TheSaveDialogRefusesBadNamesWithItsNotice) {
     Entrar(Nivel({{0, 2.0}}));
+    ads->RequestBanner();
     for (const char* malo : {"", "    ", "../otro", "a\\b", "dos\nlineas", "ctl\x01"}) {
         popups->abiertos.clear();
         dialog->textInput = malo;
@@ -42,7 +43,7 @@ TEST_F(EditorTest, TheSaveDialogRefusesBadNamesWithItsNotice) {
     }
     EXPECT_TRUE(transicion->escenasPedidas.empty());
     EXPECT_FALSE(Archivo()->nivelCreado);
-    EXPECT_EQ(ads->bannersQuitados, 0);
+    EXPECT_NE(ads->banner, 0);  // still in the editor, so the banner stays
 }
 
 TEST_F(EditorTest, ClearEmptiesTheChartAndUndoBringsBackTheEntryState) {
@@ -82,8 +83,10 @@ TEST_F(EditorTest, SaveAndPlayPlaysTheSavedFileAndEditReturnsToIt) {
     auto escritas = Notas(*gp->GetLevelData());
     ASSERT_EQ(escritas.size(), 4u);
     dialog->textInput = "Round trip";
+    ads->RequestBanner();
+    ASSERT_NE(ads->banner, 0);
     ASSERT_TRUE(dialog->JugarNivel());
-    EXPECT_EQ(ads->bannersQuitados, 1);
+    EXPECT_EQ(ads->banner, 0);  // leaving the editor removes it
     EXPECT_EQ(transicion->escenasPedidas, std::vector<std::string>{kEscena});
     EXPECT_EQ(MngGameplay::elegirModoDeJuego, Modo::Jugando);
     std::optional<LevelData> archivo = Archivo();

@@ -151,8 +151,9 @@ TEST_F(ChallengeTest, ALostStageEndsTheRunButKeepsWinsAndBest) {
     c.SetChallengeActive();
     GlobalData::ProgressCurrentChallenge(50);
     GlobalData::LoseCurrentChallenge();
-    EXPECT_EQ(analytics->lastEvent, "ChallengeLose_2");
-    EXPECT_EQ(analytics->lastValue, "challenge_name=neon_nights");
+    ASSERT_FALSE(AnalyticsManager::Log().empty());
+    EXPECT_EQ(AnalyticsManager::Log().back().name, "ChallengeLose_2");
+    EXPECT_EQ(AnalyticsManager::Log().back().Param("challenge_name"), "neon_nights");
     EXPECT_FALSE(c.Active());
     EXPECT_EQ(c.CurrentLevelIndex(), 0);
     EXPECT_EQ(c.AccumulatedScore(), 0);
