@@ -76,12 +76,9 @@ void MngGameplay::Awake() {
     if (platform::Timeline* d = director.Get()) d->RebuildGraph();
 
     if (GlobalData::ModoDeNivel() == LevelMode::Campaign)
-        if (AnalyticsManager* analytics = AnalyticsManager::Instance())
-            if (auto* nivel = GlobalData::NivelDeCampaniaActual()) {
-                std::string song = nivel->Song() ? nivel->Song()->strSongName : std::string();
-                int dif = 0;  // the campaign's difficulty index lives with the campaign work
-                analytics->AddLevelBegin(song, nivel->indice + 1, dif + 1);
-            }
+        if (auto* nivel = GlobalData::NivelDeCampaniaActual())
+            AnalyticsManager::AddLevelBegin(nivel->Song() ? nivel->Song()->strSongName : std::string(),
+                                            nivel->indice + 1, nivel->dificultad + 1);
 
     if (TransicionManager* t = TransicionManager::Instance())
         transicionListener_ = t->alTerminarTransicion.AddListener([this] { StartGame(); });
@@ -478,6 +475,8 @@ void MngGameplay::Pause() {
 }
 
 void MngGameplay::ResumeFromPause() {
+    // A pause dialog left over a lost or won level must not bring its song back.
+    if (perdiste || ganaste) return;
     if (UIGameplay* ui = UiGameplay()) ui->DesactivarBtnPausa();
     MostrarAutopista(true);
     Rebobinar();

@@ -182,9 +182,10 @@ void MainMenuManager::ShowOpeningMessages() {
         if (AnnouncementsManager* news = _announcements.Get()) news->OpenPopup();
         UpdateNews(false);
     }
-    // The calendar's wait means something only once it has server time.
+    // The calendar's wait means something only once it has server time; the
+    // calendar may not have started yet, so it is asked to work it out now.
     DailyRewardManager* daily = DailyRewardManager::Instance();
-    if (!showedDaily && !messageShowed && daily && daily->timeChecked && !daily->hasToWait && FirstTime() >= 1) {
+    if (!showedDaily && !messageShowed && daily && FirstTime() >= 1 && daily->CheckTime() && !daily->HasToWait()) {
         messageShowed = true;
         showedDaily = true;
         daily->OpenPopUp();

@@ -165,6 +165,7 @@ MenuConstruido ConstruirMenu(GameObject* canvas) {
     static const char* const kTabs[] = {"menu_tab_shop", "menu_tab_wardrobe", "menu_tab_home", "menu_tab_challenges",
                                         "menu_tab_rankings"};
     constexpr int kScreens = 5;
+    constexpr int kShopScreen = 0;
 
     // The tab bar first, so the band lies under the tabs.
     RectTransform* barra = Span("BarraPestanias", canvas, {0, 0}, {1, 0.12f});
@@ -208,12 +209,13 @@ MenuConstruido ConstruirMenu(GameObject* canvas) {
         KeyLabel(Span("Titulo", o, {0, 0.85f}, {1, 1}), 40, kTabs[i]);
         if (i == MainMenuManager::kHomeScreen)
             out.carrusel = CrearCarrusel(o, avatar);
-        else
+        else if (i != kShopScreen)  // the shop holds the gem exchange
             KeyLabel(Span("Pronto", o, {0, 0.4f}, {1, 0.6f}), 28, "menu_soon");
         pantallas.emplace_back(o->AddComponent<PantallaMenu>());
+        out.pantallas.push_back(o);
     }
 
-    // The news popup is later work; the hub still offers it.
+    // The news popup's panel and animator are the menu scene's content.
     auto* novedades = GameObject::Create("Novedades", canvas)->AddComponent<AnnouncementsManager>();
     vista->gameObject()->AddComponent<DragRouter>();
     out.hub = vista->gameObject()->AddComponentWith<MainMenuManager>([&](MainMenuManager& m) {
@@ -224,6 +226,7 @@ MenuConstruido ConstruirMenu(GameObject* canvas) {
         m._screensContainer = contenedor;
         m._announcements = novedades;
     });
+    out.novedades = novedades;
     return out;
 }
 
