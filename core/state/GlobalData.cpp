@@ -23,6 +23,7 @@
 #include "menu/CosasGratisManager.h"
 #include "menu/ZunMeshReferences.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
 #include "platform/store/Preferences.h"
 #include "services/UISuperiorManager.h"
 
@@ -196,6 +197,11 @@ void GlobalData::NivelDeCampaniaActualIndex(int value) {
 
 void GlobalData::SetOnlineSong(const std::string& id) { currentOnlineSong = GetOnlineSong(id); }
 void GlobalData::SetOnlineSong(int index) { currentOnlineSong = GetOnlineSong(index); }
+void GlobalData::SetRandomOnlineSong() {
+    OnlineSongList* pool = GetOnlineSongList();
+    int count = pool ? pool->GetOnlineSongsAmount() : 0;
+    currentOnlineSong = count > 0 ? pool->GetOnlineSong(platform::Random::Range(0, count)) : nullptr;
+}
 
 SongData* GlobalData::CurrentSong() {
     switch (modoDeNivel) {
