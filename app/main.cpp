@@ -12,6 +12,7 @@
 #include "content/scenes/SongEntry.h"
 #include "gameplay/MngInputBasico.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/front/headless/HeadlessRunner.h"
 #include "platform/store/Files.h"
 #include "services/LanguageManager.h"
@@ -47,6 +48,8 @@ void PrintHelp() {
         "                     is taken from the data folder's Creados)\n"
         "  --data-dir DIR     the folder for the save and settings (also ZQ_DATA_DIR);\n"
         "                     default: the XDG data folder, zunquenzo/\n"
+        "  --verbose          print every developer message, not only warnings and\n"
+        "                     errors (all of them always go to log.txt in the data folder)\n"
         "  --help             this text\n",
         game::GameName(), game::GameVersion());
 }
@@ -64,6 +67,7 @@ struct Options {
     std::string chart;
     int campaignLevel = 0;
     bool edit = false;
+    bool verbose = false;
 };
 
 bool ParseInt(const char* text, int& out) {
@@ -137,6 +141,8 @@ int main(int argc, char** argv) {
             }
         } else if (a == "--edit") {
             opt.edit = true;
+        } else if (a == "--verbose") {
+            opt.verbose = true;
         } else if (a == "--data-dir") {
             opt.dataDir = value("--data-dir");
         } else {
@@ -147,6 +153,12 @@ int main(int argc, char** argv) {
 
     platform::DataFolder::SetRoot(opt.dataDir.empty() ? platform::DataFolder::DefaultRoot()
                                                       : std::filesystem::path(opt.dataDir));
+    // The terminal hears warnings and errors; the whole log is kept in the data folder.
+    if (opt.verbose)
+        platform::Log::SetPrintLevel(0);
+    else if (!std::getenv("ZQ_LOG_LEVEL"))
+        platform::Log::SetPrintLevel(1);
+    platform::Log::SetFile(platform::DataFolder::Root() / "log.txt");
 
 #ifndef ZQ_HAVE_WINDOW
     if (!opt.headless) {
