@@ -161,7 +161,7 @@ TEST_F(PlacedComponentsTest, MenuHoldsTheServicesTheCalendarTheFreeStuffTheButto
     for (auto& icon : fx->_allCurrency) EXPECT_FALSE(icon->gameObject()->activeSelf());
 }
 
-TEST_F(PlacedComponentsTest, ASavedOnlineCodeUnlocksTheOnlineButton) {
+TEST_F(PlacedComponentsTest, ASavedOnlineCodeUnlocksTheOnlineButtonWhichLikeSettingsOpensOnlyWhatExists) {
     SaveData tree;
     tree.codesData.codesID = {UnlockChecker::kOnlineId};
     ASSERT_TRUE(platform::Files::WriteBytes(h->dataDir() / "save.dat", tree.ToNrbf()));
@@ -170,6 +170,22 @@ TEST_F(PlacedComponentsTest, ASavedOnlineCodeUnlocksTheOnlineButton) {
     ASSERT_NE(online, nullptr);
     EXPECT_TRUE(online->GetComponent<platform::Button>()->interactable);
     EXPECT_FALSE(online->gameObject()->FindChild("Candado")->activeSelf());
+
+    // Neither dialog is in the game yet: a tap opens nothing and leaves the
+    // menu usable, with no dimmer over it.
+    PopupsManager* popups = PopupsManager::Instance();
+    for (const char* button : {"BtnOnline", "BtnSettings"}) {
+        SCOPED_TRACE(button);
+        Tap(h->engine().FindObject(button));
+        EXPECT_FALSE(popups->PopUpOpened());
+        EXPECT_FALSE(popups->_closePopUpImage->enabled());
+    }
+    // The title sprays itself in when tapped.
+    platform::GameObject* title = h->engine().FindObject("Titulo");
+    ASSERT_NE(title, nullptr);
+    Tap(title);
+    h->Frames(1);
+    EXPECT_TRUE(title->GetComponent<platform::Animator>()->GetCurrentAnimatorStateInfo().IsName("Spray"));
 }
 
 TEST_F(PlacedComponentsTest, LevelHoldsThePostProcessTheEffectsTheStageReactionsAndTheFlights) {
