@@ -12,6 +12,7 @@
 #include "content/scenes/SongEntry.h"
 #include "gameplay/MngInputBasico.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/front/headless/HeadlessRunner.h"
 #include "platform/store/Files.h"
 #include "services/LanguageManager.h"
@@ -34,6 +35,9 @@ void PrintHelp() {
         "  --demo             in the window: a test scene instead of the game\n"
         "  --tap FRAME:KEY    in the window: tap a key at a frame (test runs;\n"
         "                     KEY is a letter, space or escape; repeatable)\n"
+        "  --window FRAME:WHAT  in the window: the window is minimised, restored,\n"
+        "                     loses or gains the focus at a frame (WHAT: minimise,\n"
+        "                     restore, blur, focus; repeatable)\n"
         "  --song NAME        developer: straight into a song's scene with its own\n"
         "                     chart (mode Custom: the played copy is saved as a\n"
         "                     player-made level), or with:\n"
@@ -44,6 +48,8 @@ void PrintHelp() {
         "                     is taken from the data folder's Creados)\n"
         "  --data-dir DIR     the folder for the save and settings (also ZQ_DATA_DIR);\n"
         "                     default: the XDG data folder, zunquenzo/\n"
+        "  --verbose          print every developer message, not only warnings and\n"
+        "                     errors (all of them always go to log.txt in the data folder)\n"
         "  --help             this text\n",
         game::GameName(), game::GameVersion());
 }
@@ -54,12 +60,14 @@ struct Options {
     bool framesGiven = false;
     std::string screenshot;
     std::vector<std::pair<int, int>> taps;
+    std::vector<std::pair<int, std::string>> windowChanges;
     bool demo = false;
     std::string dataDir;
     std::string song;
     std::string chart;
     int campaignLevel = 0;
     bool edit = false;
+    bool verbose = false;
 };
 
 bool ParseInt(const char* text, int& out) {
@@ -111,6 +119,17 @@ int main(int argc, char** argv) {
                 return 2;
             }
             opt.taps.emplace_back(frame, code);
+        } else if (a == "--window") {
+            std::string t = value("--window");
+            size_t colon = t.find(':');
+            int frame = 0;
+            std::string what = colon == std::string::npos ? "" : t.substr(colon + 1);
+            if (colon == std::string::npos || !ParseInt(t.substr(0, colon).c_str(), frame) ||
+                (what != "minimise" && what != "restore" && what != "blur" && what != "focus")) {
+                std::fprintf(stderr, "zunquenzo: --window takes FRAME:WHAT (minimise, restore, blur or focus)\n");
+                return 2;
+            }
+            opt.windowChanges.emplace_back(frame, what);
         } else if (a == "--song") {
             opt.song = value("--song");
         } else if (a == "--chart") {
@@ -122,6 +141,8 @@ int main(int argc, char** argv) {
             }
         } else if (a == "--edit") {
             opt.edit = true;
+        } else if (a == "--verbose") {
+            opt.verbose = true;
         } else if (a == "--data-dir") {
             opt.dataDir = value("--data-dir");
         } else {
@@ -132,6 +153,12 @@ int main(int argc, char** argv) {
 
     platform::DataFolder::SetRoot(opt.dataDir.empty() ? platform::DataFolder::DefaultRoot()
                                                       : std::filesystem::path(opt.dataDir));
+    // The terminal hears warnings and errors; the whole log is kept in the data folder.
+    if (opt.verbose)
+        platform::Log::SetPrintLevel(0);
+    else if (!std::getenv("ZQ_LOG_LEVEL"))
+        platform::Log::SetPrintLevel(1);
+    platform::Log::SetFile(platform::DataFolder::Root() / "log.txt");
 
 #ifndef ZQ_HAVE_WINDOW
     if (!opt.headless) {
@@ -141,8 +168,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 #endif
-    if (opt.headless && (opt.demo || !opt.screenshot.empty())) {
-        std::fprintf(stderr, "zunquenzo: --demo and --screenshot need the window\n");
+    if (opt.headless && (opt.demo || !opt.screenshot.empty() || !opt.taps.empty() || !opt.windowChanges.empty())) {
+        std::fprintf(stderr, "zunquenzo: --demo, --screenshot, --tap and --window need the window\n");
         return 2;
     }
 
@@ -183,6 +210,14 @@ int main(int argc, char** argv) {
         window.frames = opt.framesGiven ? opt.frames : 0;
         window.screenshot = opt.screenshot;
         window.keyTaps = opt.taps;
+        for (const auto& [frame, what] : opt.windowChanges) {
+            using platform::WindowChange;
+            WindowChange c = what == "minimise" ? WindowChange::Minimized
+                           : what == "restore"  ? WindowChange::Restored
+                           : what == "blur"     ? WindowChange::FocusLost
+                                                : WindowChange::FocusGained;
+            window.windowChanges.emplace_back(frame, c);
+        }
         int code = platform::RunWindow(engine, window);  // says itself when there is no display
         // Closing the window quits the game: components get their last word (the
         // editor drops a level the player never saved).

@@ -32,8 +32,11 @@ const std::string kFirstTime = "firstTime";
 constexpr int kBadgeEntries = 4;
 constexpr float kBackKeyDelay = 0.15f;
 
-// The version of the challenge catalogue in force.
-int ChallengesVersion() { return 0; }
+// The version of the challenge catalogue in force: a new version shows the badge again.
+int ChallengesVersion() {
+    const ChallengesList* list = GlobalData::Challenges();
+    return list ? list->challengesVersion : 0;
+}
 
 std::string NewIconChallengeKey() { return "challenge_" + std::to_string(ChallengesVersion()); }
 

@@ -174,12 +174,17 @@ MenuConstruido ConstruirMenu(GameObject* canvas) {
     Box(banda, {0.45f, 0.3f, 0.75f, 1});
     banda->gameObject()->AddComponent<FondoMenu>();
     std::vector<platform::Ref<UIEstadoGenerico>> tabs;
+    // The "new" badge on the challenges tab; the hub hides it after a few entries.
+    constexpr int kChallengesTab = 3;
+    GameObject* nuevoDesafio = nullptr;
     for (int i = 0; i < kScreens; ++i) {
         float x = static_cast<float>(i) / kScreens;
         RectTransform* tab = Span(std::string("Pestania_") + kTabs[i], barra->gameObject(), {x, 0}, {x + 1.0f / kScreens, 1});
         platform::Image* icono = Box(tab, {1, 1, 1, 0.0f}, true);
         tab->gameObject()->AddComponent<platform::Button>();
         KeyLabel(Span("Label", tab->gameObject(), {0, 0}, {1, 1}), 22, kTabs[i]);
+        if (i == kChallengesTab) nuevoDesafio = Box(Span("NuevoDesafio", tab->gameObject(), {0.82f, 0.62f}, {0.92f, 0.9f}),
+                                                    {0.95f, 0.25f, 0.3f, 1})->gameObject();
         tabs.emplace_back(tab->gameObject()->AddComponentWith<UIEstadoGenerico>([&](UIEstadoGenerico& u) {
             u.icono = icono;
             u.cambioDeColor = true;
@@ -215,6 +220,7 @@ MenuConstruido ConstruirMenu(GameObject* canvas) {
     vista->gameObject()->AddComponent<DragRouter>();
     out.hub = vista->gameObject()->AddComponentWith<MainMenuManager>([&](MainMenuManager& m) {
         m._screenSelectors = tabs;
+        m.challengeNew = nuevoDesafio;
         m._activarDesactivarEstos = pantallas;
         m._activoInicial = pantallas[MainMenuManager::kHomeScreen];
         m._screensContainer = contenedor;
