@@ -1,0 +1,148 @@
+#pragma once
+// The back end's service code: accounts, sessions, files, statistics, prizes and
+// player data in one SQLite database. Synchronous and thread-safe; the embedded
+// service runs it on its worker thread and zunquenzo-server behind HTTP.
+//
+// Passwords are hashed with Argon2id and wiped once used; session tokens are
+// random and kept only as hashes, with an expiry; every account operation takes
+// the account from the session token; all SQL has bound parameters only.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/hosted/BackendService.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform {
+
+class BackendStore {
+public:
+    struct Options {
+        std::filesystem::path database;
+        // Argon2id cost; the defaults are libsodium's interactive limits.
+        unsigned long long opsLimit;
+        std::size_t memLimit;
+        // Unix milliseconds; the system clock unless set.
+        std::function<std::int64_t()> clockMs;
+        // The server writes recovery mails into this owner-only folder; without
+        // one (the embedded service) every recovery request answers MailNotAvailable.
+        std::filesystem::path outbox;
+        int maxFailedLogins = 5;                       // within the window, then locked
+        std::int64_t failureWindowMs = 15 * 60 * 1000;
+        std::int64_t lockoutMs = 5 * 60 * 1000;
+        std::int64_t sessionLifetimeMs = 30LL * 24 * 3600 * 1000;
+        std::int64_t resetLifetimeMs = 60 * 60 * 1000;
+    };
+    static Options Defaults(const std::filesystem::path& database);
+    // The cheapest Argon2id cost, so that test suites stay quick. Never the product's.
+    static Options ForTests(const std::filesystem::path& database);
+
+    // Opens or creates the database (WAL, foreign keys on, owner-only); throws
+    // std::runtime_error when it cannot.
+    explicit BackendStore(Options options);
+    ~BackendStore();
+    BackendStore(const BackendStore&) = delete;
+    BackendStore& operator=(const BackendStore&) = delete;
+
+    const Options& options() const { return options_; }
+    std::int64_t NowMs() const { return options_.clockMs(); }
+
+    // Accounts. The password arguments are wiped before these return.
+    BackendResult<BackendNone> Register(std::string email, std::string password);
+    BackendResult<BackendSession> LoginWithEmail(std::string email, std::string password);
+    BackendResult<BackendSession> LoginWithToken(const std::string& token);
+    BackendResult<BackendNone> LogOut(const std::string& token);
+    BackendResult<BackendNone> SendRecoveryMail(const std::string& email);
+    // Sets a new password with the single-use code of a recovery mail; every
+    // session of the account is revoked.
+    BackendResult<BackendNone> ResetPassword(const std::string& resetCode, std::string newPassword);
+    BackendResult<BackendAccountInfo> GetAccountInfo(const std::string& token);
+    BackendResult<std::string> UpdateDisplayName(const std::string& token, const std::string& name);
+
+    // Files.
+    BackendResult<std::vector<BackendFileEntry>> ListFiles(const std::string& token);
+    BackendResult<std::string> DownloadFile(const std::string& token, const std::string& handle);
+    BackendResult<std::vector<BackendUploadSlot>> BeginUpload(const std::string& token,
+                                                              const std::vector<std::string>& names);
+    BackendResult<BackendNone> PutFile(const std::string& token, const std::string& handle, const std::string& bytes);
+    BackendResult<BackendNone> FinalizeUpload(const std::string& token, const std::vector<std::string>& names);
+    BackendResult<BackendNone> AbortUpload(const std::string& token, const std::vector<std::string>& names);
+
+    // Statistics and leaderboards.
+    BackendResult<BackendNone> UpdateStatistics(const std::string& token, const std::vector<BackendStatistic>& stats);
+    BackendResult<std::vector<BackendStatistic>> GetStatistics(const std::string& token,
+                                                               const std::vector<std::string>& names);
+    BackendResult<BackendLeaderboard> GetLeaderboard(const std::string& statistic, int startPosition, int maxCount);
+    BackendResult<BackendLeaderboard> GetLeaderboardAroundPlayer(const std::string& token, const std::string& statistic,
+                                                                 int maxCount);
+
+    // Prizes.
+    BackendResult<std::vector<BackendCatalogItem>> GetCatalogItems();
+    BackendResult<std::vector<BackendInventoryItem>> GetInventory(const std::string& token);
+    BackendResult<int> ConsumeItem(const std::string& token, const std::string& instanceId, int count);
+
+    // Player data.
+    BackendResult<BackendNone> UpdateUserData(const std::string& token, const std::map<std::string, std::string>& data);
+    BackendResult<std::map<std::string, std::string>> GetUserData(const std::string& token,
+                                                                  const std::vector<std::string>& keys);
+
+    BackendResult<std::int64_t> GetTime() const;
+
+    // Operator commands. The catalogue file is a JSON list of
+    // {"itemId", "itemClass", "customData": {string members}}; it replaces the
+    // catalogue and answers the number of items.
+    BackendResult<int> SeedCatalogue(const std::string& jsonText);
+    // Grants `uses` of a catalogue item to the account with that e-mail;
+    // answers the new instance id.
+    BackendResult<std::string> GrantItem(const std::string& email, const std::string& itemId, int uses);
+
+    // Input rules, also used by clients for early checks.
+    static bool ValidEmail(const std::string& email);
+    static bool ValidPassword(const std::string& password);
+    static bool ValidDisplayName(const std::string& name);
+    static bool ValidStatisticName(const std::string& name);
+    static bool ValidFileName(const std::string& name);
+    // The week number of a Unix time in milliseconds, weeks from Monday 00:00 UTC.
+    static std::int64_t WeekOf(std::int64_t unixMs);
+
+    static constexpr std::size_t kMaxFileBytes = 4 * 1024 * 1024;
+    static constexpr std::size_t kMaxNamesPerRequest = 10;
+    static constexpr std::size_t kMaxStatsPerRequest = 25;
+    static constexpr int kMaxLeaderboardCount = 100;
+    static constexpr std::size_t kMaxUserDataPairs = 10;
+    static constexpr std::size_t kMaxUserDataKey = 64;
+    static constexpr std::size_t kMaxUserDataValue = 16 * 1024;
+
+private:
+    class Statement;
+    struct Tx;
+    Statement& Prepare(const char* sql);
+    void Exec(const char* sql);
+    // The account of a live session, or none.
+    std::optional<std::int64_t> Authenticate(const std::string& token);
+    BackendResult<BackendSession> OpenSession(std::int64_t account);
+    std::string HashPassword(const std::string& password) const;
+    const std::string& DummyHash();
+    template <class T, class F>
+    BackendResult<T> Guarded(F&& f);
+    // Under the lock, with the session's account (refused without a live session).
+    template <class T, class F>
+    BackendResult<T> WithAccount(const std::string& token, F&& f);
+
+    Options options_;
+    sqlite3* db_ = nullptr;
+    std::map<const char*, std::unique_ptr<Statement>> statements_;
+    std::mutex mutex_;
+    std::mutex dummyMutex_;
+    std::string dummyHash_;
+};
+
+}  // namespace platform

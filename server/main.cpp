@@ -1,0 +1,130 @@
+// zunquenzo-server: the game's back end for many players, over HTTP or HTTPS.
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "platform/hosted/BackendStore.h"
+#include "platform/store/Files.h"
+#include "server/BackendServer.h"
+
+namespace {
+
+void PrintHelp() {
+    std::printf(
+        "zunquenzo-server - the game's back end: accounts, cloud saves, leaderboards, prizes\n\n"
+        "usage: zunquenzo-server [options]              serve\n"
+        "       zunquenzo-server seed-catalogue FILE     replace the prize catalogue with a JSON list\n"
+        "       zunquenzo-server grant EMAIL ITEM [USES] give a catalogue item to an account\n\n"
+        "  --host ADDRESS   address to listen on (default 127.0.0.1)\n"
+        "  --port N         port to listen on (default 8427; 0 picks a free one)\n"
+        "  --db FILE        the database (default: XDG data folder, zunquenzo-server/backend.db)\n"
+        "  --outbox DIR     where recovery mails are written (default: beside the database)\n"
+        "  --cert FILE      certificate (PEM) for HTTPS, with:\n"
+        "  --key FILE       its private key (PEM)\n"
+        "  --quiet          no line per request\n"
+        "  --help           this text\n");
+}
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "zunquenzo-server: %s\n", message.c_str());
+    return 2;
+}
+
+bool ParseInt(const std::string& text, int lo, int hi, int& out) {
+    char* end = nullptr;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || v < lo || v > hi) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    server::BackendServer::Options serve;
+    serve.port = 8427;
+    serve.logRequests = true;
+    std::filesystem::path db = platform::DataFolder::DefaultRoot().parent_path() / "zunquenzo-server" / "backend.db";
+    std::filesystem::path outbox;
+    std::vector<std::string> words;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                Fail(a + " needs a value");
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            PrintHelp();
+            return 0;
+        } else if (a == "--host") {
+            serve.host = value();
+        } else if (a == "--port") {
+            if (!ParseInt(value(), 0, 65535, serve.port)) return Fail("--port takes a port number");
+        } else if (a == "--db") {
+            db = value();
+        } else if (a == "--outbox") {
+            outbox = value();
+        } else if (a == "--cert") {
+            serve.certFile = value();
+        } else if (a == "--key") {
+            serve.keyFile = value();
+        } else if (a == "--quiet") {
+            serve.logRequests = false;
+        } else if (!a.empty() && a[0] == '-') {
+            return Fail("unknown option " + a + " (see --help)");
+        } else {
+            words.push_back(a);
+        }
+    }
+    if (outbox.empty()) outbox = db.parent_path() / "outbox";
+
+    auto options = platform::BackendStore::Defaults(db);
+    options.outbox = outbox;
+    try {
+        platform::BackendStore store(options);
+        if (!words.empty() && words[0] == "seed-catalogue") {
+            if (words.size() != 2) return Fail("seed-catalogue takes one JSON file");
+            auto text = platform::Files::ReadText(words[1]);
+            if (!text) return Fail("cannot read " + words[1]);
+            auto r = store.SeedCatalogue(*text);
+            if (!r.Ok()) return Fail(r.report);
+            std::printf("catalogue: %d items\n", r.value);
+            return 0;
+        }
+        if (!words.empty() && words[0] == "grant") {
+            int uses = 1;
+            if (words.size() < 3 || words.size() > 4 || (words.size() == 4 && !ParseInt(words[3], 1, 1000, uses)))
+                return Fail("grant takes EMAIL ITEM [USES from 1 to 1000]");
+            auto r = store.GrantItem(words[1], words[2], uses);
+            if (!r.Ok()) return Fail(r.report);
+            std::printf("granted %s x%d: instance %s\n", words[2].c_str(), uses, r.value.c_str());
+            return 0;
+        }
+        if (!words.empty()) return Fail("unknown command " + words[0] + " (see --help)");
+
+        // Signals are taken by this thread alone, so the server threads never see them.
+        sigset_t stopSignals;
+        sigemptyset(&stopSignals);
+        sigaddset(&stopSignals, SIGINT);
+        sigaddset(&stopSignals, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+        server::BackendServer http(store, serve);
+        if (http.Start() < 0) return Fail("cannot listen on " + serve.host + ":" + std::to_string(serve.port));
+        std::printf("zunquenzo-server: listening on %s\n", http.Url().c_str());
+        std::fflush(stdout);
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        http.Stop();
+        std::printf("zunquenzo-server: stopped\n");
+        return 0;
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    }
+}
