@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "gameplay/MngInputBasico.h"
 #include "platform/engine/Engine.h"
 #include "platform/front/headless/HeadlessRunner.h"
+#include "platform/hosted/BackendClient.h"
 #include "platform/store/Files.h"
 #include "services/LanguageManager.h"
 #ifdef ZQ_HAVE_WINDOW
@@ -44,6 +46,9 @@ void PrintHelp() {
         "                     is taken from the data folder's Creados)\n"
         "  --data-dir DIR     the folder for the save and settings (also ZQ_DATA_DIR);\n"
         "                     default: the XDG data folder, zunquenzo/\n"
+        "  --backend URL      the back end: zunquenzo-server at http://HOST:PORT or\n"
+        "                     https://HOST:PORT (also ZQ_BACKEND; ZQ_BACKEND_CA names\n"
+        "                     the certificates to trust); default: the embedded one\n"
         "  --help             this text\n",
         game::GameName(), game::GameVersion());
 }
@@ -56,6 +61,7 @@ struct Options {
     std::vector<std::pair<int, int>> taps;
     bool demo = false;
     std::string dataDir;
+    std::string backend;
     std::string song;
     std::string chart;
     int campaignLevel = 0;
@@ -75,6 +81,7 @@ bool ParseInt(const char* text, int& out) {
 int main(int argc, char** argv) {
     Options opt;
     if (const char* env = std::getenv("ZQ_DATA_DIR")) opt.dataDir = env;
+    if (const char* env = std::getenv("ZQ_BACKEND")) opt.backend = env;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](const char* flag) -> const char* {
@@ -124,6 +131,8 @@ int main(int argc, char** argv) {
             opt.edit = true;
         } else if (a == "--data-dir") {
             opt.dataDir = value("--data-dir");
+        } else if (a == "--backend") {
+            opt.backend = value("--backend");
         } else {
             std::fprintf(stderr, "zunquenzo: unknown option %s (see --help)\n", a.c_str());
             return 2;
@@ -154,6 +163,32 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zunquenzo: give --chart or --campaign-level, not both\n");
         return 2;
     }
+
+    // The back end: zunquenzo-server when one is named, else the embedded service.
+    std::unique_ptr<platform::IBackendService> backend;
+    if (!opt.backend.empty()) {
+        if (!platform::HttpBackendService::ValidUrl(opt.backend)) {
+            std::fprintf(stderr,
+                         "zunquenzo: --backend takes http://HOST:PORT or https://HOST:PORT\n");
+            return 2;
+        }
+        const char* ca = std::getenv("ZQ_BACKEND_CA");
+        backend =
+            std::make_unique<platform::HttpBackendService>(platform::HttpBackendService::Options{
+                opt.backend, ca ? ca : "", platform::BackendAnswers::kDefaultTimeoutSeconds});
+    } else {
+        try {
+            backend = std::make_unique<platform::LocalBackendService>();
+        } catch (const std::exception& e) {
+            std::fprintf(
+                stderr, "zunquenzo: the embedded back end cannot start (%s); playing without one\n",
+                e.what());
+        }
+    }
+    platform::Backend::Install(backend.get());
+    struct Uninstall {
+        ~Uninstall() { platform::Backend::Install(nullptr); }
+    } uninstall;
 
     platform::Engine engine;
     game::RegisterScenes(engine);
