@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "content/scenes/EfectosDeNotasBuilder.h"
+#include "content/scenes/EscenarioBuilder.h"
 #include "content/scenes/PopupLayerBuilder.h"
 #include "content/scenes/SongAudioTrack.h"
 #include "core/content/SongData.h"
@@ -134,6 +135,7 @@ void SongScene::Construir(SongData* fallback) {
     gp->gameRielesRenderer = autopista;
     director->AddTimeControlTarget(autopista);
     CrearEfectosDeNotas(gp, autopista, hud);
+    CrearEscenario(gp, camara);
     juego->AddComponentWith<ArranqueSinTransicion>([&](ArranqueSinTransicion& a) { a.gameplay = gp; });
 }
 
