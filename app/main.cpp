@@ -13,6 +13,7 @@
 #include "content/scenes/SongEntry.h"
 #include "gameplay/MngInputBasico.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Log.h"
 #include "platform/front/headless/HeadlessRunner.h"
 #include "platform/hosted/BackendClient.h"
 #include "platform/store/Files.h"
@@ -36,6 +37,9 @@ void PrintHelp() {
         "  --demo             in the window: a test scene instead of the game\n"
         "  --tap FRAME:KEY    in the window: tap a key at a frame (test runs;\n"
         "                     KEY is a letter, space or escape; repeatable)\n"
+        "  --window FRAME:WHAT  in the window: the window is minimised, restored,\n"
+        "                     loses or gains the focus at a frame (WHAT: minimise,\n"
+        "                     restore, blur, focus; repeatable)\n"
         "  --song NAME        developer: straight into a song's scene with its own\n"
         "                     chart (mode Custom: the played copy is saved as a\n"
         "                     player-made level), or with:\n"
@@ -49,6 +53,8 @@ void PrintHelp() {
         "  --backend URL      the back end: zunquenzo-server at http://HOST:PORT or\n"
         "                     https://HOST:PORT (also ZQ_BACKEND; ZQ_BACKEND_CA names\n"
         "                     the certificates to trust); default: the embedded one\n"
+        "  --verbose          print every developer message, not only warnings and\n"
+        "                     errors (all of them always go to log.txt in the data folder)\n"
         "  --help             this text\n",
         game::GameName(), game::GameVersion());
 }
@@ -59,6 +65,7 @@ struct Options {
     bool framesGiven = false;
     std::string screenshot;
     std::vector<std::pair<int, int>> taps;
+    std::vector<std::pair<int, std::string>> windowChanges;
     bool demo = false;
     std::string dataDir;
     std::string backend;
@@ -66,6 +73,7 @@ struct Options {
     std::string chart;
     int campaignLevel = 0;
     bool edit = false;
+    bool verbose = false;
 };
 
 bool ParseInt(const char* text, int& out) {
@@ -118,6 +126,17 @@ int main(int argc, char** argv) {
                 return 2;
             }
             opt.taps.emplace_back(frame, code);
+        } else if (a == "--window") {
+            std::string t = value("--window");
+            size_t colon = t.find(':');
+            int frame = 0;
+            std::string what = colon == std::string::npos ? "" : t.substr(colon + 1);
+            if (colon == std::string::npos || !ParseInt(t.substr(0, colon).c_str(), frame) ||
+                (what != "minimise" && what != "restore" && what != "blur" && what != "focus")) {
+                std::fprintf(stderr, "zunquenzo: --window takes FRAME:WHAT (minimise, restore, blur or focus)\n");
+                return 2;
+            }
+            opt.windowChanges.emplace_back(frame, what);
         } else if (a == "--song") {
             opt.song = value("--song");
         } else if (a == "--chart") {
@@ -129,6 +148,8 @@ int main(int argc, char** argv) {
             }
         } else if (a == "--edit") {
             opt.edit = true;
+        } else if (a == "--verbose") {
+            opt.verbose = true;
         } else if (a == "--data-dir") {
             opt.dataDir = value("--data-dir");
         } else if (a == "--backend") {
@@ -141,6 +162,12 @@ int main(int argc, char** argv) {
 
     platform::DataFolder::SetRoot(opt.dataDir.empty() ? platform::DataFolder::DefaultRoot()
                                                       : std::filesystem::path(opt.dataDir));
+    // The terminal hears warnings and errors; the whole log is kept in the data folder.
+    if (opt.verbose)
+        platform::Log::SetPrintLevel(0);
+    else if (!std::getenv("ZQ_LOG_LEVEL"))
+        platform::Log::SetPrintLevel(1);
+    platform::Log::SetFile(platform::DataFolder::Root() / "log.txt");
 
 #ifndef ZQ_HAVE_WINDOW
     if (!opt.headless) {
@@ -150,8 +177,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 #endif
-    if (opt.headless && (opt.demo || !opt.screenshot.empty())) {
-        std::fprintf(stderr, "zunquenzo: --demo and --screenshot need the window\n");
+    if (opt.headless && (opt.demo || !opt.screenshot.empty() || !opt.taps.empty() || !opt.windowChanges.empty())) {
+        std::fprintf(stderr, "zunquenzo: --demo, --screenshot, --tap and --window need the window\n");
         return 2;
     }
 
@@ -218,6 +245,14 @@ int main(int argc, char** argv) {
         window.frames = opt.framesGiven ? opt.frames : 0;
         window.screenshot = opt.screenshot;
         window.keyTaps = opt.taps;
+        for (const auto& [frame, what] : opt.windowChanges) {
+            using platform::WindowChange;
+            WindowChange c = what == "minimise" ? WindowChange::Minimized
+                           : what == "restore"  ? WindowChange::Restored
+                           : what == "blur"     ? WindowChange::FocusLost
+                                                : WindowChange::FocusGained;
+            window.windowChanges.emplace_back(frame, c);
+        }
         int code = platform::RunWindow(engine, window);  // says itself when there is no display
         // Closing the window quits the game: components get their last word (the
         // editor drops a level the player never saved).

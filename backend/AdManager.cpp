@@ -104,7 +104,6 @@ void AdManager::ShowAppOpenAd() {
 
 void AdManager::ShowVideoReward(std::function<void()> actionFinished, std::function<void()> actionOnError,
                                 std::function<void()> actionCanceled, bool forceShow) {
-    ++videosAsked;
     auto run = [](const std::function<void()>& f) {
         if (f) f();
     };
@@ -123,7 +122,6 @@ void AdManager::ShowVideoReward(std::function<void()> actionFinished, std::funct
         run(actionOnError);
         return;
     }
-    if (&service == &platform::Ads::Embedded()) platform::Ads::Embedded().nextOutcome = nextVideo;
     ViewingAds = true;
     gotRewarded = false;
     platform::Ref<AdManager> self = this;
@@ -159,15 +157,12 @@ void AdManager::ShowInterstitial(const std::function<void()>& actionFinished, co
 void AdManager::RequestBanner(BannerPosition position) {
     if (banner) return;
     banner = Service().CreateBanner(BANNER_ID, position);
-    bannerShown = banner != 0;
 }
 
 void AdManager::DestroyBanner() {
-    ++bannersQuitados;
     if (!banner) return;
     Service().DestroyBanner(banner);
     banner = 0;
-    bannerShown = false;
     bannerHeight = 0;
 }
 

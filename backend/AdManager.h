@@ -60,12 +60,6 @@ public:
     // A full-screen video was shown and the focus has not come back; the global state clears it.
     bool ViewingAds = false;
 
-    // What the embedded simulated service plays for the next forced video.
-    VideoOutcome nextVideo = VideoOutcome::Finished;
-    bool bannerShown = false;
-    int videosAsked = 0;
-    int bannersQuitados = 0;  // calls to DestroyBanner
-
 protected:
     void Awake() override { platform::ClaimSingleton(instance_, this, false); }
     void Start() override { StartManager(); }

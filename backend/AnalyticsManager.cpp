@@ -13,12 +13,6 @@ std::string Number(double v) {
     return std::to_string(v);
 }
 
-std::string Joined(const AnalyticsEvent& e) {
-    std::string out;
-    for (const auto& [k, v] : e.parameters) out += (out.empty() ? "" : ":") + v;
-    return out;
-}
-
 }  // namespace
 
 std::string AnalyticsEvent::Param(const std::string& key) const {
@@ -27,23 +21,19 @@ std::string AnalyticsEvent::Param(const std::string& key) const {
     return {};
 }
 
-void AnalyticsManager::Record(AnalyticsEvent e, const std::string& shortValue) {
+void AnalyticsManager::Record(AnalyticsEvent e) {
     std::string line = "Analytics: " + e.name;
     for (const auto& [k, v] : e.parameters) line += " " + k + "=" + v;
     platform::Log::Message(line);
-    if (AnalyticsManager* a = instance_) {
-        a->lastEvent = e.name;
-        a->lastValue = shortValue;
-    }
     log_.push_back(std::move(e));
     while (log_.size() > kLogLimit) log_.pop_front();
 }
 
-void AnalyticsManager::AddEventBasic(const std::string& name) { Record({name, {}}, {}); }
+void AnalyticsManager::AddEventBasic(const std::string& name) { Record({name, {}}); }
 
 void AnalyticsManager::AddEventWithParameters(const std::string& action, const std::string& id,
                                               const std::string& value) {
-    Record({action, {{id, value}}}, id + "=" + value);
+    Record({action, {{id, value}}});
 }
 
 void AnalyticsManager::AddEventWithParameters(const std::string& action, const std::string& id, std::int32_t value) {
@@ -53,16 +43,13 @@ void AnalyticsManager::AddEventWithParameters(const std::string& action, const s
 void AnalyticsManager::AddEventSpendVirtualCurrency(const std::string& currencyName, const std::string& itemName,
                                                     std::int32_t value) {
     AnalyticsEvent e{"SpendVirtualCurrency", {{"currency", currencyName}, {"item", itemName}, {"value", std::to_string(value)}}};
-    std::string s = Joined(e);
-    Record(std::move(e), s);
-    if (instance_) ++instance_->spends;
+    Record(std::move(e));
 }
 
 void AnalyticsManager::AddLevelBegin(const std::string& song, int campaignLevel, int difficulty) {
     AnalyticsEvent e{"LevelBegin",
                      {{"song", song}, {"level", std::to_string(campaignLevel)}, {"difficulty", std::to_string(difficulty)}}};
-    std::string s = Joined(e);
-    Record(std::move(e), s);
+    Record(std::move(e));
 }
 
 void AnalyticsManager::AddLevelEnd(const std::string& song, int campaignLevel, int difficulty, int stars,
@@ -74,34 +61,28 @@ void AnalyticsManager::AddLevelEnd(const std::string& song, int campaignLevel, i
                       {"stars", std::to_string(stars)},
                       {"accuracy", Number(accuracy)},
                       {"score", Number(score)}}};
-    std::string s = Joined(e);
-    Record(std::move(e), s);
+    Record(std::move(e));
 }
 
 void AnalyticsManager::AddLevelLose(const std::string& song, int campaignLevel, int difficulty) {
     AnalyticsEvent e{"LevelLose",
                      {{"song", song}, {"level", std::to_string(campaignLevel)}, {"difficulty", std::to_string(difficulty)}}};
-    std::string s = Joined(e);
-    Record(std::move(e), s);
-    if (instance_) ++instance_->levelLoses;
+    Record(std::move(e));
 }
 
 void AnalyticsManager::AddChallengeBegin(const std::string& challengeName, bool paying) {
     AnalyticsEvent e{"ChallengeBegin", {{"challenge", challengeName}, {"paying", paying ? "true" : "false"}}};
-    std::string s = Joined(e);
-    Record(std::move(e), s);
+    Record(std::move(e));
 }
 
 void AnalyticsManager::AddChallengeEnd(const std::string& challengeName, double score) {
     AnalyticsEvent e{"ChallengeEnd", {{"challenge", challengeName}, {"score", Number(score)}}};
-    std::string s = Joined(e);
-    Record(std::move(e), s);
+    Record(std::move(e));
 }
 
 void AnalyticsManager::AddChallengeLose(const std::string& challengeName, int level) {
     AnalyticsEvent e{"ChallengeLose", {{"challenge", challengeName}, {"level", std::to_string(level)}}};
-    std::string s = Joined(e);
-    Record(std::move(e), s);
+    Record(std::move(e));
 }
 
 void AnalyticsManager::StartRecieveingDL() {}

@@ -25,7 +25,7 @@ struct AnalyticsEvent {
 };
 
 // The hooks are static and callable before or without any component; the
-// component of the first scene only keeps the last event for older callers.
+// component of the first scene is where the call points reach them.
 class AnalyticsManager : public platform::Component {
 public:
     // The log keeps the latest events only, so a long run cannot grow it without end.
@@ -48,17 +48,12 @@ public:
     // Reception of dynamic links; nothing calls it.
     static void StartRecieveingDL();
 
+    // The latest events, oldest first: what a connected service would have been sent.
     static const std::deque<AnalyticsEvent>& Log() { return log_; }
     static void ClearLog() { log_.clear(); }
 
     // The remote-configuration defaults; empty.
     static inline std::map<std::string, std::string> defaultValues;
-
-    // The last event of this component's life, as "key=value" for a named event
-    // and the values joined by ':' for a typed one.
-    std::string lastEvent, lastValue;
-    int levelLoses = 0;
-    int spends = 0;
 
 protected:
     void Awake() override {
@@ -69,7 +64,7 @@ protected:
     void OnDestroy() override { platform::ReleaseSingleton(instance_, this); }
 
 private:
-    static void Record(AnalyticsEvent e, const std::string& shortValue);
+    static void Record(AnalyticsEvent e);
 
     static inline AnalyticsManager* instance_ = nullptr;
     static inline std::deque<AnalyticsEvent> log_;

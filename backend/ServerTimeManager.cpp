@@ -17,12 +17,21 @@ void ServerTimeManager::Start() {
 }
 
 void ServerTimeManager::Update() {
-    if (online && !background_) elapsed_ += platform::Time::deltaTime();
-    if (phase_ == Phase::Pausing) {
+    const bool counting = !background_;
+    if (online && counting) elapsed_ += platform::Time::deltaTime();
+    if (phase_ == Phase::Waiting) {
+        // An answer that comes during the wait is taken when the wait ends;
+        // the time it gave runs on from its arrival meanwhile.
+        BackendManager* b = BackendManager::Instance;
+        if (answered_ && counting) answerAge_ += platform::Time::deltaTime();
+        else if (b && b->TimeUpdated()) answered_ = true;
         // The retry pace is real time: a paused game must not stall the clock's return.
-        pauseLeft_ -= platform::Time::unscaledDeltaTime();
-        if (pauseLeft_ <= 0) Ask();
-    } else if (phase_ == Phase::Asking) {
+        waitLeft_ -= platform::Time::unscaledDeltaTime();
+        if (waitLeft_ <= 0) {
+            phase_ = Phase::Polling;
+            Poll();
+        }
+    } else if (phase_ == Phase::Polling) {
         Poll();
     }
 }
@@ -38,19 +47,18 @@ void ServerTimeManager::SetServerTime(DateTime now) { OnServerAvailable(now); }
 void ServerTimeManager::SetOffline() { OnServerUnavailable(); }
 
 void ServerTimeManager::CheckServerTime(float delay) {
-    if (delay > 0) {
-        phase_ = Phase::Pausing;
-        pauseLeft_ = delay;
-    } else {
-        Ask();
-    }
-}
-
-void ServerTimeManager::Ask() {
-    phase_ = Phase::Asking;
     checkingTime = true;
-    if (BackendManager* b = BackendManager::Instance) b->AskForServerTime();
-    Poll();
+    answerAge_ = 0;
+    BackendManager* b = BackendManager::Instance;
+    if (b) b->AskForServerTime();
+    answered_ = b && b->TimeUpdated();
+    if (delay > 0) {
+        phase_ = Phase::Waiting;
+        waitLeft_ = delay;
+    } else {
+        phase_ = Phase::Polling;
+        Poll();
+    }
 }
 
 bool ServerTimeManager::Poll() {
@@ -59,24 +67,22 @@ bool ServerTimeManager::Poll() {
     if (!b || b->TimeFailure())
         OnServerUnavailable();
     else
-        OnServerAvailable(b->ServerTime());
+        OnServerAvailable(b->ServerTime(), answerAge_);
     return true;
 }
 
-void ServerTimeManager::OnServerAvailable(DateTime now) {
+void ServerTimeManager::OnServerAvailable(DateTime now, double age) {
     online = true;
     checkingTime = false;
     phase_ = Phase::Idle;
     stime = now;
-    elapsed_ = 0;
+    elapsed_ = age;
 }
 
 void ServerTimeManager::OnServerUnavailable() {
     platform::Log::Message("*** OnServerUnavailable ***");
     online = false;
     checkingTime = false;
-    // The pause comes before the next request, so an answer is used as soon as it
-    // arrives rather than up to 5 s late.
     CheckServerTime(kRetrySeconds);
 }
 

@@ -3,8 +3,9 @@
 // in server time, never in the device's date. The clock asks the back end once,
 // then moves on with the scaled frame time (so it stands still while the game
 // is paused and while the application is in the background). While the back
-// end cannot be reached the clock is offline and asks again every 5 seconds.
-// Callers use STime only while Online.
+// end cannot be reached the clock is offline: after each failure it asks again
+// at once and looks at the answer 5 seconds later. Callers use STime only
+// while Online.
 #include "core/state/DateTime.h"
 #include "platform/engine/GameObject.h"
 
@@ -25,7 +26,7 @@ public:
     void CheckAgain();
     // Takes an answer in hand (the service's or a test's): ends any check.
     void SetServerTime(DateTime now);
-    // Takes the back end as unreachable: offline, with the retry scheduled.
+    // Takes the back end as unreachable: offline, with the retry under way.
     void SetOffline();
 
     // Calls of CheckAgain since the clock was created.
@@ -39,14 +40,14 @@ protected:
     void OnDestroy() override { platform::ReleaseSingleton(instance_, this); }
 
 private:
-    enum class Phase { Idle, Pausing, Asking };
+    enum class Phase { Idle, Waiting, Polling };
 
-    // Asks after `delay` seconds (none when not above 0), then waits for the answer.
+    // Asks now; looks at the answer after `delay` seconds (at once when not
+    // above 0), then every frame until it has come.
     void CheckServerTime(float delay);
-    void Ask();
     // Looks at the back end's flags; true once the check has ended.
     bool Poll();
-    void OnServerAvailable(DateTime now);
+    void OnServerAvailable(DateTime now, double age = 0);
     void OnServerUnavailable();
 
     static inline ServerTimeManager* instance_ = nullptr;
@@ -57,7 +58,10 @@ private:
     double elapsed_ = 0;
     bool background_ = false;
     Phase phase_ = Phase::Idle;
-    float pauseLeft_ = 0;
+    float waitLeft_ = 0;
+    // While waiting: the answer has come, and the clock seconds run since.
+    bool answered_ = false;
+    double answerAge_ = 0;
 };
 
 }  // namespace game

@@ -106,6 +106,9 @@ void ArcoRenderer::Validar() {
 }
 
 void ArcoRenderer::Dibujar() {
+    // The segment count may have changed since the last frame: arrays of the old
+    // layout are built again rather than rewritten with the new one.
+    Validar();
     angIni = anguloInicial * kGradosARadianes;
     angFin = anguloFinal * kGradosARadianes;
     if (vertices.empty()) malla.reset();

@@ -38,8 +38,9 @@ public:
     void ActualizarColores();
     std::vector<int> Triangulos() const;
 
-    // After a change of the values: a segment count below 1 becomes 1, and arrays
-    // of the wrong size are dropped to be built again on the next frame.
+    // After a change of the values (and before every frame's rebuild): a segment
+    // count below 1 becomes 1, and arrays of the wrong size are dropped to be
+    // built again.
     void Validar();
     // The frame's rebuild and draw.
     void Dibujar();

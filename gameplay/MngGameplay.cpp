@@ -76,12 +76,9 @@ void MngGameplay::Awake() {
     if (platform::Timeline* d = director.Get()) d->RebuildGraph();
 
     if (GlobalData::ModoDeNivel() == LevelMode::Campaign)
-        if (AnalyticsManager* analytics = AnalyticsManager::Instance())
-            if (auto* nivel = GlobalData::NivelDeCampaniaActual()) {
-                std::string song = nivel->Song() ? nivel->Song()->strSongName : std::string();
-                int dif = 0;  // the campaign's difficulty index lives with the campaign work
-                analytics->AddLevelBegin(song, nivel->indice + 1, dif + 1);
-            }
+        if (auto* nivel = GlobalData::NivelDeCampaniaActual())
+            AnalyticsManager::AddLevelBegin(nivel->Song() ? nivel->Song()->strSongName : std::string(),
+                                            nivel->indice + 1, nivel->dificultad + 1);
 
     if (TransicionManager* t = TransicionManager::Instance())
         transicionListener_ = t->alTerminarTransicion.AddListener([this] { StartGame(); });
@@ -428,16 +425,15 @@ void MngGameplay::Perder(bool porObjetivos) {
     perdiste = true;
     TypeOfObjective objetivo = GlobalData::CurrentObjective();
     if (mode == LevelMode::Campaign)
-        if (AnalyticsManager* analytics = AnalyticsManager::Instance())
-            if (auto* nivel = GlobalData::NivelDeCampaniaActual()) {
-                std::string valor = "Level_" + std::to_string(nivel->indice + 1);
-                if (!porObjetivos)
-                    analytics->AddEventWithParameters("PerdioPorVida", "LevelNum", valor);
-                else if (nivel->objetivo == TypeOfObjective::NotasPerdidas)
-                    analytics->AddEventWithParameters("PerdioObjNotasPerdidas", "LevelNum", valor);
-                else if (nivel->objetivo == TypeOfObjective::ComboMayor)
-                    analytics->AddEventWithParameters("PerdioObjComboMayor", "LevelNum", valor);
-            }
+        if (auto* nivel = GlobalData::NivelDeCampaniaActual()) {
+            std::string valor = "Level_" + std::to_string(nivel->indice + 1);
+            if (!porObjetivos)
+                AnalyticsManager::AddEventWithParameters("PerdioPorVida", "LevelNum", valor);
+            else if (nivel->objetivo == TypeOfObjective::NotasPerdidas)
+                AnalyticsManager::AddEventWithParameters("PerdioObjNotasPerdidas", "LevelNum", valor);
+            else if (nivel->objetivo == TypeOfObjective::ComboMayor)
+                AnalyticsManager::AddEventWithParameters("PerdioObjComboMayor", "LevelNum", valor);
+        }
     if (CameraShake* shake = cameraShake.Get()) shake->shakeAmount = 0;
     if (MngVidaYPuntos* s = GetMngVidaYPuntos()) s->perdioPorObjetivos = porObjetivos;
     if (UIGameplay* ui = UiGameplay()) ui->DesactivarBtnPausa();
@@ -478,6 +474,8 @@ void MngGameplay::Pause() {
 }
 
 void MngGameplay::ResumeFromPause() {
+    // A pause dialog left over a lost or won level must not bring its song back.
+    if (perdiste || ganaste) return;
     if (UIGameplay* ui = UiGameplay()) ui->DesactivarBtnPausa();
     MostrarAutopista(true);
     Rebobinar();

@@ -81,14 +81,14 @@ public:
     bool goingBackwards = false;
     LevelData::ListaDeNotas* notas = nullptr;  // the chart's own list
 
-    // Song seconds one rewind goes back: what the original per-frame step of
-    // 0.06 s eased over 1.4 s covered at 60 frames a second.
+    // Song seconds one rewind goes back: about what a step of 0.06 s a frame,
+    // eased out over 1.4 s, covers at 60 frames a second. Fixed in seconds so a
+    // slow device rewinds as far as a fast one.
     static constexpr double kSegundosRebobinados = 1.8;
     static constexpr float kDuracionRebobinado = 1.4f;
     static constexpr float kDuracionFrenado = 3.0f;
-    // Erase-mode scroll: song seconds for a drag over the whole screen height
-    // (what the original's per-frame scroll gave at 60 frames a second on a
-    // 720-pixel screen), so a drag scrolls the same at any frame rate.
+    // Erase-mode scroll: song seconds for a drag over the whole screen height,
+    // so a drag scrolls the same distance at any frame rate and screen size.
     static constexpr double kSegundosScrollPorPantalla = 12.0;
     // Inside the authoring tool, the preference "MngGameplay.EditandoDebug" = 1
     // also runs the scene in edit mode. Off in the game.

@@ -1,6 +1,8 @@
 #include "gameplay/MngVidaYPuntos.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/state/GlobalData.h"
 #include "core/state/PowerupManager.h"
@@ -78,12 +80,30 @@ float MngVidaYPuntos::CalcularPuntajeMaximo() const {
     const auto* perfecta = rules->PrecisionDeNota(1.f, true);
     float porcentaje = perfecta ? perfecta->porcentajePuntaje : 0.f;
     float cola = static_cast<float>(PuntosPorNota()[TipoDeNota::ColaDeLarga]);
+    // A note scores, and raises the combo, when it is done: a tap when it is hit,
+    // a long note when its hold ends. A long note over later notes is done after
+    // them and takes a higher tier, so the notes are counted in the order a
+    // perfect play finishes them; notes done together are taken lowest first,
+    // the order that scores most, so no play can score above the maximum.
+    struct Hecha {
+        double fin;
+        float nota, cuerpo;
+    };
+    std::vector<Hecha> orden;
+    orden.reserve(g->notas->size());
+    for (const auto& nota : *g->notas)
+        orden.push_back({nota->segundo + std::max(0.0, nota->duracion),
+                         porcentaje * static_cast<float>(PuntosPorNota()[nota->Tipo()]),
+                         porcentaje * (static_cast<float>(nota->duracion) * cola)});
+    std::stable_sort(orden.begin(), orden.end(), [](const Hecha& a, const Hecha& b) {
+        if (a.fin != b.fin) return a.fin < b.fin;
+        return a.nota + a.cuerpo < b.nota + b.cuerpo;
+    });
     float total = 0;
     int k = 0;
-    for (const auto& nota : *g->notas) {
+    for (const Hecha& h : orden) {
         float mult = Multiplicador(rules->BonusSegunCombo(k + 1));
-        total += porcentaje * static_cast<float>(PuntosPorNota()[nota->Tipo()]) * mult +
-                 porcentaje * (static_cast<float>(nota->duracion) * cola) * mult;
+        total += h.nota * mult + h.cuerpo * mult;
         ++k;
     }
     return total;

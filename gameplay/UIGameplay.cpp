@@ -421,6 +421,8 @@ void UIGameplay::DesactivarBtnPausa() {
 
 void UIGameplay::ActivarBtnPausa() {
     if (GameObject* win = popUpGano.Get(); win && win->activeSelf()) return;
+    // Called 3 s after a rewind: the level may have been lost or won meanwhile.
+    if (MngGameplay* g = Gameplay(); g && (g->perdiste || g->ganaste)) return;
     if (GlobalData::ModoDeNivel() == LevelMode::Online) return;  // online plays without pause
     botonPausaVisible_ = true;
     MostrarDe(botonPausa, true);

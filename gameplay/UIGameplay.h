@@ -17,6 +17,7 @@
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "services/TextUserName.h"
 
 namespace game {
 
@@ -52,7 +53,7 @@ public:
     Ref<UIPopLose> popUpPerdio;
 
     // Score line.
-    Ref<platform::Text> mainUserText;
+    Ref<TextUserName> mainUserText;  // the player's display name
     Ref<platform::Slider> sliderVida;
     Ref<platform::Image> sliderVidaFill, logoZun;
     Ref<platform::Text> textLevelName, textPuntos;

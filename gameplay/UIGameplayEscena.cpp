@@ -168,6 +168,11 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
     });
     slider->SetValueWithoutNotify(1);
     GameObject* estrellas = Colocado("Estrellas", contScore, kArribaIzq, {0, -194}, {400, 50});
+    // The player's name under the stars.
+    platform::Text* nombreTexto =
+        Texto("NombreJugador", contScore, kArribaIzq, {0, -248}, {400, 30}, 22, TextAnchor::MiddleLeft);
+    auto* nombreJugador =
+        nombreTexto->gameObject()->AddComponentWith<TextUserName>([&](TextUserName& t) { t.text = nombreTexto; });
     auto controladorEstrella = ControladorEstrella();
     std::vector<Ref<platform::Image>> rellenos;
     for (int i = 0; i < 5; ++i) {
@@ -467,6 +472,7 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
         ui.sliderVidaFill = fill;
         ui.textLevelName = levelName;
         ui.textPuntos = puntos;
+        ui.mainUserText = nombreJugador;
         ui.textCombo = combo;
         ui.textBonus = bonus;
         ui.textComboLabel = comboLabel;

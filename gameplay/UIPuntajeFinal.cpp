@@ -163,9 +163,7 @@ int UIPuntajeFinal::PuntajeDeNotas(const LevelData::ListaDeNotas& notas, const D
 
 LevelResult UIPuntajeFinal::Fusionar(const LevelResult& nuevo, const LevelResult& guardado) {
     bool mejor = nuevo.puntajeFinal > guardado.puntajeFinal;
-    // The precision, combo and counts stay those of the best play, so a worse
-    // replay does not overwrite them.
-    LevelResult r = mejor ? nuevo : guardado;
+    LevelResult r = nuevo;
     r.completado = true;
     r.levelID = guardado.levelID.empty() ? nuevo.levelID : guardado.levelID;
     r.cantEstrellasFloat = nuevo.cantEstrellasFloat > guardado.cantEstrellasFloat ? nuevo.cantEstrellasFloat
@@ -173,7 +171,6 @@ LevelResult UIPuntajeFinal::Fusionar(const LevelResult& nuevo, const LevelResult
     r.puntajeFinal = mejor ? nuevo.puntajeFinal : guardado.puntajeFinal;
     r.chestOpened = guardado.chestOpened || nuevo.chestOpened;
     r.enNube = mejor ? false : guardado.enNube;
-    r.cantidadNotasPorPrecision = nuevo.cantidadNotasPorPrecision;  // this screen's table
     return r;
 }
 
@@ -533,8 +530,9 @@ void UIPuntajeFinal::RewardClosed(bool chestOpened) {
             resultado.chestOpened = true;
             nivel->GuardarResultados(resultado);
         }
-    // The chest is done: a top-ten position that arrives later shows its popup.
-    hasToShowPopPremio = false;
+    // `hasToShowPopPremio` stays set for the life of the screen: a top-ten
+    // position that arrives after the chest closed only shows its number, as
+    // the results animation has already started here.
     if (hasToShowPopRanking) {
         hasToShowPopRanking = false;
         if (PopRanking* r = popRanking.Get(); r && GlobalData::ModoDeNivel() != LevelMode::Online) {
@@ -558,6 +556,11 @@ void UIPuntajeFinal::DoAnimation() {
                 if (UIPuntajeFinal* s = self.Get()) s->DoAnimation();
             };
             p->OpenPopUpConfirm(LanguageManager::Trad("review_popup"), seguir, seguir);
+            // The back key, or another dialog taking its place, closes the
+            // question without an answer: that counts as "no", or the screen
+            // would never go on.
+            if (PopupBase* pregunta = p->GetPopup(PopupName::CONFIRMATION); pregunta && pregunta->isOpened)
+                StartCoroutine(SeguirAlCerrar(pregunta, pregunta->Openings()));
             return;
         }
     animacionIniciada_ = true;
@@ -570,6 +573,14 @@ void UIPuntajeFinal::DoAnimation() {
         MostrarDe(btnNoTriplicar, true);
         triplicateTimerCor = StartCoroutine(TriplicateTimerCorroutine(segundosTriplicar));
     }
+}
+
+platform::Routine UIPuntajeFinal::SeguirAlCerrar(platform::Ref<PopupBase> pregunta, int apertura) {
+    while (PopupBase* p = pregunta.Get()) {
+        if (!p->isOpened || p->Openings() != apertura) break;
+        co_await platform::NextFrame{};
+    }
+    DoAnimation();  // nothing when an answer has already gone on
 }
 
 std::vector<Animator*> UIPuntajeFinal::AnimatorsEstrellas() {

@@ -19,6 +19,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
+#include "services/PopupBase.h"
 
 namespace game {
 
@@ -145,8 +146,10 @@ public:
     static int MonedasGanadas(float dificultadEstrellas, float puntos, float puntajeMaximo, bool reduce);
     // The level's score from its judged notes.
     static int PuntajeDeNotas(const LevelData::ListaDeNotas& notas, const DefinicionDePuntajesCombosEtc& rules);
-    // The stored best after this play: the best stars and score each; the cloud
-    // flag kept only while the stored score is not beaten.
+    // The stored result after this play: the best stars and score each, the
+    // chest once opened stays opened, the cloud flag kept only while the stored
+    // score is not beaten; precision, maximum combo and the grade counts are this
+    // play's, even when worse.
     static LevelResult Fusionar(const LevelResult& nuevo, const LevelResult& guardado);
     bool AnimacionIniciada() const { return animacionIniciada_; }
     bool Reclamado() const { return reclamado_; }
@@ -162,6 +165,7 @@ private:
     void ChallengeBranch();
     void CustomBranch();
     platform::Routine CheckRankingSubmitRequest(std::string leaderboardId);
+    platform::Routine SeguirAlCerrar(platform::Ref<PopupBase> pregunta, int apertura);
     platform::Routine CheckRankingPositionRequest(std::string leaderboardId);
     bool RespuestaPara(const std::string& leaderboardId) const;
     void MostrarPosicion(int p);

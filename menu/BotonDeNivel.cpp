@@ -73,7 +73,7 @@ void BotonDeNivel::Jugable(bool value) {
 
 void BotonDeNivel::IndiceDeMentirita(int value) {
     _indiceDeMentirita = value;
-    if (platform::Text* t = numeroRenderer.Get()) t->text = std::to_string(value + 1);
+    if (platform::Text* t = numeroRenderer.Get()) t->text = std::to_string(static_cast<long long>(value) + 1);
 }
 
 platform::Vector2 BotonDeNivel::Posicion() const {

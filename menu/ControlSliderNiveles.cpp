@@ -115,8 +115,8 @@ void ControlSliderNiveles::ActualizarPosiciones(float offset) {
         return;
     }
     int e = nivelesExtraPorLado;
-    int a = GlobalData::NivelDeCampaniaActualIndex();
     int count = CampaniaCount();
+    int a = Enfocado(count);
     int centro = (2 * e + 3) / 2;
     for (int p = 0; p < n; ++p) {
         BotonDeNivel* slot = SlotEnPosicion(p);
@@ -138,8 +138,14 @@ void ControlSliderNiveles::ActualizarPosiciones(float offset) {
     }
 }
 
+// The stored position as the campaign can show it: a damaged save may hold any
+// int, and the layout and moves add to it.
+int ControlSliderNiveles::Enfocado(int count) {
+    return std::clamp(GlobalData::NivelDeCampaniaActualIndex(), 0, std::max(0, count - 1));
+}
+
 void ControlSliderNiveles::Navegar(int dir) {
-    int a = GlobalData::NivelDeCampaniaActualIndex();
+    int a = Enfocado(CampaniaCount());
     if (navegando || a + dir < 0 || a + dir >= CampaniaCount()) return;
     GlobalData::NivelDeCampaniaActualIndex(a + dir);
     slide_ = StartCoroutine(Deslizar(dir));

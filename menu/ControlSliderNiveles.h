@@ -64,6 +64,7 @@ private:
     platform::Routine Inicializar();
     platform::Routine Deslizar(int dir);
     int CampaniaCount() const;
+    static int Enfocado(int count);
 
     float speed = 1;
     int direction = 0;

@@ -151,6 +151,14 @@ void DailyRewardManager::OnDestroy() {
 }
 
 void DailyRewardManager::Start() {
+    SetUp();
+    StartTexts();
+    CheckTime();
+}
+
+void DailyRewardManager::SetUp() {
+    if (setUp_) return;
+    setUp_ = true;
     if (platform::Animator* a = _openButtonAnimator.Get()) a->SetEnabled(false);
     Show(_duplicateContainer, false);
     _rewardIndex = GlobalData::dailyRewardIndex;
@@ -161,19 +169,21 @@ void DailyRewardManager::Start() {
         cell->DeactivateButton(static_cast<int>(i) < _rewardIndex);
     }
     if (_rewardIndex >= static_cast<int>(_rewardButtons.size()) || _rewardIndex < 0) _rewardIndex = 0;
-    StartTexts();
+    if (!ClockValid()) ShowOffline();
+}
+
+bool DailyRewardManager::CheckTime() {
+    SetUp();
+    // Nothing is claimable until the server clock answers.
+    if (!timeChecked && ClockValid()) {
+        timeChecked = true;
+        SetRemainingTime();
+    }
+    return timeChecked;
 }
 
 void DailyRewardManager::Update() {
-    if (!timeChecked) {
-        // Nothing is claimable until the server clock answers.
-        if (ClockValid()) {
-            timeChecked = true;
-            SetRemainingTime();
-        }
-        return;
-    }
-    if (!hasToWait) return;
+    if (!CheckTime() || !hasToWait) return;
     _remainingTime -= platform::Time::deltaTime();
     if (_remainingTime <= 0) {
         ActivateNextReward();

@@ -95,6 +95,10 @@ public:
     // `hasToWait` says nothing.
     bool timeChecked = false;
     bool HasToWait() const { return hasToWait; }
+    // Sets the calendar up (once) and, when the server clock is valid and the
+    // wait is not known yet, computes it now. True once the wait is known. The
+    // hub asks this in its own start, whichever of the two starts first.
+    bool CheckTime();
 
     void OpenPopUp();
     void ClosePopUp();
@@ -123,6 +127,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    void SetUp();
     void SetRemainingTime();
     void ActivateNextReward();
     void ShowOffline();
@@ -141,6 +146,7 @@ private:
     int _lastRewardIndex = 0;
     // A claim not yet doubled; one double per claim.
     bool _canDouble = false;
+    bool setUp_ = false;
     std::vector<platform::ScopedListener<>> clicks_;
 };
 

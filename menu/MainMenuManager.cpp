@@ -32,8 +32,11 @@ const std::string kFirstTime = "firstTime";
 constexpr int kBadgeEntries = 4;
 constexpr float kBackKeyDelay = 0.15f;
 
-// The version of the challenge catalogue in force.
-int ChallengesVersion() { return 0; }
+// The version of the challenge catalogue in force: a new version shows the badge again.
+int ChallengesVersion() {
+    const ChallengesList* list = GlobalData::Challenges();
+    return list ? list->challengesVersion : 0;
+}
 
 std::string NewIconChallengeKey() { return "challenge_" + std::to_string(ChallengesVersion()); }
 
@@ -179,9 +182,10 @@ void MainMenuManager::ShowOpeningMessages() {
         if (AnnouncementsManager* news = _announcements.Get()) news->OpenPopup();
         UpdateNews(false);
     }
-    // The calendar's wait means something only once it has server time.
+    // The calendar's wait means something only once it has server time; the
+    // calendar may not have started yet, so it is asked to work it out now.
     DailyRewardManager* daily = DailyRewardManager::Instance();
-    if (!showedDaily && !messageShowed && daily && daily->timeChecked && !daily->hasToWait && FirstTime() >= 1) {
+    if (!showedDaily && !messageShowed && daily && FirstTime() >= 1 && daily->CheckTime() && !daily->HasToWait()) {
         messageShowed = true;
         showedDaily = true;
         daily->OpenPopUp();

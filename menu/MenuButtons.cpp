@@ -4,6 +4,7 @@
 #include "core/state/GlobalData.h"
 #include "menu/ZunMeshReferences.h"
 #include "platform/engine/Log.h"
+#include "platform/hosted/UrlOpener.h"
 #include "services/AudioManager.h"
 #include "services/LanguageManager.h"
 #include "services/PopupsManager.h"
@@ -26,9 +27,8 @@ void BtnExteralLink::OpenLink() {
     const int i = static_cast<int>(linkUrl);
     if (i < 0 || i >= static_cast<int>(arrayLinks.size())) return;
     const std::string& url = arrayLinks[static_cast<size_t>(i)];
-    openedUrls.push_back(url);
     platform::Log::Message("Abrir {0}", url);
-    if (openUrl) openUrl(url);
+    if (!platform::UrlOpener::Current().Open(url)) platform::Log::Warning("No se pudo abrir {0}", url);
 }
 
 void BtnOnline::OnClick() {

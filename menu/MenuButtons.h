@@ -26,11 +26,6 @@ public:
     static inline const std::string LINK_EVENT = "https://tickets.example.com/featured-artist-live";
     static inline const std::string LINK_WENDMOOR = "https://shop.example.com/clothing-brand";
 
-    // The platform's browser: hosted builds have none, so the address is kept
-    // for the developer and passed to a front end that can open it.
-    static inline std::function<void(const std::string&)> openUrl;
-    static inline std::vector<std::string> openedUrls;
-
     BtnExteralLink() {
         wantsUpdate_ = false;
         wantsLateUpdate_ = false;

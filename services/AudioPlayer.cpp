@@ -53,9 +53,11 @@ void AudioPlayer::FadeAudio(bool fade) {
             if (source) source->Pause();
         });
     } else {
-        // Resumed first, so the way back is heard rising.
-        _myAudioSource->UnPause();
-        fade_ = platform::Tweens::To(get, set, _originalVolume, kFadeSeconds).SetUpdate(true);
+        // Up to the row's volume, then resumed: a paused source stays silent
+        // for the fade and comes back at its volume.
+        fade_ = platform::Tweens::To(get, set, _originalVolume, kFadeSeconds).SetUpdate(true).OnComplete([source] {
+            if (source) source->UnPause();
+        });
     }
 }
 

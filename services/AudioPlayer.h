@@ -26,8 +26,8 @@ public:
     void Stop();
     void VolumeOff();
     void ToggleMute(bool mute);
-    // True: down to silence in 0.7 s, then paused. False: resumed, then up to
-    // the row's volume in 0.7 s. A new fade replaces one under way.
+    // True: down to silence in 0.7 s, then paused. False: up to the row's
+    // volume in 0.7 s, then resumed. A new fade replaces one under way.
     void FadeAudio(bool fade);
 
     const std::optional<AudioData>& ActiveAudioData() const { return _activeAudioData; }

@@ -1,6 +1,7 @@
 #pragma once
 // The terms agreement. Its text is the scene's; yes runs the caller's action,
-// which decides what comes next.
+// which decides what comes next, and no closes the dialog. The two buttons
+// answer independently: a yes whose action opens nothing leaves no usable.
 #include <functional>
 
 #include "platform/ui/Text.h"
@@ -13,16 +14,8 @@ public:
     platform::Ref<platform::Text> menuText;
     std::function<void()> confirmed;
 
-    void OnConfirmation() {
-        if (!TakeAction()) return;
-        PlayClick();
-        if (confirmed) confirmed();
-    }
-    void OnDenegate() {
-        if (!TakeAction()) return;
-        PlayClick();
-        CloseIfStillOpen(Openings());
-    }
+    void OnConfirmation();
+    void OnDenegate();
 };
 
 }  // namespace game

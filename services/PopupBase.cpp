@@ -52,12 +52,4 @@ void PopupBase::CloseIfStillOpen(int opening) {
         ClosePopup();
 }
 
-void PopupBase::RunClosingAction(const std::function<void()>& action) {
-    if (!action) return;
-    if (PopupsManager* layer = PopupsManager::Instance(); layer && layer->Displacing())
-        layer->RunAfterOpen(action);
-    else
-        action();
-}
-
 }  // namespace game

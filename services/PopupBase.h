@@ -42,16 +42,14 @@ public:
     int Openings() const { return openings_; }
 
 protected:
-    // A button's action runs at most once per opening: true for the first
-    // press since the dialog opened, false for every later one.
+    // For a button whose action may run at most once per opening: true for
+    // the first such press since the dialog opened, false for every later one.
     bool TakeAction();
     // The click every dialog button makes.
     static void PlayClick();
     // Closes this dialog if the same opening is still shown (the action it
     // ran may have replaced it with another dialog, which must stay).
     void CloseIfStillOpen(int opening);
-    // A closing action: run now, or after the open that displaced this dialog.
-    static void RunClosingAction(const std::function<void()>& action);
 
 private:
     int openings_ = 0;

@@ -8,7 +8,10 @@ void PopupMessage::ClosePopup() {
     if (!canBeClosed || !isOpened) return;
     PlayClick();
     PopupBase::ClosePopup();
-    RunClosingAction(doSomething);
+    // Taken out first: the action may open the notice again with a new one.
+    std::function<void()> action = std::move(doSomething);
+    doSomething = nullptr;
+    if (action) action();
 }
 
 void PopupMessage::CloseButton() {

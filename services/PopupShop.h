@@ -1,6 +1,5 @@
 #pragma once
-// The not-enough-currency notice, whose button leads to the shop screen.
-#include "platform/engine/Event.h"
+// The not-enough-currency notice, whose button leads to the menu's shop screen.
 #include "platform/ui/Text.h"
 #include "services/PopupBase.h"
 
@@ -8,18 +7,13 @@ namespace game {
 
 class PopupShop : public PopupBase {
 public:
+    // The menu hub's screen that holds the shop.
+    static constexpr int kShopScreen = 0;
+
     platform::Ref<platform::Text> text;
     platform::Ref<platform::Text> buttonText;
-    // Wired by the menu scene to its hub's shop screen (screen 0).
-    platform::Event<> irALaTienda;
 
-    void GoToShop() {
-        if (!TakeAction()) return;
-        int opening = Openings();
-        PlayClick();
-        irALaTienda.Invoke();
-        CloseIfStillOpen(opening);
-    }
+    void GoToShop();
 };
 
 }  // namespace game

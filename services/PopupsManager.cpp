@@ -69,30 +69,18 @@ bool PopupsManager::Open(PopupName name, const char* trigger, bool closable,
         Log::Error("PopupsManager: la escena no tiene el popup {0}", PopupNameText(name));
         return false;
     }
-    if (PopupBase* last = LastOpenPopup()) {
-        bool outer = displacing_;
-        displacing_ = true;
-        last->ClosePopup();
-        displacing_ = outer;
-    }
+    // The dialog on show gives way first, with its own closing behaviour: a
+    // closable notice runs its action now, before this dialog is filled, so
+    // the dialog the caller asked for is the one that ends up on top.
+    if (PopupBase* last = LastOpenPopup()) last->ClosePopup();
     if (trigger) SetTrigger(trigger);
     PopUpOpened(true);
     if (fill) fill(*popup);
     popup->OpenPopup();
     std::erase_if(openOrder_, [&](const platform::Ref<PopupBase>& r) { return !r || r.Get() == popup; });
     openOrder_.emplace_back(popup);
-
-    // A lock routine left from an earlier open must not lift this one's lock early.
-    if (setClosable) platform::Engine::Current().StopRoutine(setClosable);
+    // Earlier lock routines run on: each writes its own value when it ends.
     setClosable = StartCoroutine(SetClosable(closable, kCloseLockSeconds));
-
-    if (!displacing_) {
-        // The closing actions of the dialogs this open replaced; each may open
-        // another dialog, which then replaces this one in turn.
-        std::vector<std::function<void()>> actions = std::move(afterOpen_);
-        afterOpen_.clear();
-        for (auto& a : actions) a();
-    }
     return true;
 }
 

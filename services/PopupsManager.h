@@ -32,7 +32,8 @@ public:
     bool PopUpOpened() const { return _popUpOpened; }
     void PopUpOpened(bool value);
 
-    // The close lock: CloseLastPopUp acts only while it is true.
+    // The close lock: CloseLastPopUp acts only while it is true. Every open
+    // starts its own lock routine; `setClosable` is the newest one.
     bool canClose = false;
     int setClosable = 0;
 
@@ -79,11 +80,6 @@ public:
     };
     std::vector<Mensaje> abiertos;
 
-    // While an open closes the dialog it replaces, that dialog's closing
-    // action waits until the new dialog is up.
-    bool Displacing() const { return displacing_; }
-    void RunAfterOpen(std::function<void()> action) { afterOpen_.push_back(std::move(action)); }
-
 protected:
     void Awake() override;
     void Update() override;
@@ -104,8 +100,6 @@ private:
     std::vector<platform::Ref<PopupBase>> openOrder_;
     platform::Ref<platform::Animator> _anim;
     bool _popUpOpened = false;
-    bool displacing_ = false;
-    std::vector<std::function<void()>> afterOpen_;
 
     static inline PopupsManager* instance_ = nullptr;
 };

@@ -165,6 +165,7 @@ MenuConstruido ConstruirMenu(GameObject* canvas) {
     static const char* const kTabs[] = {"menu_tab_shop", "menu_tab_wardrobe", "menu_tab_home", "menu_tab_challenges",
                                         "menu_tab_rankings"};
     constexpr int kScreens = 5;
+    constexpr int kShopScreen = 0;
 
     // The tab bar first, so the band lies under the tabs.
     RectTransform* barra = Span("BarraPestanias", canvas, {0, 0}, {1, 0.12f});
@@ -173,12 +174,17 @@ MenuConstruido ConstruirMenu(GameObject* canvas) {
     Box(banda, {0.45f, 0.3f, 0.75f, 1});
     banda->gameObject()->AddComponent<FondoMenu>();
     std::vector<platform::Ref<UIEstadoGenerico>> tabs;
+    // The "new" badge on the challenges tab; the hub hides it after a few entries.
+    constexpr int kChallengesTab = 3;
+    GameObject* nuevoDesafio = nullptr;
     for (int i = 0; i < kScreens; ++i) {
         float x = static_cast<float>(i) / kScreens;
         RectTransform* tab = Span(std::string("Pestania_") + kTabs[i], barra->gameObject(), {x, 0}, {x + 1.0f / kScreens, 1});
         platform::Image* icono = Box(tab, {1, 1, 1, 0.0f}, true);
         tab->gameObject()->AddComponent<platform::Button>();
         KeyLabel(Span("Label", tab->gameObject(), {0, 0}, {1, 1}), 22, kTabs[i]);
+        if (i == kChallengesTab) nuevoDesafio = Box(Span("NuevoDesafio", tab->gameObject(), {0.82f, 0.62f}, {0.92f, 0.9f}),
+                                                    {0.95f, 0.25f, 0.3f, 1})->gameObject();
         tabs.emplace_back(tab->gameObject()->AddComponentWith<UIEstadoGenerico>([&](UIEstadoGenerico& u) {
             u.icono = icono;
             u.cambioDeColor = true;
@@ -203,21 +209,24 @@ MenuConstruido ConstruirMenu(GameObject* canvas) {
         KeyLabel(Span("Titulo", o, {0, 0.85f}, {1, 1}), 40, kTabs[i]);
         if (i == MainMenuManager::kHomeScreen)
             out.carrusel = CrearCarrusel(o, avatar);
-        else
+        else if (i != kShopScreen)  // the shop holds the gem exchange
             KeyLabel(Span("Pronto", o, {0, 0.4f}, {1, 0.6f}), 28, "menu_soon");
         pantallas.emplace_back(o->AddComponent<PantallaMenu>());
+        out.pantallas.push_back(o);
     }
 
-    // The news popup is later work; the hub still offers it.
+    // The news popup's panel and animator are the menu scene's content.
     auto* novedades = GameObject::Create("Novedades", canvas)->AddComponent<AnnouncementsManager>();
     vista->gameObject()->AddComponent<DragRouter>();
     out.hub = vista->gameObject()->AddComponentWith<MainMenuManager>([&](MainMenuManager& m) {
         m._screenSelectors = tabs;
+        m.challengeNew = nuevoDesafio;
         m._activarDesactivarEstos = pantallas;
         m._activoInicial = pantallas[MainMenuManager::kHomeScreen];
         m._screensContainer = contenedor;
         m._announcements = novedades;
     });
+    out.novedades = novedades;
     return out;
 }
 

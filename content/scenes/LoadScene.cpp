@@ -13,9 +13,12 @@
 #include "core/state/SaveManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/ui/EventSystem.h"
+#include "services/AnchoRielesManager.h"
 #include "services/AudioManager.h"
+#include "services/QualityManager.h"
 #include "services/SingletonObject.h"
 #include "services/TransicionManager.h"
+#include "services/TzVibrationManager.h"
 #include "services/UISuperiorManager.h"
 
 namespace game {
@@ -86,6 +89,11 @@ void BuildPersistentServices() {
     root->AddComponent<SingletonObject>();
     GameObject::Create("SaveManager", root)->AddComponent<SaveManager>();
     GameObject::Create("AudioManager", root)->AddComponent<AudioManager>();
+    // Haptics before quality: the quality's first run turns haptics off.
+    GameObject::Create("TzVibrationManager", root)->AddComponent<TzVibrationManager>();
+    GameObject::Create("QualityManager", root)->AddComponent<QualityManager>();
+    GameObject::Create("AnchoRielesManager", root)->AddComponentWith<AnchoRielesManager>(
+        [](AnchoRielesManager& a) { a.values = {"1", "1.5", "2"}; });
     GameObject::Create("AdManager", root)->AddComponent<AdManager>();
     GameObject::Create("AnalyticsManager", root)->AddComponent<AnalyticsManager>();
     GameObject::Create("RemoteConfigMng", root)->AddComponent<RemoteConfigMng>();

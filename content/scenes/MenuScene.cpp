@@ -1,8 +1,12 @@
 #include "content/scenes/MenuScene.h"
 
 #include "content/scenes/ConstruirMenu.h"
+#include "content/scenes/EfectosDeEscena.h"
+#include "content/scenes/MenuContenido.h"
 #include "content/scenes/PopupLayerBuilder.h"
 #include "content/scenes/UiBuilder.h"
+#include "menu/MenuButtons.h"
+#include "platform/anim/AnimatorController.h"
 #include "services/LanguageManager.h"
 #include "services/UISuperiorManager.h"
 #ifdef ZQ_DEVELOPER_TOOLS
@@ -17,9 +21,35 @@ void BuildMenuScene() {
     GameObject* canvas = UiBuilder::Canvas("CanvasMenu", 0);
     UiBuilder::Box(UiBuilder::Fill("Fondo", canvas), {0.1f, 0.09f, 0.18f, 1}, false);
     // Above the hub, clear of the carousel and the top bar.
-    UiBuilder::Label(UiBuilder::Place("Titulo", canvas, {0, 1}, {250, -45}, {460, 80}),
-                     LanguageManager::Trad("menu_title"), 44);
-    ConstruirMenu(canvas);
+    // The title sprays itself in when tapped.
+    RectTransform* titulo = UiBuilder::Place("Titulo", canvas, {0, 1}, {250, -45}, {460, 80});
+    Text* textoTitulo = UiBuilder::Label(titulo, LanguageManager::Trad("menu_title"), 44);
+    UiBuilder::Box(titulo, Color::Clear());
+    Button* botonTitulo = titulo->gameObject()->AddComponent<Button>();
+    auto* animTitulo = titulo->gameObject()->AddComponent<Animator>();
+    {
+        auto c = std::make_shared<AnimatorController>();
+        c->name = "TituloSpray";
+        c->AddState("Idle", 1, true);
+        c->AddState("Spray", 0.8f);
+        c->AddParameter("animar_spray_title", AnimatorParameterType::Trigger);
+        c->AddTransition("", "Spray").If("animar_spray_title").canTransitionToSelf = true;
+        c->AddTransition("Spray", "Idle").ExitTime(1);
+        animTitulo->SetController(c);
+    }
+    titulo->gameObject()->AddComponentWith<TintePorEstado>([&](TintePorEstado& t) {
+        t.animator = animTitulo;
+        t.grafico = textoTitulo;
+        t.estado = "Spray";
+        t.desde = {1, 0.4f, 0.8f, 0.2f};
+        t.hasta = Color::White();
+    });
+    auto* spray = titulo->gameObject()->AddComponentWith<AnimatorEntradaDeDatosSpray>(
+        [&](AnimatorEntradaDeDatosSpray& s) { s.animator = animTitulo; });
+    botonTitulo->onClick.AddListener([ref = Ref<AnimatorEntradaDeDatosSpray>(spray)] {
+        if (ref) ref->Animar();
+    });
+    ConstruirContenidoMenu(canvas, ConstruirMenu(canvas));
 #ifdef ZQ_DEVELOPER_TOOLS
     // The developer tools: never in a release scene.
     auto* tools = canvas->AddComponent<MngDesbloqueo>();

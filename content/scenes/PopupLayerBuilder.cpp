@@ -13,6 +13,7 @@
 #include "services/PopupPaymethod.h"
 #include "services/PopupShop.h"
 #include "services/PopupsManager.h"
+#include "services/SubMenuTextHandler.h"
 
 namespace game {
 
@@ -55,6 +56,17 @@ Text* Body(GameObject* panel, float y, Vector2 size, const std::string& text = "
     return t;
 }
 
+// A question's yes and no buttons, their labels listed to follow the language.
+void YesNo(GameObject* panel, float y, std::function<void()> yes, std::function<void()> no,
+           std::vector<SubMenuTextHandler::TextIdData>& texts) {
+    Button* si = UiBuilder::Button("Si", panel, kCentre, {-130, y}, {220, 70}, LanguageManager::Trad("popup_yes"), kYes,
+                                   std::move(yes));
+    Button* non = UiBuilder::Button("No", panel, kCentre, {130, y}, {220, 70}, LanguageManager::Trad("popup_no"), kNo,
+                                    std::move(no));
+    texts.push_back({UiBuilder::ButtonLabel(si), "popup_yes"});
+    texts.push_back({UiBuilder::ButtonLabel(non), "popup_no"});
+}
+
 template <class T>
 T* Dialog(GameObject* panel) {
     return panel->AddComponent<T>();
@@ -70,6 +82,8 @@ PopupsManager* BuildPopupLayer(GameObject* parent) {
 
     auto T = [](const char* key) { return LanguageManager::Trad(key); };
     std::vector<PopupData> rows;
+    // The fixed labels, kept in the current language.
+    std::vector<SubMenuTextHandler::TextIdData> texts;
 
     GameObject* msgPanel = Panel("PopupMessage", layer, {640, 320});
     auto* msg = Dialog<PopupMessage>(msgPanel);
@@ -85,20 +99,14 @@ PopupsManager* BuildPopupLayer(GameObject* parent) {
     GameObject* confPanel = Panel("PopupConfirm", layer, {640, 320});
     auto* conf = Dialog<PopupConfirm>(confPanel);
     conf->menuText = Body(confPanel, 40, {580, 180});
-    UiBuilder::Button("Si", confPanel, kCentre, {-130, -100}, {220, 70}, T("popup_yes"), kYes,
-                      [conf] { conf->OnConfirmation(); });
-    UiBuilder::Button("No", confPanel, kCentre, {130, -100}, {220, 70}, T("popup_no"), kNo,
-                      [conf] { conf->OnDenegate(); });
+    YesNo(confPanel, -100, [conf] { conf->OnConfirmation(); }, [conf] { conf->OnDenegate(); }, texts);
     rows.push_back({PopupName::CONFIRMATION, conf});
 
     GameObject* adPanel = Panel("PopupComfirmAd", layer, {640, 420});
     auto* ad = Dialog<PopupComfirmAd>(adPanel);
     ad->menuText = Body(adPanel, 130, {580, 120});
     UiBuilder::Box(UiBuilder::Place("Banner", adPanel, kCentre, {0, 0}, {320, 100}), {0.3f, 0.3f, 0.35f, 1}, false);
-    UiBuilder::Button("Si", adPanel, kCentre, {-130, -150}, {220, 70}, T("popup_yes"), kYes,
-                      [ad] { ad->OnConfirmation(); });
-    UiBuilder::Button("No", adPanel, kCentre, {130, -150}, {220, 70}, T("popup_no"), kNo,
-                      [ad] { ad->OnDenegate(); });
+    YesNo(adPanel, -150, [ad] { ad->OnConfirmation(); }, [ad] { ad->OnDenegate(); }, texts);
     rows.push_back({PopupName::CONFIRMATION_AD, ad});
 
     GameObject* shopPanel = Panel("PopupShop", layer, {640, 320});
@@ -125,10 +133,8 @@ PopupsManager* BuildPopupLayer(GameObject* parent) {
     GameObject* agreePanel = Panel("PopupAgreement", layer, {760, 460});
     auto* agree = Dialog<PopupAgreement>(agreePanel);
     agree->menuText = Body(agreePanel, 60, {700, 300}, T("agreement_text"));
-    UiBuilder::Button("Si", agreePanel, kCentre, {-130, -170}, {220, 70}, T("popup_yes"), kYes,
-                      [agree] { agree->OnConfirmation(); });
-    UiBuilder::Button("No", agreePanel, kCentre, {130, -170}, {220, 70}, T("popup_no"), kNo,
-                      [agree] { agree->OnDenegate(); });
+    texts.push_back({agree->menuText, "agreement_text"});
+    YesNo(agreePanel, -170, [agree] { agree->OnConfirmation(); }, [agree] { agree->OnDenegate(); }, texts);
     rows.push_back({PopupName::AGREEMENT, agree});
 
     auto* estilo = layer->AddComponent<EstiloDeAviso>();
@@ -136,6 +142,7 @@ PopupsManager* BuildPopupLayer(GameObject* parent) {
     estilo->textoBoton = UiBuilder::ButtonLabel(ok);
     estilo->arteMonedas = coins->gameObject();
     layer->AddComponent<Animator>()->SetController(LayerController());
+    layer->AddComponentWith<SubMenuTextHandler>([&](SubMenuTextHandler& h) { h._textsToSet = std::move(texts); });
 
     return layer->AddComponentWith<PopupsManager>([&](PopupsManager& m) {
         m._closePopUpImage = dim;

@@ -10,6 +10,8 @@ namespace game {
 namespace {
 // A source this far from the timeline is put back in step (a rewind, a jump).
 constexpr double kDesfaseMaximo = 0.03;
+// Below a sample apart: the time the audio clock itself gave.
+constexpr double kMismoInstante = 1e-6;
 }  // namespace
 
 void SongAudioTrack::Conectar() {
@@ -41,8 +43,9 @@ bool SongAudioTrack::SigueAlAudio() const {
 double SongAudioTrack::Reloj() const {
     platform::Timeline* tl = timeline.Get();
     if (!tl) return 0;
-    if (SigueAlAudio()) return source.Get()->DspTime();
-    return tl->time() + platform::Time::deltaTime() * tl->speed();
+    double t = SigueAlAudio() ? source.Get()->DspTime() : tl->time() + platform::Time::deltaTime() * tl->speed();
+    entregado_ = t;
+    return t;
 }
 
 void SongAudioTrack::Arrancar() {
@@ -67,11 +70,17 @@ void SongAudioTrack::SetTime(double time) {
         return;
     }
     if (time >= s->clip()->length()) return;
-    // Following the audio the two agree by construction; on game time they are
-    // kept in step here.
     if (!s->isPlaying()) {
         Arrancar();
-    } else if (!SigueAlAudio() && std::fabs(s->DspTime() - time) > kDesfaseMaximo) {
+    } else if (SigueAlAudio()) {
+        // The clock gave the audio's time; any other time was set on purpose (a
+        // jump, the song slider, a clear), and the music goes there with it.
+        if (std::fabs(entregado_ - time) > kMismoInstante) {
+            s->SetTime(static_cast<float>(time));
+            entregado_ = time;
+        }
+    } else if (std::fabs(s->DspTime() - time) > kDesfaseMaximo) {
+        // On game time the two drift by rounding; kept in step here.
         s->SetTime(static_cast<float>(time));
     }
 }

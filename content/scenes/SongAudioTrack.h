@@ -35,6 +35,8 @@ protected:
 private:
     void Arrancar();
     int playedListener_ = 0;
+    // The time the clock last gave the timeline.
+    mutable double entregado_ = -1;
 };
 
 }  // namespace game

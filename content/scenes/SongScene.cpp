@@ -128,8 +128,8 @@ void SongScene::Construir(SongData* fallback) {
         // Buttons end short of the hit line, so its markers show whole.
         r.escalaBotonCero = 0.8f;
         r.largoBotones = 0.85f;
-        r.materialesDeBonus = {Color_("notaX2", {0.4f, 1.0f, 0.45f, 1}), Color_("notaX3", {1.0f, 0.85f, 0.25f, 1}),
-                               Color_("notaX4", {1.0f, 0.4f, 0.85f, 1})};
+        r.materialesDeBonus = {Color_("NotaX2", {0.4f, 1.0f, 0.45f, 1}), Color_("NotaX3", {1.0f, 0.85f, 0.25f, 1}),
+                               Color_("NotaX4", {1.0f, 0.4f, 0.85f, 1})};
     });
     gp->gameRielesRenderer = autopista;
     director->AddTimeControlTarget(autopista);

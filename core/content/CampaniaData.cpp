@@ -118,19 +118,18 @@ void CampaniaData::DesbloquearTodo() {
         LevelResult::GuardarData(nivel->resultados, nivel->indice, true);
     }
     if (SaveManager::Instance) SaveManager::Instance->SaveGameData(false);
+    GlobalData::NivelDeCampaniaActualIndex(0);
 }
 
 void CampaniaData::ResetearTodo() {
+    // Memory only: the stored results stay, and the next look-up of a level
+    // reads its stored result back, so memory and save never disagree.
     for (int i = 0; i < Count(); ++i) {
         NivelDeCampania& nivel = *nivelesDeCampania[static_cast<std::size_t>(i)];
         platform::Log::Message("RESETEO NIVEL: " + std::to_string(i) + " " + (nivel.cancion ? nivel.cancion->name : ""));
         nivel.LimpiarResultados();
     }
-    // The stored results go too, or the next look-up would bring them back.
-    if (SaveManager::save) {
-        SaveManager::save->levelData.levelsResults.clear();
-        if (SaveManager::Instance) SaveManager::Instance->SaveGameData(false);
-    }
+    GlobalData::NivelDeCampaniaActualIndex(0);
 }
 
 CampaniaData CampaniaData::FromJson(const Json& j, const SongList* songs) {

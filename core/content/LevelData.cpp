@@ -143,9 +143,10 @@ LevelData LevelData::CrearFromJSON(const std::string& json, SongData* songOrigen
 }
 
 std::optional<LevelData> LevelData::CrearFromJSONSiEsNivel(const std::string& json, SongData* songOrigen) {
-    Json j = Json::parse(json, nullptr, false);
-    if (!j.is_object()) return std::nullopt;
-    return DesdeJson(j, songOrigen);
+    std::string error;
+    std::optional<Json> j = platform::TryParseJson(json, error);
+    if (!j || !j->is_object()) return std::nullopt;
+    return DesdeJson(*j, songOrigen);
 }
 
 LevelData LevelData::DesdeJson(const Json& j, SongData* songOrigen) {

@@ -1,5 +1,6 @@
 #include "core/content/LevelResult.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/state/SaveManager.h"
@@ -9,7 +10,14 @@ namespace game {
 
 using platform::Json;
 
-int LevelResult::CantEstrellas() const { return static_cast<int>(std::floor(cantEstrellasFloat)); }
+namespace {
+
+// NaN fails every comparison, so it lands on 0 too.
+float EstrellasEnRango(float v) { return v >= 0 ? std::min(v, LevelResult::MAX_ESTRELLAS) : 0.0f; }
+
+}  // namespace
+
+int LevelResult::CantEstrellas() const { return static_cast<int>(std::floor(EstrellasEnRango(cantEstrellasFloat))); }
 
 void LevelResult::NotasPorPrecision(const ValorDePrecision* nivelPrecision, int cantNotas) {
     cantidadNotasPorPrecision[nivelPrecision] = cantNotas;
@@ -37,7 +45,7 @@ LevelResult LevelResult::FromJsonText(const std::string& text) {
     r.chestOpened = platform::JsonBool(*j, "chestOpened");
     r.enNube = platform::JsonBool(*j, "enNube");
     r.puntajeFinal = platform::JsonInt(*j, "puntajeFinal");
-    r.cantEstrellasFloat = platform::JsonGetFloat(*j, "cantEstrellasFloat");
+    r.cantEstrellasFloat = EstrellasEnRango(platform::JsonGetFloat(*j, "cantEstrellasFloat"));
     r.precision = platform::JsonGetFloat(*j, "precision");
     r.maxCombo = platform::JsonInt(*j, "maxCombo");
     return r;

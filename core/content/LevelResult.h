@@ -20,10 +20,15 @@ public:
     // results; a negative index is refused (with a developer error).
     static void GuardarData(LevelResult& resultado, int indice, bool saveFile);
 
+    // A result holds at most five stars.
+    static constexpr float MAX_ESTRELLAS = 5;
+
+    // Whole stars, 0 to MAX_ESTRELLAS.
     int CantEstrellas() const;
     void NotasPorPrecision(const ValorDePrecision* nivelPrecision, int cantNotas);
 
     std::string ToJsonText() const;
+    // Stars out of 0..MAX_ESTRELLAS (a damaged save) read as the nearest bound.
     static LevelResult FromJsonText(const std::string& text);
 
     std::string levelID;

@@ -4,7 +4,6 @@
 #include <bit>
 #include <charconv>
 #include <cstring>
-#include <regex>
 
 #include "platform/engine/Log.h"
 
@@ -17,10 +16,12 @@ namespace {
 
 constexpr size_t kBytesPorNota = 9;
 constexpr size_t kLargoMaximo = 255;
-constexpr std::uint8_t kVersionRegistro = 5;
 // The longest record: version, three full strings, rails, count and every note.
 constexpr size_t kRegistroMaximo = 1 + 3 * (1 + 2 * kLargoMaximo) + 1 + 2 + LevelData::MAX_NOTAS_CUSTOM * kBytesPorNota;
 constexpr size_t kBase64Maximo = (kRegistroMaximo + 2) / 3 * 4;
+// Room for the longest record's link with a few more parameters; anything longer
+// is no link of ours and is not parsed at all.
+constexpr size_t kQueryMaximo = 2 * kBase64Maximo;
 
 // ---- UTF-8 <-> UTF-16 (invalid input becomes U+FFFD) ----
 
@@ -161,8 +162,7 @@ std::string& LinkHost() {
 
 Bytes MngFormats::LevelDataToByteArrayV5(const LevelData& levelData) {
     Bytes out;
-    // The layout written is always this version's, whatever the chart's own version.
-    out.push_back(kVersionRegistro);
+    out.push_back(static_cast<std::uint8_t>(levelData.versformat & 0xFF));
     AppendString(out, levelData.songId);
     AppendString(out, levelData.strAuthor);
     AppendString(out, levelData.strName);
@@ -188,8 +188,8 @@ std::optional<LevelData> MngFormats::ByteArrayToLevelDataV5(const Bytes& in) {
     if (in.empty()) return rechazar("vacio");
     if (in.size() > kRegistroMaximo) return rechazar("demasiado largo");
     size_t at = 0;
+    // Every record is read with this version's layout, whatever its first byte says.
     int version = in[at++];
-    if (version != kVersionRegistro) return rechazar("version desconocida");
     std::string songId, autor, nombre;
     if (!ReadString(in, at, songId) || !ReadString(in, at, autor) || !ReadString(in, at, nombre))
         return rechazar("texto cortado");
@@ -245,11 +245,31 @@ std::map<std::string, std::string> MngFormats::ExtraerParametrosDeQuery(const st
     std::map<std::string, std::string> out;
     size_t q = uri.find('?');
     if (q == std::string::npos) return out;
-    std::string query = uri.substr(q);
-    if (size_t h = query.find('#'); h != std::string::npos) query.resize(h);
-    static const std::regex pattern(R"((\?|\&)([^=&]+)[\=]?([^&]*))", std::regex::icase);
-    for (std::sregex_iterator it(query.begin(), query.end(), pattern), end; it != end; ++it)
-        out.emplace(PercentDecode((*it)[2].str()), PercentDecode((*it)[3].str()));
+    size_t fin = std::min(uri.find('#', q), uri.size());
+    if (fin - q > kQueryMaximo) {
+        Log::Error("Query de enlace demasiado larga ({0} caracteres); se ignora", fin - q);
+        return out;
+    }
+    // One pass: a parameter starts at "?" or "&" and has a name of at least one
+    // character; its value runs to the next "&", so "=" inside it stays.
+    size_t i = q;
+    while (i < fin) {
+        if (uri[i] != '?' && uri[i] != '&') {
+            ++i;
+            continue;
+        }
+        size_t nombre = i + 1, finNombre = nombre;
+        while (finNombre < fin && uri[finNombre] != '=' && uri[finNombre] != '&') ++finNombre;
+        if (finNombre == nombre) {
+            ++i;
+            continue;
+        }
+        size_t valor = finNombre < fin && uri[finNombre] == '=' ? finNombre + 1 : finNombre;
+        size_t finValor = valor;
+        while (finValor < fin && uri[finValor] != '&') ++finValor;
+        out.emplace(PercentDecode(uri.substr(nombre, finNombre - nombre)), PercentDecode(uri.substr(valor, finValor - valor)));
+        i = finValor;
+    }
     return out;
 }
 

@@ -15,10 +15,12 @@ class MngFormats {
 public:
     static constexpr int INTERNAL_BEAT_MODE = 16;
 
-    // Carries the first MAX_NOTAS_CUSTOM notes; the chart itself is left as it is.
+    // Byte 0 is the chart's version (low 8 bits). Carries the first MAX_NOTAS_CUSTOM
+    // notes; the chart itself is left as it is.
     static std::vector<std::uint8_t> LevelDataToByteArrayV5(const LevelData& levelData);
-    // Nothing (with a developer error) for a record that is cut short, too long, of
-    // another version, without rails or with a torn note.
+    // Read with version 5's layout whatever byte 0 says (it becomes the chart's
+    // version). Nothing (with a developer error) for a record that is cut short,
+    // too long, without rails or with a torn note.
     static std::optional<LevelData> ByteArrayToLevelDataV5(const std::vector<std::uint8_t>& bitarrai);
 
     static void SetDynamicLinkHost(const std::string& host);
@@ -26,7 +28,8 @@ public:
     static std::optional<std::string> LevelDataUri(const LevelData& nivel);
     // Nothing (with a developer error) for a link without a valid "base64" record.
     static std::optional<LevelData> UriLevelData(const std::string& uri);
-    // A name given twice keeps its first value.
+    // A name given twice keeps its first value. A query far longer than any share
+    // link gives no parameters (with a developer error).
     static std::map<std::string, std::string> ExtraerParametrosDeQuery(const std::string& uri);
 
     static std::vector<double> ConvertStringBeatTimesToList(const std::string& _text);

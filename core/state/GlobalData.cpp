@@ -23,6 +23,7 @@
 #include "menu/CosasGratisManager.h"
 #include "menu/ZunMeshReferences.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
 #include "platform/store/Preferences.h"
 #include "services/UISuperiorManager.h"
 
@@ -45,6 +46,24 @@ template <class T, class Parse>
 void CargarSiFalta(const char* asset, Parse parse) {
     if (Slot<T>()) return;
     if (std::optional<platform::Json> j = ContentLoader::Load(asset)) Slot<T>() = std::make_shared<T>(parse(*j));
+}
+
+// Old scores above 999999 were cut in memory when the results were loaded; on a
+// version-0 save the cut results are stored too, and the tree marked migrated with
+// them. Otherwise the next save writes version 1 over the uncut scores, and those
+// come back (uncut, and never cut again) in the next session; nor may a second
+// migration cut an already cut score once more.
+void GuardarPuntajesCortados(CampaniaData* campania, int version) {
+    if (!campania || !SaveManager::save) return;
+    bool cortado = false;
+    for (int i = 0; i < campania->Count(); ++i) {
+        if (static_cast<std::size_t>(i) >= SaveManager::save->levelData.levelsResults.size()) break;
+        CampaniaData::NivelDeCampania* nivel = campania->Item(i);
+        if (LevelResult::CargarData(i).puntajeFinal == nivel->Resultados().puntajeFinal) continue;
+        LevelResult::GuardarData(nivel->resultados, i, false);
+        cortado = true;
+    }
+    if (cortado) SaveManager::save->globalData.version = version;
 }
 
 bool Contiene(const std::vector<std::string>& ids, const std::string& id) {
@@ -178,6 +197,11 @@ void GlobalData::NivelDeCampaniaActualIndex(int value) {
 
 void GlobalData::SetOnlineSong(const std::string& id) { currentOnlineSong = GetOnlineSong(id); }
 void GlobalData::SetOnlineSong(int index) { currentOnlineSong = GetOnlineSong(index); }
+void GlobalData::SetRandomOnlineSong() {
+    OnlineSongList* pool = GetOnlineSongList();
+    int count = pool ? pool->GetOnlineSongsAmount() : 0;
+    currentOnlineSong = count > 0 ? pool->GetOnlineSong(platform::Random::Range(0, count)) : nullptr;
+}
 
 SongData* GlobalData::CurrentSong() {
     switch (modoDeNivel) {
@@ -369,6 +393,7 @@ platform::Routine GlobalData::LoadData() {
     CheckLevelsProgress();
     if (SaveManager::save->globalData.version == 0) {
         Paso("CheckObtainedRewards");
+        GuardarPuntajesCortados(Campania(), currentSaveVersion);
         CheckObtainedRewards();
     }
     Paso("CheckPremios");

@@ -108,6 +108,8 @@ public:
     static void CurrentOnlineDifficulty(OnlineDifficulty difficulty) { currentOnlineDifficulty = difficulty; }
     static void SetOnlineSong(const std::string& id);
     static void SetOnlineSong(int index);
+    // A song of the online pool drawn with the game's random generator; none when the pool is empty.
+    static void SetRandomOnlineSong();
 
     // The song of the current play by mode; null when there is none.
     static SongData* CurrentSong();

@@ -46,7 +46,8 @@ void MngSkin::Inicializar() {
 void MngSkin::CambiarRopa(RopaData* data, bool guardarCambio, bool asignarComoRopaActual) {
     if (!data) return;
     if (asignarComoRopaActual) {
-        if (!Actual()) Actual().emplace();
+        // The other categories come from the save first, or they would stay empty.
+        Inicializar();
         (*Actual())[data->categoria] = data;
     }
     if (guardarCambio && SaveManager::save) {

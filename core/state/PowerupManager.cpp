@@ -47,14 +47,17 @@ void PowerupManager::AddShield(int amount) { AddShield(amount, true); }
 
 void PowerupManager::AddShield(int amount, bool active) {
     if (Powerup* s = Shield()) {
-        s->amount = s->amount + amount > maxShields ? maxShields : s->amount + amount;
+        // Summed wide: a damaged save can hold amounts near the int limit.
+        long long total = static_cast<long long>(s->amount) + amount;
+        s->amount = static_cast<int>(std::clamp<long long>(total, 0, std::max(0, maxShields)));
         OnAddShield.Invoke();
         SaveData();
         return;
     }
     // A new stock takes its switch from the saved record, so the off switch
     // reaches "save.dat" at once and survives the next restart.
-    powerUp[PowerUpType::Shield] = std::make_unique<Powerup>(PowerUpType::Shield, std::min(amount, maxShields), active);
+    powerUp[PowerUpType::Shield] =
+        std::make_unique<Powerup>(PowerUpType::Shield, std::clamp(amount, 0, std::max(0, maxShields)), active);
     SaveData();
     OnAddShield.Invoke();
 }
@@ -81,8 +84,10 @@ void PowerupManager::DamageShield() {
 void PowerupManager::SaveData() {
     if (!SaveManager::save) return;
     auto& records = SaveManager::save->powerupData.powerUps;
-    for (const auto& [type, stock] : powerUp) {
-        auto it = std::find_if(records.begin(), records.end(), [&](const PowerUpItemData& r) { return r.powerUpType == type; });
+    for (const auto& entry : powerUp) {
+        const PowerUpType type = entry.first;
+        const Powerup* stock = entry.second.get();
+        auto it = std::find_if(records.begin(), records.end(), [type](const PowerUpItemData& r) { return r.powerUpType == type; });
         if (it == records.end()) {
             records.push_back({type, stock->amount, stock->active});
         } else {

@@ -17,13 +17,33 @@ using platform::Log;
 
 namespace {
 
-std::optional<SaveData> ReadTree(const std::filesystem::path& path, std::string& why) {
-    std::optional<std::vector<std::uint8_t>> bytes = Files::ReadBytes(path);
-    if (!bytes) {
-        why = "cannot be read";
-        return std::nullopt;
+// What a save file on disk turned out to hold.
+struct OnDisk {
+    bool present = false;  // something is at the path, a file or not
+    std::optional<SaveData> tree;
+    std::vector<std::uint8_t> bytes;
+    std::string why;  // when there is no tree
+};
+
+OnDisk ReadTree(const std::filesystem::path& path) {
+    OnDisk found;
+    std::error_code ec;
+    found.present = std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+    if (!found.present) {
+        found.why = "no existe";
+    } else if (!Files::Exists(path)) {
+        found.why = "no es un archivo";
+    } else if (std::optional<std::vector<std::uint8_t>> bytes = Files::ReadBytes(path)) {
+        found.tree = SaveData::FromNrbf(*bytes, &found.why);
+        if (found.tree) found.bytes = std::move(*bytes);
+    } else {
+        found.why = "no se puede leer";
     }
-    return SaveData::FromNrbf(*bytes, &why);
+    return found;
+}
+
+std::string AsideText(const std::optional<std::filesystem::path>& aside) {
+    return aside ? aside->filename().string() : std::string("(no se pudo apartar)");
 }
 
 // Local time as "YYYYMMDD-HHMMSS", for the name of a file kept aside.
@@ -71,68 +91,103 @@ bool SaveManager::CanCloudSave() const {
 bool SaveManager::DataExists() { return !_path.empty() && Files::Exists(_path); }
 
 void SaveManager::StartManager() {
-    if (DataExists()) {
-        LoadGameData();
+    // Writes cut short by a crash leave their temporary files; nothing reads them.
+    int stale = Files::RemoveUnfinishedWrites(_path) + Files::RemoveUnfinishedWrites(BackupPath());
+    if (stale > 0) Log::Warning("Se borraron {0} archivos temporales de escrituras interrumpidas", stale);
+    if (LoadFromDisk()) {
         if (BackendManager::Instance)
             BackendManager::Instance->StartAndLoginIfNecessary(BackendManager::LoginType::StartGameDontLoadData);
         return;
     }
+    // No save to start from: as on a first run, so a fresh tree never logs in by
+    // itself and uploads over the account's cloud copy.
     if (platform::Preferences::HasKey("Email")) {
         if (BackendManager::Instance)
             BackendManager::Instance->currentPopUpToShow = BackendManager::PopUpToShowAtStart::SessionClosed;
         platform::Preferences::DeleteKey("Email");
     }
-    InitializeSaveManager();
+    InitializeFresh(true);
 }
 
-void SaveManager::MakeSave(SaveData tree) { save = std::make_shared<SaveData>(std::move(tree)); }
+void SaveManager::MakeSave(SaveData tree, bool trusted) {
+    save = std::make_shared<SaveData>(std::move(tree));
+    trusted_ = trusted;
+}
 
-void SaveManager::InitializeSaveManager() {
+void SaveManager::InitializeSaveManager() { InitializeFresh(false); }
+
+void SaveManager::InitializeFresh(bool trusted) {
     MakeSave(SaveData(GlobalDataSave{}, CurrencyDataSave{}, RopaDataSave{}, LevelDataSave{}, PetDataSave{},
-                      ChallengeDataSave{}, CodesDataSave{}, PowerUpDataSave{}));
+                      ChallengeDataSave{}, CodesDataSave{}, PowerUpDataSave{}),
+             trusted);
     SaveGameData(false);
     initialized = true;
 }
 
 void SaveManager::LoadGameData() {
-    if (!DataExists()) {
-        InitializeSaveManager();
-        return;
-    }
-    std::string why;
-    if (std::optional<SaveData> tree = ReadTree(_path, why)) {
-        MakeSave(std::move(*tree));
+    if (!LoadFromDisk()) InitializeFresh(true);
+}
+
+bool SaveManager::LoadFromDisk() {
+    OnDisk main = ReadTree(_path);
+    if (main.tree) {
+        MakeSave(std::move(*main.tree), true);
+        onDisk_ = std::move(main.bytes);
+        onDiskTrusted_ = true;
         initialized = true;
-        return;
+        return true;
     }
-    // A damaged file is kept for a look later, never overwritten.
-    std::optional<std::filesystem::path> aside = Files::KeepAside(_path, TimeStamp());
-    std::string asideText = aside ? aside->filename().string() : std::string("(no se pudo apartar)");
-    std::string backupWhy;
-    if (Files::Exists(BackupPath())) {
-        if (std::optional<SaveData> backup = ReadTree(BackupPath(), backupWhy)) {
-            Log::Error("save.dat no se pudo leer ({0}); apartado como {1}; se usa la copia anterior", why, asideText);
-            MakeSave(std::move(*backup));
-            initialized = true;
-            WriteLocal();
-            return;
+    OnDisk backup = ReadTree(BackupPath());
+    if (backup.tree) {
+        MakeSave(std::move(*backup.tree), true);
+        initialized = true;
+        // The good copy is in place before the unusable file moves aside, so a
+        // crash in between still finds a save.
+        Files::Replaced restored = Files::WriteBytesKeepingAside(_path, backup.bytes, TimeStamp());
+        if (main.present) {
+            Log::Error("save.dat no se pudo leer ({0}); apartado como {1}; se usa la copia anterior", main.why,
+                       AsideText(restored.aside));
+        } else {
+            Log::Error("save.dat no existe; se usa la copia anterior");
         }
+        if (restored.written) {
+            onDisk_ = std::move(backup.bytes);
+            onDiskTrusted_ = true;
+        } else {
+            Log::Error("No se pudo reponer {0} con la copia anterior; se reintenta en el proximo guardado", _path.string());
+        }
+        return true;
     }
-    Log::Error("save.dat no se pudo leer ({0}); apartado como {1}; se empieza un save nuevo", why, asideText);
-    InitializeSaveManager();
+    if (!main.present && !backup.present) return false;
+    // Neither holds a save: both are kept for a look later, never overwritten.
+    if (main.present)
+        Log::Error("save.dat no se pudo leer ({0}); apartado como {1}; se empieza un save nuevo", main.why,
+                   AsideText(Files::KeepAside(_path, TimeStamp())));
+    if (backup.present)
+        Log::Error("save.dat.bak no se pudo leer ({0}); apartado como {1}", backup.why,
+                   AsideText(Files::KeepAside(BackupPath(), TimeStamp())));
+    return false;
 }
 
 bool SaveManager::WriteLocal() {
     std::vector<std::uint8_t> bytes = save->ToNrbf();
-    if (bytes.empty()) return false;
-    if (DataExists())
-        if (std::optional<std::vector<std::uint8_t>> previous = Files::ReadBytes(_path))
-            Files::WriteBytes(BackupPath(), *previous);
+    if (bytes.empty()) {
+        Log::Error("No se pudo escribir {0}: el save no se pudo serializar", _path.string());
+        return false;
+    }
+    // The file replaced becomes the backup; a backup that exists is only replaced by
+    // a file of a tree that came from a good load.
+    if (!onDisk_.empty() && (onDiskTrusted_ || !Files::Exists(BackupPath())) &&
+        !Files::WriteBytes(BackupPath(), onDisk_)) {
+        Log::Error("No se pudo escribir {0}", BackupPath().string());
+    }
     if (!Files::WriteBytes(_path, bytes)) {
         // The tree stays in memory; the next save tries again.
         Log::Error("No se pudo escribir {0}", _path.string());
         return false;
     }
+    onDisk_ = std::move(bytes);
+    onDiskTrusted_ = trusted_;
     return true;
 }
 
@@ -245,7 +300,7 @@ platform::Routine SaveManager::DownloadSaveOnCloud(std::function<void()> action)
             keepLocal("el archivo no es un save");
             co_return;
         }
-        MakeSave(std::move(*tree));
+        MakeSave(std::move(*tree), true);
         SaveWithoutCloud();
         initialized = true;
     }

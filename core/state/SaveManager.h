@@ -51,11 +51,26 @@ protected:
 
 private:
     void StartManager();
+    // Reads "save.dat", or the backup in its place when it is missing or unusable
+    // (restoring it as "save.dat"); false, with anything unusable kept aside, when
+    // neither holds a save.
+    bool LoadFromDisk();
+    // A fresh tree, written at once. Trusted when it replaces nothing the player had.
+    void InitializeFresh(bool trusted);
     // Writes the tree to "save.dat", keeping the file it replaces as the backup.
     bool WriteLocal();
-    void MakeSave(SaveData tree);
+    void MakeSave(SaveData tree, bool trusted);
     platform::Routine WaitToSaveCoroutine();
     platform::Routine DownloadSaveOnCloud(std::function<void()> action);
+
+    // The bytes "save.dat" holds, as this run last read or wrote them; empty when
+    // unknown. They become the backup at the next write.
+    std::vector<std::uint8_t> onDisk_;
+    // The tree descends from a good load (or from a first run): only such a tree may
+    // replace a backup that exists, so a fresh tree made in place of the player's
+    // data never pushes out the last good copy of it.
+    bool trusted_ = false;
+    bool onDiskTrusted_ = false;  // the same, for the tree in onDisk_
 };
 
 }  // namespace game

@@ -1,8 +1,11 @@
 #include "platform/engine/Log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <system_error>
 #include <utility>
 
 namespace platform {
@@ -18,7 +21,7 @@ std::vector<SinkSlot>& Sinks() {
     return sinks;
 }
 
-int& PrintLevel() {
+int& PrintLevelSetting() {
     static int level = [] {
         const char* env = std::getenv("ZQ_LOG_LEVEL");
         if (!env) return 0;
@@ -30,18 +33,81 @@ int& PrintLevel() {
     return level;
 }
 
+const char* const kTags[] = {"", "warning: ", "error: "};
+
+// The log file: opened once, flushed per entry so a killed run keeps its last lines.
+class LogFile {
+public:
+    ~LogFile() { Close(); }
+    void Open(const std::filesystem::path& path, std::uintmax_t maxBytes) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Close();
+        path_ = path;
+        max_ = maxBytes;
+        if (path_.empty()) return;
+        std::error_code ec;
+        if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ec);
+        file_ = std::fopen(path_.c_str(), "a");
+        if (!file_) {
+            std::fprintf(stderr, "warning: the log file '%s' cannot be written\n", path_.c_str());
+            return;
+        }
+        std::uintmax_t size = std::filesystem::file_size(path_, ec);
+        written_ = ec ? 0 : size;
+        Rotate();
+    }
+    void Write(const LogEntry& e) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!file_) return;
+        int n = std::fprintf(file_, "%s%s\n", kTags[static_cast<int>(e.level)], e.text.c_str());
+        std::fflush(file_);
+        if (n > 0) written_ += static_cast<std::uintmax_t>(n);
+        Rotate();
+    }
+
+private:
+    void Rotate() {
+        if (!file_ || written_ < max_) return;
+        std::fclose(file_);
+        std::filesystem::path older = path_;
+        older.replace_extension(".1" + path_.extension().string());
+        std::error_code ec;
+        std::filesystem::rename(path_, older, ec);
+        file_ = std::fopen(path_.c_str(), ec ? "w" : "a");
+        written_ = 0;
+    }
+    void Close() {
+        if (file_) std::fclose(file_);
+        file_ = nullptr;
+    }
+    std::mutex mutex_;
+    std::filesystem::path path_;
+    std::uintmax_t max_ = 0, written_ = 0;
+    std::FILE* file_ = nullptr;
+};
+
+LogFile& File() {
+    static LogFile file;
+    return file;
+}
+
 }  // namespace
 
 void Log::Write(LogLevel level, std::string text) {
     LogEntry entry{level, std::move(text)};
     for (const SinkSlot& slot : Sinks()) slot.sink(entry);
-    if (static_cast<int>(level) >= PrintLevel()) {
-        static const char* tags[] = {"", "warning: ", "error: "};
-        std::fprintf(stderr, "%s%s\n", tags[static_cast<int>(level)], entry.text.c_str());
-    }
+    File().Write(entry);
+    if (static_cast<int>(level) >= PrintLevelSetting())
+        std::fprintf(stderr, "%s%s\n", kTags[static_cast<int>(level)], entry.text.c_str());
 }
 
-void Log::SetPrintLevel(int level) { PrintLevel() = level; }
+void Log::SetPrintLevel(int level) { PrintLevelSetting() = level; }
+
+int Log::PrintLevel() { return PrintLevelSetting(); }
+
+void Log::SetFile(const std::filesystem::path& path, std::uintmax_t maxBytes) {
+    File().Open(path, std::max<std::uintmax_t>(maxBytes, 1));
+}
 
 int Log::PushSink(Sink sink) {
     static int next = 1;

@@ -1,5 +1,8 @@
 #pragma once
-// The developer log: three levels, printed to stderr, capturable by tests.
+// The developer log: three levels, printed to stderr, kept in a file when the
+// program asks, capturable by tests.
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -41,6 +44,13 @@ public:
     // Lowest level printed to stderr (captures see everything). Default: Message,
     // or what ZQ_LOG_LEVEL ("message", "warning", "error", "none") says.
     static void SetPrintLevel(int level);
+    static int PrintLevel();
+
+    // Every entry also goes to this file (appended; none when empty). Past
+    // `maxBytes` the file is moved to the same name with ".1" before its
+    // extension (replacing the older one) and begun again, so the two stay small.
+    static void SetFile(const std::filesystem::path& path, std::uintmax_t maxBytes = kDefaultFileBytes);
+    static constexpr std::uintmax_t kDefaultFileBytes = 256 * 1024;
 
     // Stacked sinks: the newest one receives every entry; used by LogCapture.
     static int PushSink(Sink sink);

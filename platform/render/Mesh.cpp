@@ -1,5 +1,6 @@
 #include "platform/render/Mesh.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/Log.h"
@@ -11,9 +12,17 @@ bool Bounds::Contains(Vector3 p) const {
     return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z;
 }
 
-void Mesh::SetVertices(std::vector<Vector3> v) {
+bool Mesh::SetVertices(std::vector<Vector3> v) {
+    // Every reader indexes the vertices by the triangles without a check.
+    int used = 0;
+    for (int i : data_.triangles) used = std::max(used, i + 1);
+    if (static_cast<int>(v.size()) < used) {
+        Log::Error("Mesh '{0}': {1} vertices, but the triangles use {2}", name, v.size(), used);
+        return false;
+    }
     data_.vertices = std::move(v);
     Touch();
+    return true;
 }
 
 void Mesh::SetUVs(std::vector<Vector2> uv) {

@@ -44,9 +44,11 @@ public:
     int vertexCount() const { return static_cast<int>(data_.vertices.size()); }
     const Bounds& bounds() const { return bounds_; }
 
-    void SetVertices(std::vector<Vector3> v);
+    // Fewer vertices than the triangles use are refused with a logged error
+    // (the vertices stay): set the triangles first, or Clear.
+    bool SetVertices(std::vector<Vector3> v);
     void SetUVs(std::vector<Vector2> uv);
-    // Indices out of range are refused with a logged error; the triangles stay.
+    // Indices past the vertices are refused with a logged error; the triangles stay.
     bool SetTriangles(std::vector<int> indices);
     // Empty clears the colours; otherwise one per vertex.
     void SetColors(std::vector<Color> colors);

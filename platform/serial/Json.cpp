@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/engine/Log.h"
 
@@ -36,15 +38,111 @@ T WholeMember(const Json& j, const char* key, T fallback) {
     return fallback;
 }
 
+using Members = Json::object_t::Container;
+
+Members& MembersOf(Json& object) { return object.get_ref<Json::object_t&>(); }
+
+// Builds the tree from the parser's events. Each open object keeps a hash index
+// of its member names, so a member is found or appended in constant time.
+class Builder {
+public:
+    Json root;
+    std::string error;
+
+    bool null() { return Put(Json()); }
+    bool boolean(bool v) { return Put(Json(v)); }
+    bool number_integer(Json::number_integer_t v) { return Put(Json(v)); }
+    bool number_unsigned(Json::number_unsigned_t v) { return Put(Json(v)); }
+    bool number_float(Json::number_float_t v, const std::string&) { return Put(Json(v)); }
+    bool string(std::string& v) { return Put(Json(std::move(v))); }
+    bool binary(Json::binary_t&) { return Fail("binary values are not JSON text"); }
+    bool start_object(std::size_t) { return Open(Json::object()); }
+    bool start_array(std::size_t) { return Open(Json::array()); }
+    bool end_object() { return Close(); }
+    bool end_array() { return Close(); }
+    bool key(std::string& name) {
+        open_.back().key = std::move(name);
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+        return Fail(e.what());
+    }
+
+private:
+    struct Open_ {
+        Json* value;
+        std::string key;  // the member being read, in an object
+        std::unordered_map<std::string, std::size_t> index;
+    };
+    std::vector<Open_> open_;
+
+    bool Fail(std::string why) {
+        if (error.empty()) error = std::move(why);
+        return false;
+    }
+
+    // Where the next value goes: the root, the array's end or the object's member.
+    Json* Slot() {
+        if (open_.empty()) return &root;
+        Open_& o = open_.back();
+        if (o.value->is_array()) {
+            o.value->get_ref<Json::array_t&>().emplace_back();
+            return &o.value->back();
+        }
+        Members& members = MembersOf(*o.value);
+        auto [it, added] = o.index.try_emplace(o.key, members.size());
+        if (!added) return &members[it->second].second;
+        members.emplace_back(std::move(o.key), Json());
+        return &members.back().second;
+    }
+
+    bool Put(Json v) {
+        *Slot() = std::move(v);
+        return true;
+    }
+
+    bool Open(Json container) {
+        if (static_cast<int>(open_.size()) >= kJsonMaxDepth)
+            return Fail("nested deeper than " + std::to_string(kJsonMaxDepth) + " levels");
+        Json* slot = Slot();
+        *slot = std::move(container);
+        open_.push_back({slot, {}, {}});
+        return true;
+    }
+
+    bool Close() {
+        open_.pop_back();
+        return true;
+    }
+};
+
 }  // namespace
 
-std::optional<Json> ParseJson(const std::string& text, const std::string& what) {
+std::optional<Json> TryParseJson(const std::string& text, std::string& error) {
+    Builder builder;
+    bool ok = false;
     try {
-        return Json::parse(text);
-    } catch (const Json::exception& e) {
-        Log::Error("{0}: not valid JSON ({1})", what, e.what());
+        ok = Json::sax_parse(text, &builder);
+    } catch (const std::exception& e) {  // allocation failures and the like
+        builder.error = e.what();
+    }
+    if (!ok) {
+        error = builder.error.empty() ? std::string("not JSON") : builder.error;
         return std::nullopt;
     }
+    return std::move(builder.root);
+}
+
+std::optional<Json> ParseJson(const std::string& text, const std::string& what) {
+    std::string error;
+    std::optional<Json> j = TryParseJson(text, error);
+    if (!j) Log::Error("{0}: not valid JSON ({1})", what, error);
+    return j;
+}
+
+void JsonAppendNew(Json& object, std::string key, Json value) {
+    if (!object.is_object()) object = Json::object();
+    MembersOf(object).emplace_back(std::move(key), std::move(value));
 }
 
 Json JsonFloat(float value) {
@@ -83,9 +181,13 @@ double JsonDouble(const Json& j, const char* key, double fallback) {
     return m && m->is_number() ? m->get<double>() : fallback;
 }
 
+// A number beyond the float range has no float to become (the narrowing would be
+// undefined), so it reads as the fallback.
 float JsonGetFloat(const Json& j, const char* key, float fallback) {
     const Json* m = JsonMember(j, key);
-    return m && m->is_number() ? static_cast<float>(m->get<double>()) : fallback;
+    if (!m || !m->is_number()) return fallback;
+    double v = m->get<double>();
+    return std::fabs(v) <= std::numeric_limits<float>::max() ? static_cast<float>(v) : fallback;
 }
 
 bool JsonBool(const Json& j, const char* key, bool fallback) {

@@ -9,15 +9,26 @@ namespace platform {
 using Json = nlohmann::ordered_json;
 
 // Reads a text, returning nothing (and logging a developer error naming `what`)
-// when it is not JSON.
+// when it is not JSON or nests deeper than kJsonMaxDepth. Time is linear in the
+// text: members are indexed while they are read (a repeated name keeps its first
+// place and its last value), as the ordered type's own parser looks each one up
+// among all the members before it.
+constexpr int kJsonMaxDepth = 128;
 std::optional<Json> ParseJson(const std::string& text, const std::string& what = "json");
+// The same without the log: why the text was refused goes to `error`.
+std::optional<Json> TryParseJson(const std::string& text, std::string& error);
+
+// Appends a member known to be new, without the ordered type's linear search:
+// for writers of large objects whose names are unique by construction.
+void JsonAppendNew(Json& object, std::string key, Json value);
 
 // A float held so that it prints in its shortest form and reads back to the same float.
 Json JsonFloat(float value);
 std::string JsonPretty(const Json& j);   // four-space indent
 std::string JsonCompact(const Json& j);
 
-// Tolerant readers: a missing member or one of another type yields the fallback.
+// Tolerant readers: a missing member, one of another type or one out of the
+// type's range yields the fallback.
 int JsonInt(const Json& j, const char* key, int fallback = 0);
 long long JsonLong(const Json& j, const char* key, long long fallback = 0);
 float JsonGetFloat(const Json& j, const char* key, float fallback = 0);

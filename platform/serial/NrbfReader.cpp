@@ -24,7 +24,16 @@ struct ClassMeta {
     std::string library;
     std::vector<std::string> names;
     std::vector<NrbfMemberType> types;
+    std::size_t cost = 0;  // memory of one object of this class, without its values
 };
+
+// What a value slot, a member and a string take in memory, for the budget.
+constexpr std::size_t kSlotCost = sizeof(NrbfValue);
+constexpr std::size_t kMemberCost = sizeof(NrbfMember);
+
+std::size_t SaturatingAdd(std::size_t a, std::size_t b) {
+    return a > std::numeric_limits<std::size_t>::max() - b ? std::numeric_limits<std::size_t>::max() : a + b;
+}
 
 // A reference read before its target may exist; filled in once the stream is read.
 struct Fixup {
@@ -258,6 +267,7 @@ private:
         std::size_t at = pos_;
         std::int32_t id = ObjectId();
         NrbfValue value(String());
+        Charge(value.AsString()->size(), "string", at);
         Define(id, value, at);
         return value;
     }
@@ -333,8 +343,14 @@ private:
                 std::size_t libAt = pos_;
                 meta->library = Library(I32(), libAt);
             }
+            meta->cost = sizeof(NrbfObject) + meta->name.size() + meta->library.size();
+            for (const std::string& n : meta->names) meta->cost = SaturatingAdd(meta->cost, kMemberCost + n.size());
+            for (const NrbfMemberType& t : meta->types)
+                meta->cost = SaturatingAdd(meta->cost, t.className.size() + t.libraryName.size());
             metas_[id] = meta;
         }
+        // A class reference costs nine bytes however many members it makes.
+        Charge(meta->cost, "object of " + std::to_string(meta->names.size()) + " members", at);
 
         auto object = std::make_shared<NrbfObject>(meta->name, meta->library);
         object->valueType = depth > 0;
@@ -372,12 +388,22 @@ private:
         return object;
     }
 
-    // Claims room for an array's slots against the element budget.
-    void Budget(std::int64_t count, std::size_t at) {
-        if (count > static_cast<std::int64_t>(options_.maxElements - std::min(elements_, options_.maxElements))) {
-            Fail("array of " + std::to_string(count) + " elements is larger than allowed", at);
+    // Claims memory against the budget, before it is taken.
+    void Charge(std::size_t bytes, const std::string& what, std::size_t at) {
+        if (bytes > options_.maxExpandedBytes - std::min(used_, options_.maxExpandedBytes)) {
+            Fail(what + " is larger than allowed", at);
         }
+        used_ += bytes;
+    }
+
+    std::size_t ElementsLeft() const { return options_.maxElements - std::min(elements_, options_.maxElements); }
+
+    // Claims room for an array's slots against both budgets.
+    void Budget(std::uint64_t count, std::size_t at) {
+        std::string what = "array of " + std::to_string(count) + " elements";
+        if (count > ElementsLeft() || count > options_.maxExpandedBytes / kSlotCost) Fail(what + " is larger than allowed", at);
         elements_ += static_cast<std::size_t>(count);
+        Charge(sizeof(NrbfArray) + static_cast<std::size_t>(count) * kSlotCost, what, at);
     }
 
     NrbfArrayPtr ReadArray(RecordType type, int depth) {
@@ -385,7 +411,7 @@ private:
         std::size_t at = pos_;
         auto array = std::make_shared<NrbfArray>();
         std::int32_t id = ObjectId();
-        std::int64_t count = 0;
+        std::uint64_t count = 0;
         if (type == RecordType::BinaryArray) {
             std::size_t shapeAt = pos_;
             std::uint8_t shape = U8();
@@ -404,7 +430,15 @@ private:
             for (std::int32_t i = 0; i < rank; ++i) {
                 std::int32_t length = Count("array length");
                 lengths.push_back(length);
-                count = std::min<std::int64_t>(count * length, std::int64_t{1} << 40);
+                // Every length is within the budget, and so is the product so far,
+                // so the product never overflows.
+                auto n = static_cast<std::uint64_t>(length);
+                if (n > ElementsLeft() || (n != 0 && count > ElementsLeft() / n)) {
+                    Fail("array of " + std::to_string(count) + " x " + std::to_string(n) +
+                             " elements is larger than allowed",
+                         at);
+                }
+                count *= n;
             }
             std::vector<std::int32_t> bounds;
             if (offset) {
@@ -431,17 +465,17 @@ private:
             NrbfPrimitive p = array->elementType.primitive;
             // Every element takes at least a byte, most a fixed size: check before growing.
             std::size_t size = std::max<std::size_t>(nrbf::PrimitiveSize(p), 1);
-            if (static_cast<std::uint64_t>(count) > (bytes_.size() - pos_) / size) {
+            if (count > (bytes_.size() - pos_) / size) {
                 Fail("array of " + std::to_string(count) + " elements runs past the end", at);
             }
             elements.reserve(static_cast<std::size_t>(count));
-            for (std::int64_t i = 0; i < count; ++i) elements.push_back(Primitive(p));
+            for (std::uint64_t i = 0; i < count; ++i) elements.push_back(Primitive(p));
             return array;
         }
-        while (static_cast<std::int64_t>(elements.size()) < count) {
+        while (elements.size() < count) {
             Slot slot = ReadSlot(depth);
             if (slot.kind == Slot::Kind::Nulls) {
-                if (slot.nulls > count - static_cast<std::int64_t>(elements.size())) {
+                if (static_cast<std::uint64_t>(slot.nulls) > count - elements.size()) {
                     Fail("run of nulls runs past the end of the array", slot.offset);
                 }
                 elements.resize(elements.size() + static_cast<std::size_t>(slot.nulls));
@@ -475,13 +509,22 @@ private:
         std::unordered_map<const void*, std::size_t> index;
         for (std::size_t i = 0; i < containers_.size(); ++i) index[ContainerOf(containers_[i].value)] = i;
         std::vector<std::vector<std::size_t>> children(containers_.size());
+        // Each container's own memory and that of the strings it holds, counted once
+        // per place that holds them.
+        std::vector<std::size_t> own(containers_.size(), 0);
         auto link = [&](std::size_t from, const NrbfValue& to) {
-            if (const void* c = ContainerOf(to)) children[from].push_back(index.at(c));
+            if (const void* c = ContainerOf(to)) {
+                children[from].push_back(index.at(c));
+            } else if (const std::string* text = to.AsString()) {
+                own[from] = SaturatingAdd(own[from], text->size());
+            }
         };
         for (std::size_t i = 0; i < containers_.size(); ++i) {
             if (NrbfObjectPtr o = containers_[i].value.AsObject()) {
+                own[i] = sizeof(NrbfObject) + o->members.size() * kMemberCost;
                 for (const NrbfMember& m : o->members) link(i, m.value);
             } else if (NrbfArrayPtr a = containers_[i].value.AsArray()) {
+                own[i] = sizeof(NrbfArray) + a->elements.size() * kSlotCost;
                 for (const NrbfValue& v : a->elements) link(i, v);
             }
         }
@@ -490,7 +533,7 @@ private:
                                                   : static_cast<const void*>(fixups_[k].array);
             link(index.at(owner), *targets[k]);
         }
-        CheckAcyclic(children);
+        CheckAcyclic(children, own);
         auto root = defined_.find(rootId);
         if (root == defined_.end()) Fail("root object id " + std::to_string(rootId) + " is not defined", 1);
 
@@ -506,7 +549,9 @@ private:
     }
 
     // Depth-first without recursion: a damaged stream may chain any number of objects.
-    void CheckAcyclic(const std::vector<std::vector<std::size_t>>& children) const {
+    // Also bounds what each container expands to with everything it holds, shared
+    // values counted at every use (a tree of records copied from it).
+    void CheckAcyclic(const std::vector<std::vector<std::size_t>>& children, std::vector<std::size_t> expanded) const {
         enum : std::uint8_t { Unseen, Open, Done };
         std::vector<std::uint8_t> state(children.size(), Unseen);
         std::vector<int> height(children.size(), 1);
@@ -529,10 +574,17 @@ private:
                     }
                     continue;
                 }
-                for (std::size_t child : children[node]) height[node] = std::max(height[node], height[child] + 1);
+                for (std::size_t child : children[node]) {
+                    height[node] = std::max(height[node], height[child] + 1);
+                    expanded[node] = SaturatingAdd(expanded[node], expanded[child]);
+                }
                 if (height[node] > options_.maxDepth) {
                     throw ReadError("object id " + std::to_string(containers_[node].id) + " holds objects nested deeper than " +
                                     std::to_string(options_.maxDepth));
+                }
+                if (expanded[node] > options_.maxExpandedBytes) {
+                    throw ReadError("object id " + std::to_string(containers_[node].id) + " expands to more than " +
+                                    std::to_string(options_.maxExpandedBytes) + " bytes with its shared values");
                 }
                 state[node] = Done;
                 stack.pop_back();
@@ -544,6 +596,7 @@ private:
     NrbfReadOptions options_;
     std::size_t pos_ = 0;
     std::size_t elements_ = 0;
+    std::size_t used_ = 0;  // memory claimed so far
     std::unordered_map<std::int32_t, std::string> libraries_;
     std::unordered_map<std::int32_t, std::shared_ptr<ClassMeta>> metas_;
     std::unordered_map<std::int32_t, NrbfValue> defined_;

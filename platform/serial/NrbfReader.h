@@ -14,6 +14,10 @@ namespace platform {
 struct NrbfReadOptions {
     // Array slots made in all (runs of nulls cost no bytes, so they need a bound).
     std::size_t maxElements = std::size_t{1} << 24;
+    // Memory the graph may take, counting every shared value once more at each place
+    // that holds it, as the plain records copied from it would: a few bytes of null
+    // runs, class references or string references must not grow into gigabytes.
+    std::size_t maxExpandedBytes = std::size_t{16} << 20;
     // Longest chain of objects and arrays holding one another.
     int maxDepth = 512;
 };

@@ -62,6 +62,53 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
+namespace {
+
+// Length of the start of a sequence that could still have been well formed (at
+// least 1), for a text whose first sequence is not.
+std::size_t BrokenSequenceLength(std::string_view text) {
+    auto lead = static_cast<unsigned char>(text[0]);
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 1;
+    }
+    std::size_t n = 1;
+    for (; n < length && n < text.size(); ++n) {
+        auto b = static_cast<unsigned char>(text[n]);
+        if (b < (n == 1 ? low : 0x80) || b > (n == 1 ? high : 0xBF)) break;
+    }
+    return n;
+}
+
+}  // namespace
+
+std::string ReplaceInvalidUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        std::size_t n = Utf8SequenceLength(text);
+        if (n == 0) {
+            n = BrokenSequenceLength(text);
+            out += "\xEF\xBF\xBD";
+        } else {
+            out.append(text.substr(0, n));
+        }
+        text.remove_prefix(n);
+    }
+    return out;
+}
+
 void ByteWriter::String(std::string_view s) {
     auto length = static_cast<std::uint32_t>(s.size());
     while (length >= 0x80) {

@@ -47,6 +47,9 @@ std::size_t PrimitiveSize(NrbfPrimitive p);
 // or 0 when it is not one (overlong forms, surrogates, beyond U+10FFFF).
 std::size_t Utf8SequenceLength(std::string_view text);
 bool IsValidUtf8(std::string_view text);
+// The text with each ill-formed part replaced by U+FFFD, as the JSON writer does: a
+// broken sequence counts as one, and the byte that broke it starts anew.
+std::string ReplaceInvalidUtf8(std::string_view text);
 
 class ByteWriter {
 public:

@@ -70,9 +70,19 @@ private:
         return nextId_++;
     }
 
+    // Names come from code and must be right.
     void Text(std::string_view s, const std::string& context) {
         if (!nrbf::IsValidUtf8(s)) throw WriteError(context + ": text is not UTF-8");
         out_.String(s);
+    }
+    // String values may come from anywhere (a name from the back end, say): one bad
+    // byte must not cost the whole graph, so it is written as U+FFFD.
+    void Value(std::string_view s) {
+        if (nrbf::IsValidUtf8(s)) {
+            out_.String(s);
+        } else {
+            out_.String(nrbf::ReplaceInvalidUtf8(s));
+        }
     }
 
     // Writes the library record the first time a library is named.
@@ -123,7 +133,7 @@ private:
         if (const NrbfString* s = value.As<NrbfString>()) {
             out_.Record(RecordType::BinaryObjectString);
             out_.I32(id);
-            Text(**s, "root string");
+            Value(**s);
         } else if (NrbfObjectPtr object = value.AsObject()) {
             WriteObject(*object, id, 0);
         } else if (NrbfArrayPtr array = value.AsArray()) {
@@ -227,7 +237,7 @@ private:
         if (const std::string* s = value.AsString()) {
             out_.Record(RecordType::BinaryObjectString);
             out_.I32(id);
-            Text(*s, context);
+            Value(*s);
             return;
         }
         pending_.emplace_back(value, id);

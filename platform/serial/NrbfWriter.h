@@ -19,8 +19,9 @@ struct NrbfWriteResult {
 class NrbfWriter {
 public:
     // The root is an object, an array or a string. Fails (with an error naming the
-    // member) on values that do not match their declared type, strings that are not
-    // UTF-8 and value types nested in themselves.
+    // member) on values that do not match their declared type, names that are not
+    // UTF-8 and value types nested in themselves. String values that are not UTF-8
+    // are written with each broken sequence replaced by U+FFFD.
     static NrbfWriteResult Write(const NrbfValue& root);
 };
 

@@ -76,18 +76,19 @@ void SyncFolder(const fs::path& folder) {
     ::close(fd);
 }
 
-// Temporary file beside the target (mkstemp makes it 0600), synced, then renamed
-// over the target: readers see the old file or the new one, never a part.
-bool WriteAtomically(const fs::path& path, const char* data, size_t size) {
-    fs::path full = DataFolder::Resolve(path);
-    if (full.empty()) return false;
+// The name of the temporary files of writes to a file: hidden, beside it.
+std::string TempPrefix(const fs::path& full) { return "." + full.filename().string() + ".tmp-"; }
+
+// A temporary file beside the target (mkstemp makes it 0600) holding data, synced;
+// empty (with a logged error) when it cannot be made.
+std::string WriteTemp(const fs::path& full, const char* data, size_t size) {
     fs::path folder = full.parent_path();
-    if (!Files::CreateFolder(folder)) return false;
-    std::string temp = (folder / ("." + full.filename().string() + ".tmp-XXXXXX")).string();
+    if (!Files::CreateFolder(folder)) return {};
+    std::string temp = (folder / (TempPrefix(full) + "XXXXXX")).string();
     int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         Log::Error("Cannot write {0}: {1}", full.string(), ErrnoText());
-        return false;
+        return {};
     }
     bool ok = WriteAllFd(fd, data, size) && ::fsync(fd) == 0;
     std::string error = ok ? "" : ErrnoText();
@@ -95,17 +96,42 @@ bool WriteAtomically(const fs::path& path, const char* data, size_t size) {
         ok = false;
         error = ErrnoText();
     }
-    if (ok && ::rename(temp.c_str(), full.c_str()) != 0) {
-        ok = false;
-        error = ErrnoText();
-    }
     if (!ok) {
+        ::unlink(temp.c_str());
+        Log::Error("Cannot write {0}: {1}", full.string(), error);
+        return {};
+    }
+    return temp;
+}
+
+// Renames a finished temporary file over the target: readers see the old file or
+// the new one, never a part.
+bool CommitTemp(const std::string& temp, const fs::path& full) {
+    if (::rename(temp.c_str(), full.c_str()) != 0) {
+        std::string error = ErrnoText();
         ::unlink(temp.c_str());
         Log::Error("Cannot write {0}: {1}", full.string(), error);
         return false;
     }
-    SyncFolder(folder);
+    SyncFolder(full.parent_path());
     return true;
+}
+
+bool WriteAtomically(const fs::path& path, const char* data, size_t size) {
+    fs::path full = DataFolder::Resolve(path);
+    if (full.empty()) return false;
+    std::string temp = WriteTemp(full, data, size);
+    return !temp.empty() && CommitTemp(temp, full);
+}
+
+// The first free name for keeping full aside.
+fs::path AsideName(const fs::path& full, const std::string& label) {
+    std::error_code ec;
+    for (int n = label.empty() ? 1 : 0;; ++n) {
+        fs::path aside = full;
+        aside += ".damaged-" + (label.empty() ? std::to_string(n) : n == 0 ? label : label + "-" + std::to_string(n));
+        if (!fs::exists(fs::symlink_status(aside, ec))) return aside;
+    }
 }
 
 template <class Bytes>
@@ -247,17 +273,61 @@ std::optional<fs::path> KeepAside(const fs::path& path, const std::string& label
     fs::path full = DataFolder::Resolve(path);
     std::error_code ec;
     if (full.empty() || !fs::exists(fs::symlink_status(full, ec))) return std::nullopt;
-    for (int n = label.empty() ? 1 : 0;; ++n) {
-        fs::path aside = full;
-        aside += ".damaged-" + (label.empty() ? std::to_string(n) : n == 0 ? label : label + "-" + std::to_string(n));
-        if (fs::exists(fs::symlink_status(aside, ec))) continue;
-        fs::rename(full, aside, ec);
-        if (ec) {
-            Log::Error("Cannot keep {0} aside: {1}", full.string(), ec.message());
-            return std::nullopt;
-        }
-        return aside;
+    fs::path aside = AsideName(full, label);
+    fs::rename(full, aside, ec);
+    if (ec) {
+        Log::Error("Cannot keep {0} aside: {1}", full.string(), ec.message());
+        return std::nullopt;
     }
+    return aside;
+}
+
+Replaced WriteBytesKeepingAside(const fs::path& path, const std::vector<std::uint8_t>& bytes,
+                                const std::string& label) {
+    Replaced result;
+    fs::path full = DataFolder::Resolve(path);
+    if (full.empty()) return result;
+    std::string temp = WriteTemp(full, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (temp.empty()) return result;
+    std::error_code ec;
+    fs::file_status old = fs::symlink_status(full, ec);
+    if (fs::exists(old)) {
+        fs::path aside = AsideName(full, label);
+        // A link keeps the old file at path until the new one replaces it; what
+        // cannot be linked (a folder) has to move first.
+        bool kept = fs::is_regular_file(old) && ::link(full.c_str(), aside.c_str()) == 0;
+        if (!kept) {
+            fs::rename(full, aside, ec);
+            kept = !ec;
+        }
+        if (!kept) {
+            ::unlink(temp.c_str());
+            Log::Error("Cannot keep {0} aside: {1}", full.string(), ec ? ec.message() : ErrnoText());
+            return result;
+        }
+        result.aside = aside;
+    }
+    result.written = CommitTemp(temp, full);
+    return result;
+}
+
+int RemoveUnfinishedWrites(const fs::path& path) {
+    fs::path full = DataFolder::Resolve(path);
+    std::error_code ec;
+    if (full.empty() || !fs::is_directory(full.parent_path(), ec)) return 0;
+    const std::string prefix = TempPrefix(full);
+    int removed = 0;
+    for (fs::directory_iterator it(full.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        std::error_code fileEc;
+        if (!name.starts_with(prefix) || !it->is_regular_file(fileEc)) continue;
+        if (fs::remove(it->path(), fileEc)) {
+            ++removed;
+        } else if (fileEc) {
+            Log::Error("Cannot delete {0}: {1}", it->path().string(), fileEc.message());
+        }
+    }
+    return removed;
 }
 
 }  // namespace Files

@@ -43,6 +43,19 @@ std::vector<std::string> List(const std::filesystem::path& folder, const std::st
 // new path.
 std::optional<std::filesystem::path> KeepAside(const std::filesystem::path& path,
                                                const std::string& label = "");
+// Writes bytes as the new file at path and keeps whatever was there (a damaged file,
+// even a folder) aside under a KeepAside name. The new file is complete and synced
+// before the old one moves, and a file is hard-linked aside rather than moved, so
+// a crash at any moment leaves the old file or the new one at path.
+struct Replaced {
+    bool written = false;
+    std::optional<std::filesystem::path> aside;  // set when something was there
+};
+Replaced WriteBytesKeepingAside(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes,
+                                const std::string& label = "");
+// Deletes the temporary files that writes of path cut short (a crash between the
+// write and its rename) left beside it; returns how many went.
+int RemoveUnfinishedWrites(const std::filesystem::path& path);
 }  // namespace Files
 
 }  // namespace platform

@@ -19,9 +19,13 @@ constexpr const char* kFloats = "floats";
 constexpr const char* kStrings = "strings";
 constexpr std::array<const char*, 3> kSections = {kInts, kFloats, kStrings};
 
+// Held sorted by key: member order means nothing here, and the ordered type
+// would look every key up among all the others.
+using Table = nlohmann::json;
+
 struct Store {
     bool loaded = false;
-    Json data;
+    Table data;
 };
 
 Store& State() {
@@ -29,8 +33,8 @@ Store& State() {
     return store;
 }
 
-Json EmptyData() {
-    return Json{{kInts, Json::object()}, {kFloats, Json::object()}, {kStrings, Json::object()}};
+Table EmptyData() {
+    return Table{{kInts, Table::object()}, {kFloats, Table::object()}, {kStrings, Table::object()}};
 }
 
 bool FitsSection(std::string_view section, const Json& value) {
@@ -46,30 +50,30 @@ bool FitsSection(std::string_view section, const Json& value) {
 }
 
 // Only what this file writes is accepted; anything else means the file is damaged.
-std::optional<Json> ReadStore(const std::string& text) {
+std::optional<Table> ReadStore(const std::string& text) {
     std::optional<Json> parsed = ParseJson(text, kFile);
     if (!parsed || !parsed->is_object()) return std::nullopt;
-    Json data = EmptyData();
+    Table data = EmptyData();
     for (const char* section : kSections) {
         const Json* values = JsonMember(*parsed, section);
         if (!values) continue;
         if (!values->is_object()) return std::nullopt;
         for (const auto& [key, value] : values->items()) {
             if (!FitsSection(section, value)) return std::nullopt;
-            data[section][key] = value;
+            data[section][key] = Table(value);
         }
     }
     return data;
 }
 
-Json& Data() {
+Table& Data() {
     Store& store = State();
     if (store.loaded) return store.data;
     store.loaded = true;
     store.data = EmptyData();
     if (!Files::Exists(kFile)) return store.data;
     std::optional<std::string> text = Files::ReadText(kFile);
-    std::optional<Json> data = text ? ReadStore(*text) : std::nullopt;
+    std::optional<Table> data = text ? ReadStore(*text) : std::nullopt;
     if (data) {
         store.data = std::move(*data);
     } else {
@@ -81,19 +85,21 @@ Json& Data() {
 }
 
 void Save() {
-    Files::WriteText(kFile, JsonPretty(Data()));
+    Files::WriteText(kFile, Data().dump(4, ' ', false, Table::error_handler_t::replace));
 }
 
 // The value of a key in one section, or null.
-const Json* Find(const char* section, const std::string& key) {
-    return JsonMember(Data()[section], key.c_str());
+const Table* Find(const char* section, const std::string& key) {
+    Table& values = Data()[section];
+    auto it = values.find(key);
+    return it == values.end() ? nullptr : &*it;
 }
 
 void Erase(const std::string& key) {
     for (const char* section : kSections) Data()[section].erase(key);
 }
 
-void Set(const char* section, const std::string& key, Json value) {
+void Set(const char* section, const std::string& key, Table value) {
     Erase(key);
     Data()[section][key] = std::move(value);
     Save();
@@ -102,7 +108,7 @@ void Set(const char* section, const std::string& key, Json value) {
 }  // namespace
 
 int Preferences::GetInt(const std::string& key, int fallback) {
-    const Json* v = Find(kInts, key);
+    const Table* v = Find(kInts, key);
     return v ? v->get<int>() : fallback;
 }
 
@@ -111,7 +117,7 @@ void Preferences::SetInt(const std::string& key, int value) {
 }
 
 std::string Preferences::GetString(const std::string& key, const std::string& fallback) {
-    const Json* v = Find(kStrings, key);
+    const Table* v = Find(kStrings, key);
     return v ? v->get<std::string>() : fallback;
 }
 
@@ -120,7 +126,7 @@ void Preferences::SetString(const std::string& key, const std::string& value) {
 }
 
 float Preferences::GetFloat(const std::string& key, float fallback) {
-    const Json* v = Find(kFloats, key);
+    const Table* v = Find(kFloats, key);
     return v ? static_cast<float>(v->get<double>()) : fallback;
 }
 
@@ -130,7 +136,7 @@ void Preferences::SetFloat(const std::string& key, float value) {
         Log::Error("Preference {0} not stored: {1} is not a finite number", key, value);
         return;
     }
-    Set(kFloats, key, JsonFloat(value));
+    Set(kFloats, key, Table(JsonFloat(value)));
 }
 
 bool Preferences::HasKey(const std::string& key) {

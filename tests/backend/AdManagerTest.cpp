@@ -39,7 +39,7 @@ TEST_F(AdsTest, AnUnforcedVideoGrantsBeforeTheCallReturnsAndShowsNothing) {
     for (bool loaded : {false, true}) {
         if (loaded) Preload();
         for (Outcome o : {Outcome::Finished, Outcome::Error, Outcome::Cancelled}) {
-            ads->nextVideo = o;
+            Ads::Embedded().nextOutcome = o;
             Heard heard;
             Show(heard, false);
             EXPECT_EQ(heard, (Heard{1, 0, 0}));
@@ -60,7 +60,7 @@ TEST_F(AdsTest, AForcedVideoRunsOnlyTheCallbackOfHowItEndedAndTheNextOneLoads) {
     for (const Case& c : {Case{Outcome::Finished, {1, 0, 0}}, Case{Outcome::Cancelled, {0, 0, 1}},
                           Case{Outcome::Error, {0, 1, 0}}, Case{Outcome::Finished, {1, 0, 0}}}) {
         ads->ViewingAds = false;
-        ads->nextVideo = c.outcome;
+        Ads::Embedded().nextOutcome = c.outcome;
         int shown = ads->rewardedAd;
         Heard heard;
         Show(heard, true);
@@ -109,11 +109,9 @@ TEST_F(AdsTest, OneBannerAtATimeAndDestroyingNoneDoesNothing) {
         ads->RequestBanner(c.second);
         ASSERT_EQ(Ads::Embedded().banners.size(), 1u);
         EXPECT_EQ(Ads::Embedded().banners.begin()->second, c.first);
-        EXPECT_TRUE(ads->bannerShown);
         AdManager::bannerHeight = 250;
         ads->DestroyBanner();
         EXPECT_TRUE(Ads::Embedded().banners.empty());
-        EXPECT_FALSE(ads->bannerShown);
         EXPECT_EQ(AdManager::GetBannerHeight(), 0);
         ads->DestroyBanner();
         EXPECT_TRUE(Ads::Embedded().banners.empty());

@@ -75,21 +75,18 @@ TEST_F(AnalyticsTest, TheLogKeepsTheLatestEventsOnly) {
     EXPECT_EQ(AnalyticsManager::Log().back().Param("missing"), "");
 }
 
-TEST_F(AnalyticsTest, TheComponentKeepsTheLastEventAndCounts) {
+TEST_F(AnalyticsTest, CallsThroughTheFirstScenesComponentLandInTheLogInOrder) {
     testsupport::Harness h;
     auto* a = platform::GameObject::Create("Analytics")->AddComponent<AnalyticsManager>();
     ASSERT_EQ(AnalyticsManager::Instance(), a);
     a->AddEventSpendVirtualCurrency("monedas", "otros", 100);
-    EXPECT_EQ(a->lastEvent, "SpendVirtualCurrency");
-    EXPECT_EQ(a->lastValue, "monedas:otros:100");
     a->AddLevelLose("Neon", 2, 1);
-    a->AddLevelLose("Neon", 2, 1);
-    EXPECT_EQ(a->lastValue, "Neon:2:1");
     AnalyticsManager::AddEventWithParameters("ChallengeLose_2", "challenge_name", "neon_nights");
-    EXPECT_EQ(a->lastValue, "challenge_name=neon_nights");
-    EXPECT_EQ(a->spends, 1);
-    EXPECT_EQ(a->levelLoses, 2);
-    EXPECT_EQ(AnalyticsManager::Log().size(), 4u);
+    std::vector<std::string> names;
+    for (const AnalyticsEvent& e : AnalyticsManager::Log()) names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"SpendVirtualCurrency", "LevelLose", "ChallengeLose_2"}));
+    EXPECT_EQ(AnalyticsManager::Log().front().Param("value"), "100");
+    EXPECT_EQ(AnalyticsManager::Log().back().Param("challenge_name"), "neon_nights");
 }
 
 TEST_F(AnalyticsTest, RemoteConfigAndReviewAreSingleHooks) {

@@ -26,7 +26,7 @@ protected:
             backend = platform::GameObject::Create("Backend")->AddComponent<BackendManager>();
             backend->timeService = [this](BackendManager& b) {
                 ++requests;
-                if (deferred) return;
+                if (deferred || (deferFrom && requests >= deferFrom)) return;
                 b.AnswerServerTime(serviceUp ? std::optional<DateTime>(now) : std::nullopt);
             };
             clock = platform::GameObject::Create("Clock")->AddComponent<ServerTimeManager>();
@@ -45,6 +45,7 @@ protected:
     ServerTimeManager* clock = nullptr;
     bool serviceUp = true;
     bool deferred = false;
+    int deferFrom = 0;  // this request and the later ones wait to be answered by hand
     DateTime now = kNoon;
     int requests = 0;
     platform::LogCapture log;
@@ -61,7 +62,7 @@ TEST_F(ClockTest, AnAnsweredStartIsOnlineAtTheServiceTime) {
     EXPECT_NEAR(static_cast<double>(Ahead()), 20, 1);
 }
 
-TEST_F(ClockTest, WithoutTheBackEndItRetriesEveryFiveSecondsUntilItAnswers) {
+TEST_F(ClockTest, WithoutTheBackEndItAsksAgainAtOnceAndLooksEveryFiveSeconds) {
     struct Caso {
         const char* name;
         bool network;  // false: the device reports no network, the service is never reached
@@ -79,18 +80,46 @@ TEST_F(ClockTest, WithoutTheBackEndItRetriesEveryFiveSecondsUntilItAnswers) {
         Boot();
         EXPECT_FALSE(clock->Online());
         EXPECT_TRUE(log.Contains("*** OnServerUnavailable ***"));
-        h->Seconds(16);
+        // The failure asks again at once, and the check stays under way.
+        EXPECT_EQ(requests, c.network ? 2 : 0);
+        for (int s = 0; s < 16; ++s) {
+            EXPECT_TRUE(clock->Checking()) << s;
+            h->Seconds(1);
+        }
         EXPECT_FALSE(clock->Online());
-        EXPECT_EQ(requests, c.network ? 4 : 0);  // at 0, 5, 10 and 15 s
+        EXPECT_EQ(requests, c.network ? 5 : 0);  // at 0, 0, 5, 10 and 15 s
 
+        // Back at about 16 s: the look at 20 s sees the failure of 15 s and asks
+        // again, and the look at 25 s takes that answer.
         network = true;
         serviceUp = true;
         now = kNoon.AddSeconds(600);
-        h->Seconds(ServerTimeManager::kRetrySeconds + 0.1);
+        h->Seconds(8.8);
+        EXPECT_FALSE(clock->Online());
+        EXPECT_TRUE(clock->Checking());
+        h->Seconds(0.4);
         EXPECT_TRUE(clock->Online());
-        EXPECT_GE(Ahead(), 0);
-        EXPECT_LE(Ahead(), 6);  // used as it arrives, not a retry's pause late
+        EXPECT_FALSE(clock->Checking());
+        EXPECT_NEAR(static_cast<double>(Ahead()), 5, 1);  // answered at 20 s, running since
     }
+}
+
+TEST_F(ClockTest, AnAnswerDuringTheWaitIsTakenWhenTheWaitEndsAndRunsFromItsArrival) {
+    serviceUp = false;
+    deferFrom = 2;
+    Boot();
+    ASSERT_EQ(requests, 2);
+    // The retry asked at 0 s is answered at 2 s, and looked at only at 5 s.
+    h->Seconds(2);
+    backend->AnswerServerTime(now);
+    h->Seconds(2.8);
+    EXPECT_FALSE(clock->Online());
+    EXPECT_TRUE(clock->Checking());
+    EXPECT_EQ(requests, 2);
+    h->Seconds(0.4);
+    EXPECT_TRUE(clock->Online());
+    EXPECT_FALSE(clock->Checking());
+    EXPECT_NEAR(static_cast<double>(Ahead()), 3, 1);
 }
 
 TEST_F(ClockTest, TheTimeRunsWithScaledForegroundFramesOnly) {

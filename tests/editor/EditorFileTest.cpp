@@ -14,11 +14,31 @@ std::vector<std::tuple<int, double, double>> Notas(const LevelData& l) {
     return out;
 }
 
+// Letters and digits by Unicode's categories, in every script; symbols, marks and
+// punctuation are dropped whatever block they sit in.
 TEST(LevelNameValidator, KeepsLettersDigitsAndSpacesOnly) {
-    for (char32_t c : {U'a', U'Z', U'7', U' ', U'ñ', U'É', U'ü', U'ж', U'日', U'가'})
-        EXPECT_EQ(LevelNameValidator::ValidateInput("x", 1, c), c) << static_cast<int>(c);
-    for (char32_t c : {U'-', U'/', U'\\', U'.', U':', U'\n', U'\t', U'\x7f', U'\0', U'_', U'!', U'×', U'😀'})
-        EXPECT_EQ(LevelNameValidator::ValidateInput("x", 1, c), U'\0') << static_cast<int>(c);
+    for (char32_t c : {U'a', U'Z', U'7', U' ', U'ñ', U'É', U'ü', U'ж', U'日', U'가',
+                       U'\u0E01',    // Thai letter ko kai
+                       U'\u0915',    // Devanagari letter ka
+                       U'\u096B',    // Devanagari digit five
+                       U'\u0663',    // Arabic-Indic digit three
+                       U'\u10D0',    // Georgian letter an
+                       U'\u1200',    // Ethiopic syllable ha
+                       U'\u01C5',    // title-case letter
+                       U'\u02B0',    // modifier letter
+                       U'\U00010400', U'\U00020000'})  // letters past the first plane
+        EXPECT_EQ(LevelNameValidator::ValidateInput("x", 1, c), c) << std::hex << static_cast<int>(c);
+    for (char32_t c : {U'-', U'/', U'\\', U'.', U':', U'\n', U'\t', U'\x7f', U'\0', U'_', U'!', U'×', U'😀',
+                       U'\u1FBD',    // Greek koronis, a symbol among Greek letters
+                       U'\u1FEF',    // Greek varia
+                       U'\u0E3F',    // Thai currency sign
+                       U'\u0964',    // Devanagari danda
+                       U'\u0301',    // combining acute accent
+                       U'\u00B2',    // superscript two: a number, not a decimal digit
+                       U'\u2167',    // Roman numeral eight
+                       U'\u3000',    // ideographic space
+                       U'\uFFFD', U'\U0010FFFF', static_cast<char32_t>(0x110000), static_cast<char32_t>(0xD800)})
+        EXPECT_EQ(LevelNameValidator::ValidateInput("x", 1, c), U'\0') << std::hex << static_cast<int>(c);
 
     struct Caso {
         const char* nombre;
@@ -27,12 +47,14 @@ TEST(LevelNameValidator, KeepsLettersDigitsAndSpacesOnly) {
     for (Caso c : {Caso{"Mi nivel 2", true}, Caso{"Canción de Año", true}, Caso{" x ", true}, Caso{"", false},
                    Caso{"   ", false}, Caso{"a/b", false}, Caso{"..\\nivel", false}, Caso{"tab\there", false},
                    Caso{"bell\x07", false}, Caso{"line\nbreak", false}, Caso{"\xff\xfe", false},
-                   Caso{"cut \xc3", false}, Caso{"nivel-1", false}})
+                   Caso{"cut \xc3", false}, Caso{"nivel-1", false}, Caso{"กขค 12", true},
+                   Caso{"\xe0\xa4\x95\xe0\xa4\x96 \xe0\xa5\xab", true}, Caso{"\xe1\xbe\xbd", false}})
         EXPECT_EQ(LevelNameValidator::NombreValido(c.nombre), c.valido) << c.nombre;
 }
 
 TEST_F(EditorTest, TheSaveDialogRefusesBadNamesWithItsNotice) {
     Entrar(Nivel({{0, 2.0}}));
+    ads->RequestBanner();
     for (const char* malo : {"", "    ", "../otro", "a\\b", "dos\nlineas", "ctl\x01"}) {
         popups->abiertos.clear();
         dialog->textInput = malo;
@@ -42,7 +64,7 @@ TEST_F(EditorTest, TheSaveDialogRefusesBadNamesWithItsNotice) {
     }
     EXPECT_TRUE(transicion->escenasPedidas.empty());
     EXPECT_FALSE(Archivo()->nivelCreado);
-    EXPECT_EQ(ads->bannersQuitados, 0);
+    EXPECT_NE(ads->banner, 0);  // still in the editor, so the banner stays
 }
 
 TEST_F(EditorTest, ClearEmptiesTheChartAndUndoBringsBackTheEntryState) {
@@ -82,8 +104,10 @@ TEST_F(EditorTest, SaveAndPlayPlaysTheSavedFileAndEditReturnsToIt) {
     auto escritas = Notas(*gp->GetLevelData());
     ASSERT_EQ(escritas.size(), 4u);
     dialog->textInput = "Round trip";
+    ads->RequestBanner();
+    ASSERT_NE(ads->banner, 0);
     ASSERT_TRUE(dialog->JugarNivel());
-    EXPECT_EQ(ads->bannersQuitados, 1);
+    EXPECT_EQ(ads->banner, 0);  // leaving the editor removes it
     EXPECT_EQ(transicion->escenasPedidas, std::vector<std::string>{kEscena});
     EXPECT_EQ(MngGameplay::elegirModoDeJuego, Modo::Jugando);
     std::optional<LevelData> archivo = Archivo();

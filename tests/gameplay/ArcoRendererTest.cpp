@@ -1,6 +1,7 @@
 // The arc mesh: its layout, its angles and its colours, read from the draw list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "gameplay/ArcoRenderer.h"
@@ -112,11 +113,29 @@ TEST_F(ArcoTest, AnglesRunAsGivenAndChangesShowAtOnce) {
         EXPECT_NEAR(v[c + k].y, v[c + 4 + k].y, 1e-5f);
     }
     EXPECT_NEAR(v[c + 1].x, 2, 1e-6f);  // the new radius, this frame
-    // A new segment count rebuilds the mesh after validation.
-    a->cantSegmentos = 8;
-    a->Validar();
+}
+
+TEST_F(ArcoTest, ASegmentCountChangedInPlayRebuildsTheMesh) {
+    ArcoRenderer* a = Make([](ArcoRenderer& r) {
+        r.colorearVertices = true;
+        r.color = {1, 0, 0, 1};
+    });
     runner.RunFrames(1);
-    EXPECT_EQ(Drawn().vertices.size(), 80u);
+    // Fewer, more, then below 1: each frame draws the layout of its own count.
+    for (int n : {4, 30, 0}) {
+        SCOPED_TRACE(n);
+        a->cantSegmentos = n;
+        runner.RunFrames(1);
+        int m = std::max(n, 1);
+        const platform::MeshData& d = Drawn();
+        ASSERT_EQ(d.vertices.size(), static_cast<size_t>(8 * m + 16));
+        ASSERT_EQ(d.triangles.size(), static_cast<size_t>(24 * m + 12));
+        EXPECT_EQ(*std::max_element(d.triangles.begin(), d.triangles.end()), 8 * m + 15);
+        EXPECT_EQ(d.normals.size(), d.vertices.size());
+        EXPECT_EQ(d.colors.size(), d.vertices.size());
+        // The far end cap sits at the end angle, 180 degrees.
+        EXPECT_NEAR(d.vertices[static_cast<size_t>(8 * m + 13)].x, -1, 1e-5f);
+    }
 }
 
 TEST_F(ArcoTest, VertexColoursFollowTheColourAndTheSwitch) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <iterator>
 #include <stdexcept>
@@ -16,6 +17,7 @@
 #include "platform/store/Files.h"
 #include "platform/store/Preferences.h"
 #include "services/LanguageManager.h"
+#include "services/PopupConfirm.h"
 #include "services/PopupMessage.h"
 #include "services/PopupsManager.h"
 #include "services/QualityManager.h"
@@ -99,8 +101,11 @@ public:
         Build(chart, opt);
         results = ui->popupWin.Get();
     }
-    void PlayAllNotes() {
+    // The chart's first `count` notes on time; the rest are let go.
+    void PlayAllNotes(size_t count = SIZE_MAX) {
         for (const NotaDef& n : chart) {
+            // A lost level's song stands still: its later notes never come.
+            if (count-- == 0 || gp->perdiste) break;
             RunTo(n.segundo);
             feed.KeyDown(KeyOfRail(n.rail));
             Frames(1);
@@ -108,8 +113,8 @@ public:
             Frames(1);
         }
     }
-    void Win() {
-        PlayAllNotes();
+    void Win(size_t notes = SIZE_MAX) {
+        PlayAllNotes(notes);
         RunTo(10.0);
         Frames(3);
         ASSERT_TRUE(gp->ganaste);
@@ -326,7 +331,7 @@ TEST(ResultsFormulas, CoinsStarsFactorAndRepeats) {
             << c.d << " " << c.puntos << "/" << c.max << " " << c.reduce;
 }
 
-TEST(ResultsFormulas, MergeKeepsTheBestStarsAndScoreAndTheBestPlaysFigures) {
+TEST(ResultsFormulas, MergeKeepsTheBestStarsAndScoreWithThisPlaysFigures) {
     LevelResult stored;
     stored.completado = true;
     stored.puntajeFinal = 900;
@@ -334,17 +339,25 @@ TEST(ResultsFormulas, MergeKeepsTheBestStarsAndScoreAndTheBestPlaysFigures) {
     stored.precision = 0.9f;
     stored.maxCombo = 40;
     stored.enNube = true;
+    stored.chestOpened = true;
+    DefinicionDePuntajesCombosEtc::ValorDePrecision perfecto;
+    stored.cantidadNotasPorPrecision[&perfecto] = 40;
     LevelResult worse;
     worse.puntajeFinal = 800;
     worse.cantEstrellasFloat = 3.0f;
     worse.precision = 0.5f;
     worse.maxCombo = 10;
+    worse.cantidadNotasPorPrecision[&perfecto] = 10;
     LevelResult m = UIPuntajeFinal::Fusionar(worse, stored);
     EXPECT_EQ(m.puntajeFinal, 900);
     EXPECT_FLOAT_EQ(m.cantEstrellasFloat, 3.0f);
-    EXPECT_FLOAT_EQ(m.precision, 0.9f) << "a worse replay keeps the best play's precision";
-    EXPECT_EQ(m.maxCombo, 40);
+    // Precision, maximum combo and the grade counts are this play's, even when worse.
+    EXPECT_FLOAT_EQ(m.precision, 0.5f);
+    EXPECT_EQ(m.maxCombo, 10);
+    EXPECT_EQ(m.cantidadNotasPorPrecision.at(&perfecto), 10);
     EXPECT_TRUE(m.enNube);
+    EXPECT_TRUE(m.chestOpened);
+    EXPECT_TRUE(m.completado);
     LevelResult better = worse;
     better.puntajeFinal = 1000;
     m = UIPuntajeFinal::Fusionar(better, stored);
@@ -400,9 +413,19 @@ TEST_F(HudTest, ARepeatPaysHalfSubmitsNothingAndTheCountdownGrantsTheBaseCoinsOn
     best.completado = true;
     best.puntajeFinal = 100000;
     best.cantEstrellasFloat = 5;
+    best.precision = 1;
+    best.maxCombo = 999;
+    best.enNube = true;
     GlobalData::NivelDeCampaniaActual()->GuardarResultados(best);
-    Win();
+    rules->valorDePrecisions[3].impactoEnCalculoDePrecision = 0;  // a miss counts nothing
+    Win(chart.size() - 1);  // the last note let go: a worse play than the stored one
     EXPECT_TRUE(backend->submitted.empty());
+    // The best score and stars stay; precision and maximum combo are this play's.
+    LevelResult merged = LevelResult::CargarData(0);
+    EXPECT_FLOAT_EQ(merged.cantEstrellasFloat, 5);
+    EXPECT_FLOAT_EQ(merged.precision, 0.75f);
+    EXPECT_EQ(merged.maxCombo, 3);
+    EXPECT_TRUE(merged.enNube);
     int half = UIPuntajeFinal::MonedasGanadas(score->DificultadEstrellas(), score->puntos, score->puntajeMaximo, true);
     EXPECT_EQ(results->cantCoinsToWin, half);
     EXPECT_EQ(results->cantGemas, 1);
@@ -413,6 +436,38 @@ TEST_F(HudTest, ARepeatPaysHalfSubmitsNothingAndTheCountdownGrantsTheBaseCoinsOn
     results->btnNoTriplicar.Get()->Click();
     EXPECT_EQ(MngCurrency::Monedas(), half);
     EXPECT_EQ(MngCurrency::Gemas(), 0) << "the gems come only with the tripled coins";
+}
+
+TEST_F(HudTest, TheReviewQuestionGoesOnToTheResultsHoweverItCloses) {
+    // The fourth campaign win asks; the back key is no answer, and counts as "no".
+    for (const char* answer : {"back key", "Si", "No"}) {
+        SCOPED_TRACE(answer);
+        BuildLevel();
+        GlobalData::CampaignLevelsCompleted(3);
+        Win();
+        auto* question = popups->Get<PopupConfirm>(PopupName::CONFIRMATION);
+        ASSERT_TRUE(question && question->isOpened);
+        EXPECT_EQ(question->menuText.Get()->text, LanguageManager::Trad("review_popup"));
+        EXPECT_FALSE(results->AnimacionIniciada());
+        Frames(60);  // past the close lock
+        if (std::string(answer) == "back key") {
+            feed.KeyDown(KeyCode::Escape);
+            Frames(1);
+            feed.KeyUp(KeyCode::Escape);
+        } else {
+            question->gameObject()->FindChild(answer)->GetComponent<platform::Button>()->Click();
+        }
+        Frames(2);
+        EXPECT_FALSE(question->isOpened);
+        EXPECT_TRUE(results->AnimacionIniciada());
+        EXPECT_TRUE(results->contTriplicate.Get()->activeSelf());
+        EXPECT_FALSE(ui->popUpPausa.Get()->isOpened) << "the back key closed the question only";
+        results->btnNoTriplicar.Get()->Click();
+        EXPECT_EQ(MngCurrency::Monedas(), results->cantCoinsToWin);
+        EXPECT_TRUE(results->contBtnsCampania.Get()->activeSelf());
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(HudTest, AStaleAnswerIsNotShownAndSilenceStillLetsThePlayerLeave) {
@@ -440,14 +495,7 @@ TEST_F(HudTest, AStaleAnswerIsNotShownAndSilenceStillLetsThePlayerLeave) {
 
 TEST_F(HudTest, EveryPrecisionRowShowsItsGradeNameAndCount) {
     BuildLevel();
-    // Three notes on time, the last one let go.
-    for (size_t i = 0; i + 1 < chart.size(); ++i) {
-        RunTo(chart[i].segundo);
-        TapKey(KeyOfRail(chart[i].rail));
-    }
-    RunTo(10.0);
-    Frames(3);
-    ASSERT_TRUE(gp->ganaste);
+    Win(chart.size() - 1);  // three notes on time, the last one let go
     struct Row { const char* name; const char* count; };
     const Row expected[] = {{"Notas Perfect", "3"}, {"Notas Good", "0"}, {"Notas Fair", "0"}, {"Notas Missed", "1"}};
     ASSERT_EQ(results->uiCantidadNotas.size(), std::size(expected));
@@ -564,9 +612,10 @@ TEST_F(HudTest, AWonChallengeStageAdvancesTheRunAndTheLastStageWinsIt) {
         if (k.uploaded) submitted.push_back("challenge_" + std::string(k.id) + "=" + std::to_string(total));
         EXPECT_EQ(backend->submitted, submitted);
         if (k.uploaded) {
-            // The chest closed first; the position follows it with its popup.
-            runner->RunUntil([&] { return results->popRanking.Get()->rankMostrado != 0; }, 60 * 5);
-            EXPECT_EQ(results->popRanking.Get()->rankMostrado, 5);
+            // The chest closed before the position came: the animation started at
+            // its close, and the top-ten position shows its number, no popup.
+            runner->RunUntil([&] { return results->textRankingPosition.Get()->text == "#5"; }, 60 * 5);
+            EXPECT_EQ(results->popRanking.Get()->rankMostrado, 0);
             EXPECT_EQ(e.highScore, total);
             EXPECT_TRUE(c->EnNube());
             EXPECT_TRUE(e.inCloud);

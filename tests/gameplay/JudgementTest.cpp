@@ -26,7 +26,7 @@ TEST_F(GameplayTest, TouchMapsToRailsAcrossTheHighway) {
         {0.6f, 4, 0.29f, 0.5f, 3},  {0.6f, 4, -0.01f, 0.5f, 1}, {0.6f, 4, 0.01f, 0.5f, 2},
         {0.6f, 4, 0.0f, 1.3f, -1},  // beyond the touchable length
         {0.6f, 4, 0.0f, -3.0f, 2},  // no limit on the near side
-        // Rails narrower than the old 0.1 margin: the outer ones stay reachable.
+        // Six narrow rails: a touch near either edge still gets the outer rail.
         {0.5f, 6, -0.24f, 0.5f, 0}, {0.5f, 6, 0.24f, 0.5f, 5},
     };
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 
 #include "backend/AnalyticsManager.h"
 #include "core/content/CodesToRedeem.h"
+#include "core/content/ContentLoader.h"
 #include "core/state/GlobalData.h"
 #include "core/state/MngCurrency.h"
 #include "core/state/PowerupManager.h"
@@ -157,6 +158,31 @@ TEST_F(CanjeadorTest, OnlineCodeRaisesTheUnlockNowAndAtEveryLaterStart) {
     u->onlineUnlock.AddListener([&] { ++again; });
     h->Frames(1);
     EXPECT_EQ(again, 1);
+}
+
+// The authored table's online entry, redeemed, unlocks the online mode again at
+// the next start: the id the table stores is the one the start looks for.
+TEST_F(CanjeadorTest, TheAuthoredOnlineCodeUnlocksAgainAfterARestart) {
+    std::optional<platform::Json> j = ContentLoader::Load("codes");
+    ASSERT_TRUE(j);
+    auto authored = std::make_shared<CodesToRedeem>(CodesToRedeem::FromJson(*j));
+    CodesData* online = nullptr;
+    for (CodesData& c : authored->data)
+        if (c.gift == TypeOfPremio::None && c.unlockFunc == DesbloquearFuncion::Online) online = &c;
+    ASSERT_NE(online, nullptr) << "the table has a code that unlocks the online mode";
+    // The real code is a secret of the content; this test types its own.
+    online->codeHash = CodesToRedeem::HashCodigo("ONLINE-AUTHORED");
+    authored->CheckRemoteValue();
+    GlobalData::SetCodesToRedeem(authored);
+
+    EXPECT_EQ(canje->Canjear("online-authored"), R::Canjeado);
+    EXPECT_EQ(UltimoAviso(), LanguageManager::Trad("you_obtained") + LanguageManager::Trad("battle_mode"));
+    Reiniciar();
+    int raised = 0;
+    UnlockChecker* u = platform::GameObject::Create("Unlock")->AddComponent<UnlockChecker>();
+    u->onlineUnlock.AddListener([&] { ++raised; });
+    h->Frames(1);
+    EXPECT_EQ(raised, 1);
 }
 
 }  // namespace

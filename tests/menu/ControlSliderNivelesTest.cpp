@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 #include "gameplay/MngGameplay.h"
@@ -94,6 +95,27 @@ TEST_F(CarouselTest, NoWrapAtEitherEndAndAnIgnoredMoveDuringASlide) {
     carrusel->Navegar(+1);
     EXPECT_FALSE(carrusel->Navegando());
     EXPECT_EQ(GlobalData::NivelDeCampaniaActualIndex(), campania->Count() - 1);
+}
+
+// The focused position comes from the save as stored; one at the int limits
+// (a damaged file) shows and moves as the nearest end of the campaign.
+TEST_F(CarouselTest, AStoredPositionAtTheIntLimitsActsAsTheNearestEnd) {
+    struct {
+        int stored;
+        std::vector<int> numeros;
+        int dir, focus;
+    } cases[] = {{std::numeric_limits<int>::max(), {0, 11, 12, 0, 0}, -1, 10},
+                 {std::numeric_limits<int>::min(), {0, 0, 1, 2, 0}, +1, 1}};
+    for (const auto& c : cases) {
+        GlobalData::nivelDeCampaniaActualIndex = c.stored;
+        Open();
+        EXPECT_EQ(Numeros(), c.numeros) << c.stored;
+        EXPECT_EQ(carrusel->SlotEnPosicion(2)->Nivel(),
+                  GlobalData::GetNivelDeCampania(GlobalData::GetIndiceReordenado(c.stored)));
+        carrusel->Navegar(c.dir);
+        EndSlide();
+        EXPECT_EQ(GlobalData::NivelDeCampaniaActualIndex(), c.focus) << c.stored;
+    }
 }
 
 TEST_F(CarouselTest, TapsMoveTheFocusOrStartThePlayableFocusedLevel) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "backend/BackendManager.h"
+#include "backend/ServerTimeManager.h"
 #include "menu/AnnouncementsManager.h"
 #include "menu/DailyRewardManager.h"
 #include "platform/render/Material.h"
@@ -177,9 +178,15 @@ TEST_F(HubTest, OpeningMessagesShowAtMostOne) {
             auto* o = platform::GameObject::Create("Otros");
             backend = o->AddComponent<game::BackendManager>();
             backend->currentPopUpToShow = r.pending;
-            daily = o->AddComponentWith<game::DailyRewardManager>([&](game::DailyRewardManager& d) {
-                d.timeChecked = r.giftReady;
-            });
+            // The back end tells the time, or cannot be reached.
+            if (r.giftReady)
+                backend->timeService = [](game::BackendManager& b) {
+                    b.AnswerServerTime(game::DateTime::FromCivil(2024, 3, 10, 12, 0, 0));
+                };
+            o->AddComponent<game::ServerTimeManager>();
+            game::GlobalData::dailyRewardIndex = 0;
+            game::GlobalData::initialDailyRewardTime = game::DateTime::Zero();
+            daily = o->AddComponent<game::DailyRewardManager>();
         });
         EXPECT_EQ(h->engine().FindObjectOfType<game::AnnouncementsManager>()->aperturas, r.news);
         std::vector<std::string> shown;

@@ -38,7 +38,6 @@ protected:
         GlobalData::trophies = 0;
         GlobalData::trophyHidden = false;
         AnalyticsManager::ClearLog();
-        BtnExteralLink::openedUrls.clear();
     }
     void TearDown() override {
         h.reset();
@@ -255,12 +254,16 @@ TEST_F(MenuButtonsTest, ShieldToggleFollowsStockSwitchAndLanguage) {
 
 TEST_F(MenuButtonsTest, LeavingTheMenuLeavesNoListener) {
     const int lang = LanguageManager::onChangeLanguage.ListenerCount();
+    Open([] {});
+    const int scene = LanguageManager::onChangeLanguage.ListenerCount();  // the popup layer's labels
+    h.reset();
+    EXPECT_EQ(LanguageManager::onChangeLanguage.ListenerCount(), lang);
     Open([&] {
         MakeToggle();
         GlobalData::trophies = 1;
         platform::GameObject::Create("Trofeo")->AddComponent<BtnTrophy>();
     });
-    EXPECT_EQ(LanguageManager::onChangeLanguage.ListenerCount(), lang + 2);
+    EXPECT_EQ(LanguageManager::onChangeLanguage.ListenerCount(), scene + 2);
     h.reset();
     EXPECT_EQ(LanguageManager::onChangeLanguage.ListenerCount(), lang);
 }
@@ -314,14 +317,13 @@ TEST_F(MenuButtonsTest, LinksOpenTheirAddressWithTheirEvent) {
     };
     BtnExteralLink* b = nullptr;
     Open([&] { b = platform::GameObject::Create("Link")->AddComponent<BtnExteralLink>(); });
-    std::string opened;
-    BtnExteralLink::openUrl = [&](const std::string& u) { opened = u; };
     int clicks = 0;
     for (const Case& c : cases) {
         AnalyticsManager::ClearLog();
         b->linkUrl = c.link;
         b->OpenLink();
-        EXPECT_EQ(opened, c.url);
+        ASSERT_EQ(h->openedUrls().size(), static_cast<size_t>(clicks + 1));
+        EXPECT_EQ(h->openedUrls().back(), c.url);
         EXPECT_EQ(audio->TimesPlayed(AudioId::SettingsButton), ++clicks);
         if (std::string(c.event).empty()) {
             EXPECT_TRUE(AnalyticsManager::Log().empty());
@@ -331,7 +333,6 @@ TEST_F(MenuButtonsTest, LinksOpenTheirAddressWithTheirEvent) {
         }
     }
     EXPECT_EQ(AnalyticsManager::Log().size(), 1u);
-    BtnExteralLink::openUrl = nullptr;
     AnalyticsManager::ClearLog();
     b->linkUrl = BtnExteralLink::Link::LINK_EVENT;
     b->OpenLink();
@@ -359,18 +360,45 @@ TEST_F(MenuButtonsTest, SprayTitleUsesTheSetAnimatorOrItsOwn) {
 TEST_F(MenuButtonsTest, NewsPopupHidesPlayControlsAndAClosedOneStaysClosed) {
     AnnouncementsManager* news = nullptr;
     platform::GameObject* play = nullptr;
+    platform::Animator* anim = nullptr;
     Open([&] {
         play = platform::GameObject::Create("Jugar");
+        auto* panel = platform::GameObject::Create("PanelNovedades");
+        anim = panel->AddComponent<platform::Animator>();
+        auto c = std::make_shared<platform::AnimatorController>();
+        c->AddParameter("appear", platform::AnimatorParameterType::Trigger);
+        c->AddParameter("disappear", platform::AnimatorParameterType::Trigger);
+        c->AddState("Oculto", 1, true);
+        c->AddState("Visible", 1, true);
+        c->AddTransition("", "Visible").If("appear").canTransitionToSelf = true;
+        c->AddTransition("", "Oculto").If("disappear").canTransitionToSelf = true;
+        anim->SetController(c);
         news = platform::GameObject::Create("Novedades")->AddComponentWith<AnnouncementsManager>(
-            [&](AnnouncementsManager& a) { a.playThings = play; });
+            [&](AnnouncementsManager& a) {
+                a.playThings = play;
+                a.anim = anim;
+            });
     });
+    auto shown = [&] { return anim->GetCurrentAnimatorStateInfo().IsName("Visible"); };
+    // Left open, it appears once the delay has passed.
     news->OpenPopup();
     EXPECT_FALSE(play->activeSelf());
     EXPECT_EQ(news->aperturas, 1);
+    h->Seconds(AnnouncementsManager::kAppearDelay - 0.1);
+    EXPECT_FALSE(shown());
+    h->Seconds(0.2);
+    EXPECT_TRUE(shown());
     news->ClosePopup();
+    h->Frames(2);
+    EXPECT_FALSE(shown());
     EXPECT_TRUE(play->activeSelf());
-    // Without an animator nothing fails; with the delay passed, no late open.
+
+    // Closed inside the delay: no late appear.
+    news->OpenPopup();
+    h->Seconds(0.2);
+    news->ClosePopup();
     h->Seconds(1.0);
+    EXPECT_FALSE(shown());
     EXPECT_TRUE(play->activeSelf());
 }
 

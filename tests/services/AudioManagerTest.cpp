@@ -175,25 +175,28 @@ TEST_F(AudioTest, TheSettingsClickFiresAHapticEvenWithEffectsOff) {
     EXPECT_EQ(haptics.played.size(), 1u);
 }
 
-TEST_F(AudioTest, TheThemeFadesInFromSilenceAndOutToAPause) {
+TEST_F(AudioTest, APausedThemeStaysSilentForTheFadeInThenResumesAtItsVolume) {
     Make();
     AudioPlayer* theme = audio->MainThemePlayer();
     platform::AudioSource* s = theme->Source();
     theme->Source()->Pause();
-    // Heard rising at once: resumed first, then up to the row's volume, in real time.
+    // In real time: the fade runs with the time scale at 0 too.
     platform::Time::SetTimeScale(0);
     audio->MainMenuOff(false);
-    EXPECT_TRUE(s->isPlaying());
     h.Seconds(0.35);
+    EXPECT_TRUE(s->isPaused());  // nothing heard while the volume rises
     EXPECT_GT(s->volume(), 0.05f);
     EXPECT_LT(s->volume(), 0.6f);
-    h.Seconds(0.4);
+    h.Seconds(0.3);
+    EXPECT_TRUE(s->isPaused());
+    h.Seconds(0.1);
+    EXPECT_TRUE(s->isPlaying());
     EXPECT_FLOAT_EQ(s->volume(), 0.6f);
 
     audio->MainMenuOff(true);
     h.Seconds(0.35);
     EXPECT_TRUE(s->isPlaying());
-    // A fade back in half-way takes over from the fade out.
+    // A fade back in half-way takes over from the fade out and the theme plays on.
     audio->MainMenuOff(false);
     h.Seconds(0.75);
     EXPECT_FLOAT_EQ(s->volume(), 0.6f);

@@ -3,11 +3,14 @@
 // styles, and the entry fee's charge, refusal and video paths.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "backend/AdManager.h"
 #include "backend/AnalyticsManager.h"
 #include "content/scenes/PopupLayerBuilder.h"
 #include "core/state/MngCurrency.h"
 #include "platform/engine/Log.h"
+#include "platform/hosted/Ads.h"
 #include "platform/input/Input.h"
 #include "platform/ui/EventSystem.h"
 #include "services/AudioManager.h"
@@ -31,11 +34,15 @@ protected:
     void SetUp() override {
         MngCurrency::monedas = 0;
         MngCurrency::gemas = 0;
+        platform::Ads::Embedded().Reset();
+        AnalyticsManager::ClearLog();
+        LanguageManager::currentLang = "en";
+        LanguageManager::LoadTable();
         h = std::make_unique<testsupport::Harness>();
         h->Scene("Popups", [this] {
             auto* keep = platform::GameObject::Create("Servicios");
             ads = keep->AddComponent<AdManager>();
-            analytics = keep->AddComponent<AnalyticsManager>();
+            keep->AddComponent<AnalyticsManager>();
             audio = keep->AddComponent<AudioManager>();
             keep->AddComponent<platform::EventSystem>();
             layer = BuildPopupLayer();
@@ -48,8 +55,18 @@ protected:
     }
     void TearDown() override {
         h.reset();
+        platform::Ads::Embedded().Reset();
+        LanguageManager::currentLang = "en";
         MngCurrency::monedas = 0;
         MngCurrency::gemas = 0;
+    }
+    // The spends reported, as "currency:item:value".
+    static std::vector<std::string> Spends() {
+        std::vector<std::string> out;
+        for (const AnalyticsEvent& e : AnalyticsManager::Log())
+            if (e.name == "SpendVirtualCurrency")
+                out.push_back(e.Param("currency") + ":" + e.Param("item") + ":" + e.Param("value"));
+        return out;
     }
     void PastLock() { h->Seconds(PopupsManager::kCloseLockSeconds + 0.05); }
     void Back() {
@@ -80,7 +97,6 @@ protected:
     std::unique_ptr<testsupport::Harness> h;
     PopupsManager* layer = nullptr;
     AdManager* ads = nullptr;
-    AnalyticsManager* analytics = nullptr;
     AudioManager* audio = nullptr;
     PopupMessage* msg = nullptr;
     PopupConfirm* conf = nullptr;
@@ -104,18 +120,19 @@ TEST_F(PopupsTest, OneDialogAtATimeOverTheDimmerAndAClosableNoticeRunsItsActionW
     EXPECT_FALSE(layer->_closePopUpImage->enabled());
 }
 
-TEST_F(PopupsTest, TheCloseLockHoldsForTheNewestOpenAndTheBackKeyClosesAfterIt) {
+TEST_F(PopupsTest, EveryOpenRunsItsOwnLockSoAnEarlierOneMayLiftItEarly) {
     int closed = 0;
     layer->OpenPopUpMessage("a", [&] { ++closed; });
     h->Seconds(0.5);
-    // A second open restarts the lock: the first one's end must not lift it.
     layer->OpenPopUpMessage("b", [&] { closed += 10; });
     EXPECT_EQ(closed, 1);
-    h->Seconds(0.4);
+    h->Seconds(0.1);
     layer->CloseLastPopUp();
     Back();
     EXPECT_TRUE(msg->isOpened);
-    h->Seconds(0.4);
+    // The first open's lock ends at 0.75 s and lifts the lock, 0.25 s after
+    // the second open.
+    h->Seconds(0.15);
     Back();
     EXPECT_FALSE(msg->isOpened);
     EXPECT_EQ(closed, 11);
@@ -124,6 +141,15 @@ TEST_F(PopupsTest, TheCloseLockHoldsForTheNewestOpenAndTheBackKeyClosesAfterIt) 
     h->TapKey(KeyCode::Escape);
     h->Frames(1);
     EXPECT_TRUE(platform::Input::TakeBackKeyDown());
+
+    // A notice opened as not closable keeps the lock shut when its own routine ends.
+    layer->OpenPopUpConfirm("sure?", {}, {});
+    h->Seconds(0.5);
+    layer->OpenPopUpMessage("waiting", {}, false, "activar_message_sin_boton");
+    h->Seconds(0.4);
+    EXPECT_TRUE(layer->canClose);  // the question's routine, ended at 0.75 s
+    h->Seconds(0.5);
+    EXPECT_FALSE(layer->canClose);  // the notice's, ended at 1.25 s
 }
 
 TEST_F(PopupsTest, ANotClosableNoticeStaysUnderneathUntilItsOwnButtonOrAForcedClose) {
@@ -215,11 +241,30 @@ TEST_F(PopupsTest, AQuestionsAnswerRunsOncePerOpeningAndADialogItOpensStaysUp) {
     EXPECT_EQ(yes, 13);
 }
 
-TEST_F(PopupsTest, AReplacedNoticesActionRunsAfterTheNewDialogIsUpSoOnlyOneShows) {
-    layer->OpenPopUpMessage("login failed", [&] { layer->OpenPopUpConfirm("retry?", {}); });
-    layer->OpenPopUpShop(CurrencyType::Oro);
-    EXPECT_EQ(Shown(), std::vector<PopupName>{PopupName::CONFIRMATION});
-    EXPECT_TRUE(layer->PopUpOpened());
+TEST_F(PopupsTest, AReplacedNoticesActionRunsBeforeTheNewDialogIsFilledSoTheCallersOneShows) {
+    std::vector<std::string> heard;
+    // The notice on show closes to open another one...
+    layer->OpenPopUpMessage("session closed", [&] {
+        heard.push_back("closed");
+        layer->OpenPopUpMessage("from its action", [&] { heard.push_back("its action's notice"); });
+    });
+    // ...while the caller asks for its own.
+    layer->OpenPopUpMessage("asked for", [&] { heard.push_back("asked for"); });
+    EXPECT_EQ(heard, std::vector<std::string>{"closed"});
+    EXPECT_EQ(Shown(), std::vector<PopupName>{PopupName::MESSAGE});
+    EXPECT_EQ(msg->menuText->text, "asked for");
+    PastLock();
+    Click("PopupMessage", "Boton");
+    EXPECT_EQ(heard, (std::vector<std::string>{"closed", "asked for"}));
+    EXPECT_FALSE(layer->PopUpOpened());
+
+    // The action runs before the new dialog is filled: it sees the question unfilled.
+    std::string seen;
+    layer->OpenPopUpMessage("first", [&] { seen = conf->menuText->text; });
+    conf->menuText->text = "old";
+    layer->OpenPopUpConfirm("new", {}, {});
+    EXPECT_EQ(seen, "old");
+    EXPECT_EQ(conf->menuText->text, "new");
 }
 
 TEST_F(PopupsTest, AKindMissingFromTheSceneChangesNothing) {
@@ -237,19 +282,63 @@ TEST_F(PopupsTest, ShopAgreementAndBannerDialogs) {
         layer->OpenPopUpShop(currency);
         EXPECT_EQ(layer->Get<PopupShop>(PopupName::SHOP)->text->text, LanguageManager::Trad(key));
     }
+    layer->OpenPopUpAgreement("ignored", {});
+    auto* agree = layer->Get<PopupAgreement>(PopupName::AGREEMENT);
+    EXPECT_EQ(agree->menuText->text, LanguageManager::Trad("agreement_text"));
+    layer->ForceCloseLastPopUp();
+
+    layer->OpenPopUpConfirmAd(LanguageManager::Trad("popup_close_app"), {});
+    EXPECT_EQ(platform::Ads::Embedded().banners.size(), 1u);
+    EXPECT_EQ(platform::Ads::Embedded().banners.begin()->second, BannerPosition::Center);
+    layer->ForceCloseLastPopUp();
+    EXPECT_TRUE(platform::Ads::Embedded().banners.empty());
+}
+
+TEST_F(PopupsTest, TheAgreementsNoStillClosesAfterAYesWhoseActionOpenedNothing) {
     int agreed = 0;
     layer->OpenPopUpAgreement("ignored", [&] { ++agreed; });
     auto* agree = layer->Get<PopupAgreement>(PopupName::AGREEMENT);
-    EXPECT_EQ(agree->menuText->text, LanguageManager::Trad("agreement_text"));
-    Click("PopupAgreement", "Si");
+    PastLock();
     Click("PopupAgreement", "Si");
     EXPECT_EQ(agreed, 1);
     EXPECT_TRUE(agree->isOpened);  // the action decides what comes next
+    Click("PopupAgreement", "No");
+    EXPECT_FALSE(agree->isOpened);
+    EXPECT_FALSE(layer->PopUpOpened());
+    EXPECT_EQ(agreed, 1);
+}
 
-    layer->OpenPopUpConfirmAd(LanguageManager::Trad("popup_close_app"), {});
-    EXPECT_TRUE(ads->bannerShown);
-    layer->ForceCloseLastPopUp();
-    EXPECT_FALSE(ads->bannerShown);
+TEST_F(PopupsTest, TheAgreementsYesRunsEveryTimeAndItsNoWaitsForTheLock) {
+    int agreed = 0;
+    layer->OpenPopUpAgreement("ignored", [&] { ++agreed; });
+    auto* agree = layer->Get<PopupAgreement>(PopupName::AGREEMENT);
+    Click("PopupAgreement", "No");
+    EXPECT_TRUE(agree->isOpened);  // a close inside the lock is ignored
+    Click("PopupAgreement", "Si");
+    Click("PopupAgreement", "Si");
+    EXPECT_EQ(agreed, 2);
+    PastLock();
+    Click("PopupAgreement", "No");
+    EXPECT_FALSE(agree->isOpened);
+}
+
+TEST_F(PopupsTest, TheQuestionButtonsAndTheAgreementTextFollowTheLanguage) {
+    auto label = [&](const std::string& path) {
+        return layer->gameObject()->FindChild(path)->GetComponent<platform::Text>()->text;
+    };
+    std::set<std::string> yes;
+    for (const char* lang : {"es", "en"}) {
+        SCOPED_TRACE(lang);
+        LanguageManager::currentLang = lang;
+        LanguageManager::onChangeLanguage.Invoke();
+        for (const char* panel : {"PopupConfirm", "PopupComfirmAd", "PopupAgreement"}) {
+            EXPECT_EQ(label(std::string(panel) + "/Si/Label"), LanguageManager::Trad("popup_yes")) << panel;
+            EXPECT_EQ(label(std::string(panel) + "/No/Label"), LanguageManager::Trad("popup_no")) << panel;
+        }
+        EXPECT_EQ(label("PopupAgreement/Text"), LanguageManager::Trad("agreement_text"));
+        yes.insert(label("PopupConfirm/Si/Label"));
+    }
+    EXPECT_EQ(yes.size(), 2u);  // the languages differ, so the labels did change
 }
 
 TEST_F(PopupsTest, TheEntryFeeChargesOnceRefusesWithoutFundsAndTheVideoNeverCharges) {
@@ -268,8 +357,7 @@ TEST_F(PopupsTest, TheEntryFeeChargesOnceRefusesWithoutFundsAndTheVideoNeverChar
     EXPECT_EQ(entered, 0);
     h->Seconds(PopupsManager::kPayActionDelay + 0.02);
     EXPECT_EQ(entered, 1);
-    EXPECT_EQ(analytics->spends, 1);
-    EXPECT_EQ(analytics->lastValue, "monedas:otros:100");
+    EXPECT_EQ(Spends(), std::vector<std::string>{"monedas:otros:100"});
 
     // One gem short: the notice, nothing charged, no action.
     MngCurrency::gemas = 9;
@@ -288,7 +376,7 @@ TEST_F(PopupsTest, TheEntryFeeChargesOnceRefusesWithoutFundsAndTheVideoNeverChar
     h->Seconds(0.2);
     EXPECT_EQ(MngCurrency::gemas, 50);
     EXPECT_EQ(entered, 2);
-    EXPECT_EQ(analytics->spends, 1);
+    EXPECT_EQ(Spends().size(), 1u);
 
     // A free entry just enters.
     open(CurrencyType::Gratis, 0, false);
@@ -306,18 +394,18 @@ TEST_F(PopupsTest, TheEntryFeeChargesOnceRefusesWithoutFundsAndTheVideoNeverChar
                           Case{AdManager::VideoOutcome::Error, 0, "shop_no_video"},
                           Case{AdManager::VideoOutcome::Cancelled, 0, "shop_video_before"}}) {
         watched = 0;
-        ads->nextVideo = c.outcome;
+        platform::Ads::Embedded().nextOutcome = c.outcome;
+        const int shows = platform::Ads::Embedded().shows;
         open(CurrencyType::Gemas, 10, false);
         Click("PopupPaymethod", "Video");
         Click("PopupPaymethod", "Video");
         h->Frames(2);
-        EXPECT_EQ(ads->videosAsked, 1);
+        EXPECT_EQ(platform::Ads::Embedded().shows, shows + 1);
         EXPECT_EQ(watched, c.watched);
         if (c.notice) {
             EXPECT_EQ(msg->menuText->text, LanguageManager::Trad(c.notice));
         }
         EXPECT_EQ(MngCurrency::gemas, 50);
-        ads->videosAsked = 0;
         layer->ForceCloseLastPopUp();
         layer->ForceCloseLastPopUp();
     }

@@ -21,6 +21,8 @@ Harness::Harness(double stepSeconds) : dataDir_(MakeTempFolder()) {
     platform::DataFolder::SetRoot(dataDir_);
     platform::Preferences::Reload();
     platform::InputFeed::Reset();
+    previousUrls_ = &platform::UrlOpener::Current();
+    platform::UrlOpener::Install(&urls_);
     engine_ = std::make_unique<platform::Engine>();
     runner_ = std::make_unique<platform::HeadlessRunner>(*engine_, stepSeconds);
     runner_->SetBeforeFrame([this](int) { BeforeFrame(); });
@@ -30,6 +32,7 @@ Harness::~Harness() {
     runner_.reset();
     engine_.reset();
     platform::InputFeed::Reset();
+    platform::UrlOpener::Install(previousUrls_);
     std::error_code ec;
     if (!std::getenv("ZQ_KEEP_TEST_DATA")) std::filesystem::remove_all(dataDir_, ec);
 }

@@ -10,6 +10,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/front/headless/HeadlessRunner.h"
+#include "platform/hosted/UrlOpener.h"
 #include "platform/input/Input.h"
 
 namespace testsupport {
@@ -23,6 +24,8 @@ public:
 
     platform::Engine& engine() { return *engine_; }
     const std::filesystem::path& dataDir() const { return dataDir_; }
+    // Web addresses the game asked to open: no test starts a browser.
+    const std::vector<std::string>& openedUrls() const { return urls_.opened; }
     double step() const { return runner_->StepSeconds(); }
 
     // Frames.
@@ -57,6 +60,8 @@ private:
     void BeforeFrame();
 
     std::filesystem::path dataDir_;
+    platform::RecordingUrlOpener urls_;
+    platform::IUrlOpener* previousUrls_ = nullptr;
     std::unique_ptr<platform::Engine> engine_;
     std::unique_ptr<platform::HeadlessRunner> runner_;
     std::vector<std::function<void()>> queued_;

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <string>
 
+#include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Graphics.h"
+#include "platform/render/Quality.h"
 
 namespace platform {
 
@@ -31,6 +33,13 @@ protected:
     }
 
     void LateUpdate() override {
+        // G greys the picture out and back, B blurs it and back, as a loss and a pause do.
+        PostProcessProfile& post = PostProcessProfile::Main();
+        if (Input::GetKeyDown(KeyCode::G)) {
+            post.colorAdjustments = true;
+            post.saturation = post.saturation < 0 ? 0 : -100;
+        }
+        if (Input::GetKeyDown(KeyCode::B)) post.depthOfField = !post.depthOfField;
         angle_ += 50 * Time::deltaTime();
         Graphics::DrawMesh(box_, Matrix4x4::TRS({0, 1.6f, 4}, Quaternion::Euler({angle_ * 0.6f, angle_, 0}), {1.4f, 1.4f, 1.4f}),
                            &boxMat_);
@@ -56,7 +65,8 @@ protected:
         }
         float top = static_cast<float>(Screen::height());
         Graphics::DrawText(24, top - 20, "zunquenzo window demo", 32, Color::White());
-        Graphics::DrawText(24, top - 64, "frame " + std::to_string(Time::frameCount()), 20, {0.8f, 0.9f, 1, 1});
+        Graphics::DrawText(24, top - 64, "frame " + std::to_string(Time::frameCount()) + "   G grey   B blur", 20,
+                           {0.8f, 0.9f, 1, 1});
     }
 
 private:

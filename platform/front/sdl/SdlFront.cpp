@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "platform/audio/AudioMixer.h"
+#include "platform/front/FramePacer.h"
+#include "platform/front/sdl/SceneBlur.h"
 #include "platform/front/sdl/TextCache.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Graphics.h"
+#include "platform/render/Quality.h"
 #include "platform/render/ScreenGeometry.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/InputField.h"
@@ -20,8 +23,6 @@
 namespace platform {
 
 namespace {
-
-constexpr double kFrameSeconds = 1.0 / 60.0;
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
@@ -72,10 +73,21 @@ int MouseButton(Uint8 sdlButton) {
     }
 }
 
+// The window events that change the application's state, both ways. Shown and
+// hidden are left out: windows send them while they are made, and a minimised
+// window says so by its own event.
+constexpr std::pair<Uint8, WindowChange> kWindowChanges[] = {
+    {SDL_WINDOWEVENT_FOCUS_GAINED, WindowChange::FocusGained},
+    {SDL_WINDOWEVENT_FOCUS_LOST, WindowChange::FocusLost},
+    {SDL_WINDOWEVENT_MINIMIZED, WindowChange::Minimized},
+    {SDL_WINDOWEVENT_RESTORED, WindowChange::Restored},
+};
+
 class Front {
 public:
-    Front(Engine& engine, const WindowOptions& options) : engine_(engine), options_(options) {}
+    Front(Engine& engine, const WindowOptions& options) : engine_(engine), options_(options), app_(engine) {}
     ~Front() {
+        blur_.reset();
         text_.reset();
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
@@ -109,11 +121,12 @@ public:
             Log::Error("The window has no renderer: {0}", SDL_GetError());
             return kWindowFailed;
         }
-        SDL_RendererInfo info{};
-        SDL_GetRendererInfo(renderer_, &info);
-        vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        // The display's rate, for when presenting does not wait for it.
+        SDL_DisplayMode mode{};
+        FramePacer pacer(SDL_GetWindowDisplayMode(window_, &mode) == 0 ? mode.refresh_rate : 0);
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         text_ = std::make_unique<TextCache>(renderer_);
+        blur_ = std::make_unique<SceneBlur>(renderer_);
         SDL_StartTextInput();  // on by default on desktops; said for the others
         AudioDevice audio(options_.audio);
 
@@ -130,6 +143,8 @@ public:
                 if (at == frame) InputFeed::KeyDown(static_cast<KeyCode>(key));
                 if (at + 1 == frame) InputFeed::KeyUp(static_cast<KeyCode>(key));
             }
+            for (const auto& [at, change] : options_.windowChanges)
+                if (at == frame) QueueWindowChange(change);
             engine_.Step(dt);
             if (engine_.QuitRequested()) quit_ = true;
             DrawFrame();
@@ -137,11 +152,10 @@ public:
                 if (!options_.screenshot.empty() && !SaveScreenshot()) return kWindowFailed;
                 quit_ = true;
             }
+            Uint64 presenting = SDL_GetPerformanceCounter();
             SDL_RenderPresent(renderer_);
-            if (!vsync_) {
-                double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticks;
-                if (spent < kFrameSeconds) SDL_Delay(static_cast<Uint32>((kFrameSeconds - spent) * 1000));
-            }
+            pacer.Presented(static_cast<double>(SDL_GetPerformanceCounter() - presenting) / ticks);
+            pacer.WaitForNextFrame();
         }
         return kWindowOk;
     }
@@ -212,17 +226,31 @@ private:
                     break;
                 }
                 case SDL_WINDOWEVENT:
-                    if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine_.SetApplicationFocus(true);
-                    if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine_.SetApplicationFocus(false);
+                    for (const auto& [sdl, change] : kWindowChanges)
+                        if (ev.window.event == sdl) app_.On(change);
                     break;
                 default: break;
             }
         }
     }
 
+    // Into SDL's queue, read by the next frame's events as the system's own.
+    void QueueWindowChange(WindowChange change) {
+        SDL_Event ev{};
+        ev.type = SDL_WINDOWEVENT;
+        ev.window.windowID = SDL_GetWindowID(window_);
+        for (const auto& [sdl, c] : kWindowChanges)
+            if (c == change) ev.window.event = sdl;
+        SDL_PushEvent(&ev);
+    }
+
+    // The scene through the post-processing profile (colour adjustments, depth
+    // of field), then the UI over it untouched.
     void DrawFrame() {
+        const PostProcessProfile& post = PostProcessProfile::Main();
+        const bool blur = post.depthOfField && blur_->Begin(width_, height_);
         Camera* cam = Camera::main();
-        Color bg = cam ? cam->backgroundColor : Color{0.05f, 0.05f, 0.08f, 1};
+        Color bg = post.Adjust(cam ? cam->backgroundColor : Color{0.05f, 0.05f, 0.08f, 1});
         SDL_SetRenderDrawColor(renderer_, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
         SDL_RenderClear(renderer_);
         const DrawList& list = DrawList::LastFrame();
@@ -232,15 +260,17 @@ private:
             const float h = static_cast<float>(height_);
             for (size_t i = 0; i < tris.size(); ++i) {
                 const ScreenVertex& s = tris[i];
+                Color c = post.Adjust(s.color);
                 vertices_[i].position = {s.position.x, h - s.position.y};
-                vertices_[i].color = {Byte(s.color.r), Byte(s.color.g), Byte(s.color.b), Byte(s.color.a)};
+                vertices_[i].color = {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
                 vertices_[i].tex_coord = {0, 0};
             }
             if (!vertices_.empty())
                 SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), nullptr, 0);
         }
         for (const TextEntry& t : list.texts())
-            text_->Draw(static_cast<int>(t.x), height_ - static_cast<int>(t.y), t.text, t.size, t.color);
+            text_->Draw(static_cast<int>(t.x), height_ - static_cast<int>(t.y), t.text, t.size, post.Adjust(t.color));
+        if (blur) blur_->End(QualitySettings::BlurSteps(QualitySettings::GetQualityLevel()));
         DrawUi();
         text_->EndFrame();
     }
@@ -322,13 +352,14 @@ private:
 
     Engine& engine_;
     WindowOptions options_;
+    ApplicationState app_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<TextCache> text_;
+    std::unique_ptr<SceneBlur> blur_;
     std::vector<SDL_Vertex> vertices_;
     int width_ = 1, height_ = 1;
     float scaleX_ = 1, scaleY_ = 1;
-    bool vsync_ = false;
     bool quit_ = false;
 };
 

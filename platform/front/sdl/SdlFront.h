@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/front/ApplicationState.h"
 
 namespace platform {
 
@@ -21,6 +22,8 @@ struct WindowOptions {
     // Scripted key taps for test runs: (frame, ASCII key code), down at that
     // frame, up at the next. Lets a screenshot show a dialog or a pressed rail.
     std::vector<std::pair<int, int>> keyTaps;
+    // Scripted window changes (frame, change), queued as the window's own events.
+    std::vector<std::pair<int, WindowChange>> windowChanges;
 };
 
 // Exit codes of RunWindow.

@@ -77,6 +77,24 @@ TEST_F(CampaniaTest, ResultsAreReadTolerantly) {
     EXPECT_TRUE(Results().empty()) << "a level that does not know its index stores nothing";
 }
 
+// Stars come from the save file: a value no play can earn reads as the nearest
+// bound, never as a whole number out of the int range.
+TEST_F(CampaniaTest, StoredStarsOutOfRangeReadWithinZeroToFive) {
+    struct {
+        const char* stored;
+        int stars;
+        float kept;
+    } cases[] = {{"4.7", 4, 4.7f},  {"1e30", 5, 5},   {"3.4e38", 5, 5}, {"-1e30", 0, 0},
+                 {"5.5", 5, 5},     {"-0.5", 0, 0},   {"1e300", 0, 0}};
+    for (auto c : cases) {
+        CampaniaData camp = Small();
+        Results() = {std::string(R"({"completado":true,"cantEstrellasFloat":)") + c.stored + "}"};
+        camp.CargarData();
+        EXPECT_EQ(camp.Item(0)->Estrellas(), c.stars) << c.stored;
+        EXPECT_EQ(camp.Item(0)->Resultados().cantEstrellasFloat, c.kept) << c.stored;
+    }
+}
+
 TEST_F(CampaniaTest, BeforeTheSaveIsReadyResultsAreDefaults) {
     Results().push_back(R"({"puntajeFinal":5})");
     SaveManager::initialized = false;
@@ -143,9 +161,13 @@ TEST_F(CampaniaTest, StoringThroughTheLevelAndTheDeveloperTools) {
     EXPECT_EQ(LevelResult::CargarData(2).puntajeFinal, 900);
     EXPECT_EQ(LevelResult::CargarData(2).levelID, "Level_3");
 
+    // The reset clears the results in memory only; a look-up reads the stored one back.
+    const std::vector<std::string> guardados = Results();
     camp.ResetearTodo();
-    EXPECT_TRUE(Results().empty());
-    EXPECT_FALSE(camp.Item(2)->Completado()) << "a reset does not come back from the save";
+    EXPECT_EQ(Results(), guardados);
+    EXPECT_FALSE(camp.nivelesDeCampania[2]->Completado());
+    EXPECT_EQ(camp.nivelesDeCampania[2]->indice, -1);
+    EXPECT_TRUE(camp.Item(2)->Completado());
 }
 
 // The authored catalogue: songs, online pool and campaign.

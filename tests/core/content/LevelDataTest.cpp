@@ -456,7 +456,7 @@ TEST_F(LevelDataTest, CopyOfAChartBeingPlayedIsUnplayedAndSongless) {
         EXPECT_EQ(n.contEfectoParticulas, 0);
         EXPECT_EQ(n.posicion, 0);
     }
-    EXPECT_TRUE(l.notasLevel[0]->bloqueada) << "the original is untouched";
+    EXPECT_TRUE(l.notasLevel[0]->bloqueada) << "the cloned chart is untouched";
     EXPECT_DOUBLE_EQ(l.notasLevel[0]->DuracionTocado(), 1.5);
 }
 

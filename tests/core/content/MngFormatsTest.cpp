@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <bit>
 #include <cstring>
+#include <functional>
 
 #include "ContentTestSupport.h"
 #include "core/content/MngFormats.h"
@@ -48,9 +51,12 @@ TEST_F(MngFormatsTest, RecordBytes) {
     AppendFloat(want, 0.25f);
     EXPECT_EQ(MngFormats::LevelDataToByteArrayV5(l), want);
 
+    // Byte 0 is the low 8 bits of the chart's own version.
     LevelData viejo = Chart("abc", "", "X", 4);
     viejo.versformat = 2;
-    EXPECT_EQ(MngFormats::LevelDataToByteArrayV5(viejo)[0], 0x05) << "the layout written is version 5's";
+    EXPECT_EQ(MngFormats::LevelDataToByteArrayV5(viejo)[0], 0x02);
+    viejo.versformat = 0x1FF;
+    EXPECT_EQ(MngFormats::LevelDataToByteArrayV5(viejo)[0], 0xFF);
 
     LevelData ñ = Chart("s", "Ñandú 🎵", "", 4);  // non-ASCII as UTF-16, a pair for the emoji
     Bytes b = MngFormats::LevelDataToByteArrayV5(ñ);
@@ -130,8 +136,6 @@ TEST_F(MngFormatsTest, NoteAreaDecidesTheCountAndMalformedRecordsAreRefused) {
     sinRieles[6] = 0;
     Bytes rota = unaNota;
     rota.pop_back();
-    Bytes otraVersion = unaNota;
-    otraVersion[0] = 0x04;
     Bytes sobra = unaNota;
     sobra.push_back(0x00);
     Bytes demasiadas = unaNota;
@@ -152,8 +156,6 @@ TEST_F(MngFormatsTest, NoteAreaDecidesTheCountAndMalformedRecordsAreRefused) {
         {"a byte past the last note", sobra},
         {"notes without rails", sinRieles},
         {"no rails and no notes", {0x05, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
-        {"other version", otraVersion},
-        {"version 0", {0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00}},
         {"421 notes", demasiadas},
         {"longer than any record", demasiadoLargo},
     };
@@ -166,6 +168,26 @@ TEST_F(MngFormatsTest, NoteAreaDecidesTheCountAndMalformedRecordsAreRefused) {
         EXPECT_FALSE(MngFormats::UriLevelData("https://h/level?base64=" + MngFormats::Base64Encode(c.bytes))) << c.what;
         EXPECT_EQ(linkLog.Count(platform::LogLevel::Error), 1) << c.what;
     }
+}
+
+// The first byte is not tested: any version reads with version 5's layout and
+// becomes the chart's version.
+TEST_F(MngFormatsTest, AnyVersionByteReadsWithTheCurrentLayout) {
+    LevelData l = Chart("song_beta", "A", "B", 4);
+    AddNote(l, 1, 2.0, 0.5);
+    for (int version : {0, 2, 4, 5, 200, 255}) {
+        l.versformat = version;
+        std::optional<LevelData> r = MngFormats::ByteArrayToLevelDataV5(MngFormats::LevelDataToByteArrayV5(l));
+        ASSERT_TRUE(r) << version;
+        EXPECT_EQ(r->versformat, version);
+        EXPECT_EQ(r->strAuthor, "A");
+        ASSERT_EQ(r->notasLevel.size(), 1u);
+        EXPECT_EQ(r->notasLevel[0]->segundo, 2.0);
+    }
+    std::optional<LevelData> cero = MngFormats::ByteArrayToLevelDataV5({0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00});
+    ASSERT_TRUE(cero);
+    EXPECT_EQ(cero->versformat, 0);
+    EXPECT_TRUE(cero->notasLevel.empty());
 }
 
 // Every cut and every damaged byte of a good record is either refused or read within
@@ -259,9 +281,59 @@ TEST(MngFormats, QueryParameters) {
         {"https://h/level?base64=QQ==&flag", {{"base64", "QQ=="}, {"flag", ""}}},
         {"https://h/level?n%41me=a%2Bb+c", {{"nAme", "a+b+c"}}},
         {"https://h/level?a=1&a=2", {{"a", "1"}}},
+        // A name must have a character; "?" inside a name or value is plain text.
+        {"https://h/level?=x&&b=2", {{"b", "2"}}},
+        {"https://h/level?=x?c=3", {{"c", "3"}}},
+        {"https://h/level?a=b?c=d&e", {{"a", "b?c=d"}, {"e", ""}}},
+        {"https://h/level?a?b=1", {{"a?b", "1"}}},
+        {"https://h/level?a==1", {{"a", "=1"}}},
+        {"https://h/level#x?a=1", {{"a", "1"}}},  // the query starts at the first "?"
+        {"https://h/level?#a=1", {}},
         {"https://h/level", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(MngFormats::ExtraerParametrosDeQuery(c.uri), c.want) << c.uri;
+}
+
+// Runs `body` on a thread with a small stack, as a phone's worker thread has.
+void OnASmallStack(const std::function<void()>& body) {
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, 256 * 1024), 0);
+    pthread_t thread;
+    auto run = [](void* arg) -> void* {
+        (*static_cast<const std::function<void()>*>(arg))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&body)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
+// The link reader works in one pass over the query: the longest link the game
+// makes reads back on a small stack, and a huge query is refused, not parsed.
+TEST_F(MngFormatsTest, LongLinksAreReadWithoutDeepRecursion) {
+    LevelData lleno = Chart(std::string(255, 'a'), std::string(255, 'b'), std::string(255, 'c'), 4);
+    for (int i = 0; i < 420; ++i) AddNote(lleno, i % 4, i * 0.1, 0.05);
+    platform::LogCapture log;
+    std::optional<std::string> uri = MngFormats::LevelDataUri(lleno);
+    ASSERT_TRUE(uri);
+    ASSERT_GT(uri->size(), 7100u);
+
+    std::optional<LevelData> leido;
+    std::map<std::string, std::string> enorme, largo;
+    const std::string junk(30000, 'x');
+    const std::string valorLargo(12000, '=');
+    OnASmallStack([&] {
+        leido = MngFormats::UriLevelData(*uri + "&x=1#frag");
+        enorme = MngFormats::ExtraerParametrosDeQuery("https://h/level?base64=" + junk);
+        largo = MngFormats::ExtraerParametrosDeQuery("https://h/level?a=" + valorLargo + "&b&&=c&d=" + junk.substr(0, 1000));
+    });
+    ASSERT_TRUE(leido);
+    EXPECT_EQ(leido->notasLevel.size(), 420u);
+    EXPECT_EQ(leido->strName, std::string(255, 'c'));
+    EXPECT_TRUE(enorme.empty());
+    EXPECT_TRUE(log.Contains("Query de enlace demasiado larga (30008 caracteres); se ignora"));
+    EXPECT_EQ(largo, (std::map<std::string, std::string>{{"a", valorLargo}, {"b", ""}, {"d", junk.substr(0, 1000)}}));
 }
 
 TEST(MngFormats, BeatRoutines) {

@@ -95,10 +95,12 @@ TEST(CodesToRedeem, AuthoredTableHoldsHashesNeverCodes) {
     ASSERT_TRUE(j);
     CodesToRedeem t = CodesToRedeem::FromJson(*j);
     ASSERT_GE(t.data.size(), 4u);
+    ASSERT_EQ((*j)["data"].size(), t.data.size());
     bool online = false;
-    for (const CodesData& c : t.data) {
+    for (size_t i = 0; i < t.data.size(); ++i) {
+        const CodesData& c = t.data[i];
         EXPECT_TRUE(std::regex_match(c.codeHash, std::regex("[0-9a-f]{64}"))) << c.ID;
-        EXPECT_FALSE((*j)["data"][0].contains("code"));
+        EXPECT_FALSE((*j)["data"][i].contains("code")) << c.ID;
         online |= c.unlockFunc == DesbloquearFuncion::Online;
     }
     EXPECT_TRUE(online);

@@ -56,6 +56,7 @@ TEST_F(ChallengeTest, TheEntryIsPaidOnlyWhenTheWalletCoversIt) {
             clock->SetServerTime(DateTime::FromCivil(2026, 5, 1));
         else
             clock->SetOffline();
+        const CurrencyDataSave guardado = OnDisk().currencyData;
         MngCurrency::monedas = c.monedas;
         MngCurrency::gemas = c.gemas;
         ChallengesManager::_challengeIndex = c.challenge;
@@ -63,7 +64,9 @@ TEST_F(ChallengeTest, TheEntryIsPaidOnlyWhenTheWalletCoversIt) {
         EXPECT_EQ(screen->lastMessage, c.mensaje);
         EXPECT_EQ(MngCurrency::Monedas(), c.monedasDespues);
         EXPECT_EQ(MngCurrency::Gemas(), c.gemasDespues);
-        EXPECT_EQ(OnDisk().currencyData.monedas, c.empieza ? c.monedasDespues : OnDisk().currencyData.monedas);
+        // A paid entry stores the new balance; a refused one writes nothing.
+        EXPECT_EQ(OnDisk().currencyData.monedas, c.empieza ? c.monedasDespues : guardado.monedas);
+        EXPECT_EQ(OnDisk().currencyData.gemas, c.empieza ? c.gemasDespues : guardado.gemas);
         const auto& e = EntryOf(Challenge(c.challenge).ChallengeId());
         EXPECT_EQ(e.active, c.empieza);
         EXPECT_EQ(e.inGame, c.empieza);
@@ -148,8 +151,9 @@ TEST_F(ChallengeTest, ALostStageEndsTheRunButKeepsWinsAndBest) {
     c.SetChallengeActive();
     GlobalData::ProgressCurrentChallenge(50);
     GlobalData::LoseCurrentChallenge();
-    EXPECT_EQ(analytics->lastEvent, "ChallengeLose_2");
-    EXPECT_EQ(analytics->lastValue, "challenge_name=neon_nights");
+    ASSERT_FALSE(AnalyticsManager::Log().empty());
+    EXPECT_EQ(AnalyticsManager::Log().back().name, "ChallengeLose_2");
+    EXPECT_EQ(AnalyticsManager::Log().back().Param("challenge_name"), "neon_nights");
     EXPECT_FALSE(c.Active());
     EXPECT_EQ(c.CurrentLevelIndex(), 0);
     EXPECT_EQ(c.AccumulatedScore(), 0);

@@ -197,6 +197,43 @@ TEST_F(GlobalDataTest, OnlyAVersionZeroSaveHasItsChestsOpenedAndItsOutfitPrizesO
     }
 }
 
+// The cut of old scores outlives the session that made it, whoever saves next, and
+// a cut score is never cut twice.
+TEST_F(GlobalDataTest, OldScoresCutOnAVersionZeroSaveStayCut) {
+    for (bool hubSaves : {true, false}) {
+        SCOPED_TRACE(hubSaves ? "the hub saves" : "another owner saves");
+        if (!hubSaves) {
+            TearDown();
+            SetUp();
+        }
+        SaveData tree;
+        tree.levelData.levelsResults.assign(5, Result(false));
+        tree.levelData.levelsResults[0] = Result(true, false, 5000000);  // a level with a chest
+        tree.levelData.levelsResults[1] = Result(false, false, 2000000);
+        tree.levelData.levelsResults[3] = Result(true, false, 999999);
+        tree.levelData.levelsResults[4] = Result(true, false, 500000000);
+        WriteSave(tree);
+        Boot();
+        const int cut[] = {50000, 20000, 1000, 999999, 5000000};
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(GlobalData::Campania()->Item(i)->Resultados().puntajeFinal, cut[i]) << i;
+
+        if (hubSaves) {
+            GlobalData::SaveDataFromOutside();
+        } else {
+            SaveManager::Instance->SaveGameData(false);
+        }
+        // The next session starts from what is on disk.
+        RestartWith(OnDisk());
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(GlobalData::Campania()->Item(i)->Resultados().puntajeFinal, cut[i]) << i;
+            EXPECT_EQ(LevelResult::FromJsonText(OnDisk().levelData.levelsResults[static_cast<std::size_t>(i)]).puntajeFinal,
+                      cut[i])
+                << i;
+        }
+        EXPECT_TRUE(GlobalData::Campania()->Item(0)->Resultados().chestOpened);
+    }
+}
+
 TEST_F(GlobalDataTest, WonPrizesAndRedeemedCodesGiveBackTheirOutfitsOnce) {
     auto codes = std::make_shared<CodesToRedeem>(CodesToRedeem::FromJson(*ContentLoader::Load("codes")));
     CodesData fantasma;

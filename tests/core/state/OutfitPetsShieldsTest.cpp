@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "tests/core/state/StateFixture.h"
 
@@ -120,6 +121,30 @@ TEST_F(OutfitTest, SavedIdsTheCatalogueLacksFallBackToTheFirstItemAndStayInTheSa
     EXPECT_EQ(GlobalData::RopaList()->Item("hair_gold", Cat::Hair)->ID(), "face_hair_gris");
     // Looked up in its own category only.
     EXPECT_EQ(GlobalData::RopaList()->Item("bot_cargo", Cat::Top)->ID(), "top_basic");
+}
+
+// After a restart the equipped map is built from the save on first use, also when
+// that first use is an equip: the other four categories keep what was saved.
+TEST_F(OutfitTest, TheFirstEquipAfterARestartKeepsTheOtherSavedCategories) {
+    SaveData tree;
+    tree.ropaData.ropaEquipadaPorCategoria = {"top_neon", "bot_cargo", "feet_sandals", "face_glasses", "hair_blue"};
+    WriteSave(tree);
+    Boot();
+    MngSkin::Olvidar();  // as after a load of the save tree
+    MngSkin::CambiarRopa(&Item("top_stripes"), true, true);
+    const std::array<const char*, 5> puestos = {"top_stripes", "bot_cargo", "feet_sandals", "face_glasses", "hair_blue"};
+    for (int c = 0; c < RopaData::kCategorias; ++c) {
+        RopaData* prenda = MngSkin::PrendaActual(static_cast<Cat>(c));
+        ASSERT_NE(prenda, nullptr) << c;
+        EXPECT_EQ(prenda->ID(), puestos[static_cast<size_t>(c)]);
+        EXPECT_EQ(OnDisk().ropaData.ropaEquipadaPorCategoria[static_cast<size_t>(c)], puestos[static_cast<size_t>(c)]);
+    }
+
+    // A preview as the first use builds nothing and changes nothing.
+    MngSkin::Olvidar();
+    MngSkin::CambiarRopa(&Item("hair_pink"), false, false);
+    EXPECT_EQ(MngSkin::PrendaActual(Cat::Hair)->ID(), "hair_blue");
+    EXPECT_EQ(MngSkin::PrendaActual(Cat::Top)->ID(), "top_stripes");
 }
 
 TEST_F(OutfitTest, AnEmptyCategoryEquipsNothingAndTheOthersStillWork) {
@@ -254,6 +279,24 @@ TEST_F(ShieldTest, SavedRecordsOfOtherKindsOrEmptyStocksAreIgnored) {
     // The first record of the shield kind is updated; the other stays as it came.
     EXPECT_EQ(OnDisk().powerupData.powerUps,
               (std::vector<PowerUpItemData>{{static_cast<PowerUpType>(7), 4, true}, {PowerUpType::Shield, 2, true}}));
+}
+
+// Saved amounts come from a file: records near the int limit must add up to the
+// cap, not wrap past it (two records of the shield kind are both added).
+TEST_F(ShieldTest, SavedAmountsAtTheIntLimitLoadAsAFullStock) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    SaveData tree;
+    tree.powerupData.powerUps = {{PowerUpType::Shield, kMax, true}, {PowerUpType::Shield, kMax, false}};
+    WriteSave(tree);
+    Boot();
+    PowerupManager& p = *PowerupManager::Instance();
+    ASSERT_NE(p.Shield(), nullptr);
+    EXPECT_EQ(p.Amount(), 10);
+    p.AddShield(kMax);
+    EXPECT_EQ(p.Amount(), 10);
+    p.EquipShield();
+    EXPECT_EQ(p.Equipados(), 3);
+    EXPECT_EQ(OnDisk().powerupData.powerUps.at(0).amount, 10);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include "backend/BackendManager.h"
 #include "platform/engine/Log.h"
+#include "platform/serial/NrbfReader.h"
+#include "platform/serial/NrbfWriter.h"
 #include "platform/store/Files.h"
 #include "platform/store/Preferences.h"
 #include "tests/support/Harness.h"
@@ -125,6 +127,155 @@ TEST_F(SaveManagerTest, ADamagedFileIsKeptAsideAndThePreviousCopyOrAFreshTreeIsU
         EXPECT_TRUE(SaveData::FromNrbf(*Files::ReadBytes(SavePath()))) << "a good file is back in place";
         Stop();
     }
+}
+
+// Every way "save.dat" can be unusable beside a good backup: the backup is loaded
+// and put back in place before anything moves, the player hears of it, and the
+// game goes on saving over it.
+TEST_F(SaveManagerTest, AGoodBackupStandsInForAMissingOrUnusableFile) {
+    enum class Damage { Missing, Torn, Empty, Folder };
+    for (Damage damage : {Damage::Missing, Damage::Torn, Damage::Empty, Damage::Folder}) {
+        SCOPED_TRACE(static_cast<int>(damage));
+        Start();
+        SaveManager::save->currencyData.gemas = 5;
+        SaveManager::Instance->SaveGameData(false);
+        SaveManager::save->currencyData.gemas = 9;
+        SaveManager::Instance->SaveGameData(false);  // the backup now holds 5 gems
+        Stop();
+
+        std::vector<std::uint8_t> bytes = *Files::ReadBytes(SavePath());
+        switch (damage) {
+            case Damage::Missing: ASSERT_TRUE(Files::Delete(SavePath())); break;
+            case Damage::Torn:
+                bytes.resize(bytes.size() / 2);
+                ASSERT_TRUE(Files::WriteBytes(SavePath(), bytes));
+                break;
+            case Damage::Empty: ASSERT_TRUE(Files::WriteBytes(SavePath(), {})); break;
+            case Damage::Folder:
+                ASSERT_TRUE(Files::Delete(SavePath()));
+                ASSERT_TRUE(Files::CreateFolder(SavePath()));
+                ASSERT_TRUE(Files::WriteText(SavePath() / "inside.txt", "x"));
+                break;
+        }
+
+        LogCapture log;
+        Start();
+        ASSERT_TRUE(SaveManager::initialized);
+        EXPECT_EQ(SaveManager::save->currencyData.gemas, 5);
+        EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "se usa la copia anterior"));
+        std::optional<std::vector<std::uint8_t>> restored = Files::ReadBytes(SavePath());
+        ASSERT_TRUE(restored) << "the backup is back in place as save.dat";
+        EXPECT_EQ(SaveData::FromNrbf(*restored)->currencyData.gemas, 5);
+        std::vector<std::string> aside = Files::List(h.dataDir(), "save.dat.damaged-*");
+        if (damage == Damage::Folder) {
+            std::error_code ec;
+            std::vector<std::string> folders;
+            for (const auto& e : std::filesystem::directory_iterator(h.dataDir(), ec))
+                if (e.is_directory() && e.path().filename().string().starts_with("save.dat.damaged-"))
+                    folders.push_back(e.path().filename().string());
+            ASSERT_EQ(folders.size(), 1u) << "the folder is kept aside, not removed";
+            EXPECT_TRUE(Files::Exists(h.dataDir() / folders[0] / "inside.txt"));
+        } else {
+            EXPECT_EQ(aside.size(), damage == Damage::Missing ? 0u : 1u);
+        }
+
+        // Saving goes on, and two saves later the backup still holds a real save.
+        SaveManager::save->currencyData.gemas = 11;
+        SaveManager::Instance->SaveGameData(false);
+        SaveManager::save->currencyData.gemas = 12;
+        SaveManager::Instance->SaveGameData(false);
+        EXPECT_FALSE(log.Contains("No se pudo escribir"));
+        Stop();
+        EXPECT_EQ(SaveData::FromNrbf(*Files::ReadBytes(SaveManager::BackupPath()))->currencyData.gemas, 11);
+        Start();
+        EXPECT_EQ(SaveManager::save->currencyData.gemas, 12);
+        Stop();
+        std::filesystem::remove_all(h.dataDir());
+        std::filesystem::create_directories(h.dataDir());
+    }
+}
+
+// A fresh tree made in place of the player's (a log-out, an account without a cloud
+// copy) never pushes the last good copy out of the backup; the next good load may.
+TEST_F(SaveManagerTest, OnlyATreeFromAGoodLoadReplacesTheBackup) {
+    auto backupGems = [&] { return SaveData::FromNrbf(*Files::ReadBytes(SaveManager::BackupPath()))->currencyData.gemas; };
+    Start();
+    SaveManager::save->currencyData.gemas = 7;
+    SaveManager::Instance->SaveGameData(false);
+    Stop();
+    Start();  // a good load of 7 gems
+    SaveManager::Instance->InitializeSaveManager();
+    for (int i = 0; i < 3; ++i) SaveManager::Instance->SaveGameData(false);
+    EXPECT_EQ(backupGems(), 7);
+    EXPECT_EQ(SaveData::FromNrbf(*Files::ReadBytes(SavePath()))->currencyData.gemas, 0);
+    Stop();
+    Start();  // the fresh tree, now loaded from the file
+    SaveManager::save->currencyData.gemas = 1;
+    SaveManager::Instance->SaveGameData(false);
+    EXPECT_EQ(backupGems(), 0);
+}
+
+// A string that is not UTF-8 (a display name from the back end, say) costs neither
+// the file nor the rest of the tree: it is written replaced, as the cloud form does.
+TEST_F(SaveManagerTest, TextThatIsNotUtf8IsSavedReplacedAndTheRestWithIt) {
+    Start();
+    LogCapture log;
+    SaveManager::save->globalData.authorName = "Ana\xC3(";
+    SaveManager::save->petData.pets = {"Basic", "\xFF" "cat"};
+    SaveManager::save->currencyData.monedas = 40;
+    SaveManager::Instance->SaveGameData(false);
+    EXPECT_EQ(log.Count(platform::LogLevel::Error), 0);
+    std::optional<SaveData> onDisk = SaveData::FromNrbf(*Files::ReadBytes(SavePath()));
+    ASSERT_TRUE(onDisk);
+    std::optional<SaveData> cloud = SaveData::FromCloudJson(SaveManager::save->ToCloudJson());
+    EXPECT_EQ(onDisk->currencyData.monedas, 40);
+    EXPECT_EQ(onDisk->globalData.authorName, "Ana\xEF\xBF\xBD(");
+    EXPECT_EQ(onDisk->globalData.authorName, cloud->globalData.authorName);
+    EXPECT_EQ(onDisk->petData.pets, cloud->petData.pets);
+}
+
+// Temporary files of writes that a crash cut short go at the next start; other
+// hidden files stay.
+TEST_F(SaveManagerTest, TheStartRemovesUnfinishedWrites) {
+    Start();
+    SaveManager::Instance->SaveGameData(false);
+    Stop();
+    const char* stale[] = {".save.dat.tmp-a1B2c3", ".save.dat.bak.tmp-Zz9yX8"};
+    for (const char* name : stale) ASSERT_TRUE(Files::WriteText(h.dataDir() / name, "half a save"));
+    ASSERT_TRUE(Files::WriteText(h.dataDir() / ".prefs.json.keep", "x"));
+    Start();
+    for (const char* name : stale) EXPECT_FALSE(Files::Exists(h.dataDir() / name)) << name;
+    EXPECT_TRUE(Files::Exists(h.dataDir() / ".prefs.json.keep"));
+    EXPECT_TRUE(SaveManager::initialized);
+}
+
+// A small file whose references to one string would expand into a huge tree is
+// refused before it is copied out, and handled as any damaged file.
+TEST_F(SaveManagerTest, AFileThatExpandsPastTheBudgetIsKeptAside) {
+    Start();
+    SaveManager::save->currencyData.gemas = 3;
+    SaveManager::Instance->SaveGameData(false);
+    SaveManager::Instance->SaveGameData(false);  // the backup holds 3 gems
+    Stop();
+
+    platform::NrbfReadResult read = platform::NrbfReader::Read(*Files::ReadBytes(SavePath()));
+    ASSERT_TRUE(read.Ok()) << read.error;
+    platform::NrbfObjectPtr pets = read.RootObject()->GetObject("petData")->GetObject("pets");
+    auto text = std::make_shared<const std::string>(std::string(8192, 'p'));
+    std::vector<platform::NrbfValue> refs(4000, platform::NrbfValue(platform::NrbfString(text)));
+    pets->Find("_items")->value = platform::NrbfMakeArray(platform::NrbfMemberType::String(), refs);
+    pets->Find("_size")->value = std::int32_t{4000};
+    platform::NrbfWriteResult bomb = platform::NrbfWriter::Write(read.root);
+    ASSERT_TRUE(bomb.Ok()) << bomb.error;
+    ASSERT_LT(bomb.bytes.size(), 64u * 1024u) << "a few kilobytes on disk";
+    ASSERT_TRUE(Files::WriteBytes(SavePath(), bomb.bytes));
+
+    LogCapture log;
+    Start();
+    EXPECT_EQ(SaveManager::save->currencyData.gemas, 3);
+    EXPECT_TRUE(SaveManager::save->petData.pets.empty());
+    EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "se usa la copia anterior"));
+    EXPECT_EQ(Files::List(h.dataDir(), "save.dat.damaged-*").size(), 1u);
 }
 
 TEST_F(SaveManagerTest, UnforcedCopiesWaitForTheInterval) {

@@ -191,13 +191,27 @@ TEST(MeshTest, FrontFacesPointOutward) {
     }
 }
 
-TEST(MeshTest, BadTrianglesAreRefused) {
+TEST(MeshTest, TrianglesNeverPointPastTheVertices) {
     LogCapture log;
     Mesh m = Mesh::Quad();
     EXPECT_FALSE(m.SetTriangles({0, 1, 4}));
     EXPECT_FALSE(m.SetTriangles({0, 1}));
     EXPECT_EQ(m.triangles().size(), 6u);
     EXPECT_EQ(log.Count(LogLevel::Error), 2);
+    // Fewer vertices than the triangles use are refused too: normals and
+    // every draw index the vertices by the triangles.
+    EXPECT_FALSE(m.SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
+    EXPECT_EQ(m.vertexCount(), 4);
+    EXPECT_EQ(log.Count(LogLevel::Error), 3);
+    m.RecalculateNormals();
+    EXPECT_EQ(m.normals().size(), 4u);
+    // More are fine, and so are fewer once the triangles allow them.
+    EXPECT_TRUE(m.SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 2, 0}}));
+    EXPECT_TRUE(m.SetTriangles({0, 1, 2}));
+    EXPECT_TRUE(m.SetVertices({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}}));
+    m.Clear();
+    EXPECT_TRUE(m.SetVertices({}));
+    EXPECT_EQ(log.Count(LogLevel::Error), 3);
 }
 
 }  // namespace

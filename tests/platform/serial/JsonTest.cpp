@@ -110,7 +110,7 @@ TEST(Json, BadTextGivesNothingAndNamesWhatItWas) {
 
 TEST(Json, TolerantReadersFallBack) {
     const Json j = *ParseJson(R"({"i": 7, "neg": -3, "f": 2.9, "nf": -2.9, "big": 1e20,
-        "u": 4294967296, "huge": 18446744073709551615, "s": "x", "b": true, "n": null, "o": {}})");
+        "u": 4294967296, "huge": 18446744073709551615, "s": "x", "b": true, "n": null, "o": {}, "far": -1e300})");
     struct Case {
         const char* key;
         int asInt;
@@ -128,6 +128,7 @@ TEST(Json, TolerantReadersFallBack) {
         {"b", -1, -1, -1},
         {"n", -1, -1, -1},
         {"o", -1, -1, -1},
+        {"far", -1, -1, -1},  // past the float range: no float to become
         {"missing", -1, -1, -1},
     };
     for (const Case& c : cases) {
@@ -150,4 +151,39 @@ TEST(Json, TolerantReadersFallBack) {
     EXPECT_EQ(JsonInt(list, "0", 5), 5);
     EXPECT_EQ(JsonString(Json(), "a", "fb"), "fb");
     EXPECT_EQ(JsonMember(list, "0"), nullptr);
+}
+
+// Members are indexed while read: a repeated name keeps its first place and its
+// last value, as the ordered type's own parser does, and a large object reads
+// in time linear in its size (the ordered type searched every member before it).
+TEST(Json, RepeatedNamesKeepTheirPlaceAndTheLastValue) {
+    std::optional<Json> j = ParseJson(R"({"a": 1, "b": {"x": 1, "x": [2]}, "a": 3, "c": 4})");
+    ASSERT_TRUE(j);
+    EXPECT_EQ(JsonCompact(*j), R"({"a":3,"b":{"x":[2]},"c":4})");
+
+    std::string big = "{";
+    for (int i = 0; i < 200000; ++i) big += (i ? ",\"m" : "\"m") + std::to_string(i) + "\":[" + std::to_string(i) + "]";
+    big += ",\"m5\":null}";
+    j = ParseJson(big);
+    ASSERT_TRUE(j);
+    ASSERT_EQ(j->size(), 200000u);
+    EXPECT_EQ(j->begin().key(), "m0");
+    EXPECT_TRUE((*j)["m5"].is_null());
+    EXPECT_EQ((*j)["m199999"][0], 199999);
+}
+
+// Trees are copied, printed and freed recursively; no file of ours nests more
+// than a few levels, so a deeper text is refused before it can exhaust the stack.
+TEST(Json, TextNestedTooDeepIsRefused) {
+    auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    EXPECT_TRUE(ParseJson(nested(kJsonMaxDepth)));
+    LogCapture log;
+    EXPECT_EQ(ParseJson(nested(kJsonMaxDepth + 1), "save"), std::nullopt);
+    EXPECT_EQ(ParseJson("{\"a\":" + nested(200000) + "}", "save"), std::nullopt);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "nested deeper than"));
+
+    Json built = Json::object();
+    JsonAppendNew(built, "z", 1);
+    JsonAppendNew(built, "a", Json::array({2}));
+    EXPECT_EQ(JsonCompact(built), R"({"z":1,"a":[2]})");
 }

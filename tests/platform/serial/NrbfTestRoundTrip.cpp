@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/serial/Json.h"
 #include "platform/serial/NrbfModel.h"
 #include "platform/serial/NrbfReader.h"
 #include "platform/serial/NrbfWriter.h"
@@ -213,8 +214,8 @@ TEST(NrbfRoundTrip, WriterRefusesGraphsItCannotWriteTruthfully) {
     notString->Add("name", NrbfMemberType::String(), std::int32_t{3});
     auto noLibrary = std::make_shared<NrbfObject>("Bad", kLib);
     noLibrary->Add("other", NrbfMemberType::Class("Other", ""), nullptr);
-    auto badText = std::make_shared<NrbfObject>("Bad", kLib);
-    badText->Add("name", std::string("\xC3("));
+    auto badName = std::make_shared<NrbfObject>("Bad", kLib);
+    badName->Add("na\xC3me", std::string("ok"));
     auto badArray = std::make_shared<NrbfObject>("Bad", kLib);
     badArray->Add("ids", NrbfMakeArray(NrbfMemberType::Primitive(NrbfPrimitive::Int32), {std::int32_t{1}, 2.0}));
     auto badGrid = NrbfMakeArray(NrbfMemberType::Object(), {nullptr, nullptr, nullptr});
@@ -233,7 +234,7 @@ TEST(NrbfRoundTrip, WriterRefusesGraphsItCannotWriteTruthfully) {
         {nullPrimitive, "Bad.flag: value is not a System.Boolean"},
         {notString, "Bad.name: value is not a string"},
         {noLibrary, "Bad.other: class type without a library"},
-        {badText, "Bad.name: text is not UTF-8"},
+        {badName, "text is not UTF-8"},
         {badArray, "element is not a System.Int32"},
         {badGrid, "lengths do not match"},
         {loop, "nested too deep"},
@@ -265,4 +266,32 @@ TEST(NrbfRoundTrip, ValueTypesNestAsDeepAsTheReaderAccepts) {
     NrbfReadResult read = ReadBack(build(60));
     EXPECT_TRUE(read.Ok());
     EXPECT_NE(NrbfWriter::Write(build(100)).error.find("nested too deep"), std::string::npos);
+}
+
+// A string value that is not UTF-8 (a name from elsewhere) is written with its broken
+// parts replaced, just as the JSON writer replaces them, and the rest of the graph
+// goes out with it.
+TEST(NrbfRoundTrip, BrokenTextIsReplacedAsTheJsonFormReplacesIt) {
+    const std::string broken[] = {
+        "Ana\xC3(",           // a lead byte cut short
+        "\xFF\xFEzq",          // bytes that never start a sequence
+        "\xE2\x82",            // a sequence cut by the end
+        "\xED\xA0\x80x",       // a surrogate
+        "\xF0\x9F\x98",        // four bytes, one missing
+        "\xC0\xAF",            // an overlong slash
+        "ok \xE2\x82\xAC ok",   // well formed: kept as it is
+    };
+    for (const std::string& text : broken) {
+        auto record = std::make_shared<NrbfObject>("Profile", kLib);
+        record->Add("name", text).Add("coins", std::int32_t{12});
+        record->Add("names", NrbfMakeStringList({"first", text}));
+        NrbfWriteResult written = NrbfWriter::Write(record);
+        ASSERT_TRUE(written.Ok()) << written.error;
+        NrbfReadResult read = NrbfReader::Read(written.bytes);
+        ASSERT_TRUE(read.Ok()) << read.error;
+        std::string expected = ParseJson(JsonCompact(Json(text)))->get<std::string>();
+        EXPECT_EQ(read.RootObject()->GetString("name"), expected);
+        EXPECT_EQ(read.RootObject()->GetStringList("names"), (std::vector<std::string>{"first", expected}));
+        EXPECT_EQ(read.RootObject()->GetInt("coins"), 12);
+    }
 }

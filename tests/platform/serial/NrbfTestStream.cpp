@@ -322,3 +322,64 @@ TEST(NrbfStream, EveryTruncationFailsAndNoDamageCrashes) {
         ExpectSurvives(damaged);
     }
 }
+
+TEST(NrbfStream, ArrayLengthsAreCheckedBeforeTheyAreMultiplied) {
+    // Three lengths near the int limit multiply past 64 bits: the array must be
+    // refused, never taken as one of some wrapped size.
+    Builder grid;
+    grid.Header(1).U8(7).I32(1).U8(2).I32(3);
+    for (int i = 0; i < 3; ++i) grid.I32(0x7FFFFFFF);
+    grid.U8(2).U8(11);
+    NrbfReadResult read = Read(grid.bytes);
+    EXPECT_FALSE(read.Ok());
+    EXPECT_NE(read.error.find("larger than allowed"), std::string::npos) << read.error;
+
+    // A grid within the budget reads with every cell.
+    Builder small;
+    small.Header(1).U8(7).I32(1).U8(2).I32(2).I32(3).I32(4).U8(0).U8(8);
+    for (int i = 0; i < 12; ++i) small.I32(i);
+    small.U8(11);
+    read = Read(small.bytes);
+    ASSERT_TRUE(read.Ok()) << read.error;
+    EXPECT_EQ(read.root.AsArray()->elements.size(), 12u);
+    EXPECT_EQ(read.root.AsArray()->lengths, (std::vector<std::int32_t>{3, 4}));
+}
+
+// A few bytes must not grow into a large graph: null runs, class references and
+// string references are all counted at every place they fill.
+TEST(NrbfStream, WhatAStreamExpandsToIsBounded) {
+    auto nullRun = [](std::int32_t n) {
+        Builder b;
+        b.Header(1).U8(16).I32(1).I32(n).U8(14).I32(n).U8(11);
+        return b.bytes;
+    };
+    EXPECT_TRUE(Read(nullRun(100000)).Ok());
+    EXPECT_NE(Read(nullRun(1000000)).error.find("larger than allowed"), std::string::npos);
+
+    // One 4 KB string referenced from every slot of an array.
+    auto sharedText = [](std::int32_t refs) {
+        Builder b;
+        b.Header(1).U8(17).I32(1).I32(refs + 1).U8(6).I32(2).Str(std::string(4096, 'x'));
+        for (std::int32_t i = 0; i < refs; ++i) b.U8(9).I32(2);
+        b.U8(11);
+        return b.bytes;
+    };
+    EXPECT_TRUE(Read(sharedText(100)).Ok());
+    NrbfReadResult read = Read(sharedText(5000));
+    EXPECT_FALSE(read.Ok());
+    EXPECT_NE(read.error.find("expands to more than"), std::string::npos) << read.error;
+
+    // A class of a thousand members, then objects that name it in fourteen bytes each.
+    auto manyObjects = [](std::int32_t objects) {
+        Builder b;
+        b.Header(1).Library(2, "Game").U8(16).I32(1).I32(objects);
+        std::vector<std::string> names;
+        for (int i = 0; i < 1000; ++i) names.push_back("m" + std::to_string(i));
+        b.U8(3).I32(3).Str("Wide").Names(names).I32(2).U8(14).I32(1000);
+        for (std::int32_t i = 1; i < objects; ++i) b.U8(1).I32(3 + i).I32(3).U8(14).I32(1000);
+        b.U8(11);
+        return b.bytes;
+    };
+    EXPECT_TRUE(Read(manyObjects(20)).Ok());
+    EXPECT_NE(Read(manyObjects(300)).error.find("larger than allowed"), std::string::npos);
+}

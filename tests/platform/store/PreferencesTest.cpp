@@ -154,3 +154,21 @@ TEST_F(PreferencesTest, AcceptsWhatItWritesPlusMissingSections) {
     EXPECT_EQ(Preferences::GetString("s", "none"), "none");
     EXPECT_TRUE(log.Entries().empty());
 }
+
+// A store of many keys (a damaged or hostile file) reads in time linear in its
+// size; a lookup per key among all the others took minutes at this size.
+TEST_F(PreferencesTest, AFileOfManyKeysIsReadWholeAndQuickly) {
+    constexpr int kKeys = 200000;
+    std::string text = "{\"ints\": {";
+    for (int i = 0; i < kKeys; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+    text += "}, \"strings\": {\"Email\": \"a@b.c\"}}";
+    Plant(root / "prefs.json", text);
+    Preferences::Reload();
+    EXPECT_EQ(Preferences::GetInt("k0", -1), 0);
+    EXPECT_EQ(Preferences::GetInt("k199999", -1), 199999);
+    EXPECT_EQ(Preferences::GetString("Email"), "a@b.c");
+    Preferences::SetInt("k7", -7);
+    Preferences::Reload();
+    EXPECT_EQ(Preferences::GetInt("k7"), -7);
+    EXPECT_EQ(Preferences::GetInt("k123456"), 123456);
+}

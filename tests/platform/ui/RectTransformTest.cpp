@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/RectTransformExtensions.h"
 #include "tests/platform/ui/UiTestScene.h"
 
 using namespace platform;
@@ -52,6 +53,21 @@ TEST(RectTransform, StretchedRectFollowsItsParentWithOffsets) {
 
     inner->Stretch();
     ExpectRect(panel->ScreenRect(), inner->ScreenRect());
+}
+
+TEST(RectTransform, SetTopPushesOnlyTheTopEdgeDown) {
+    // As the banner adapter uses it: a screen's top edge moves under a banner.
+    UiTestScene ui;
+    RectTransform* screen = Child(ui.canvasObject, "screen");
+    screen->SetAnchors({0, 0}, {1, 1});
+    screen->SetOffsetMin({10, 20});
+    screen->SetOffsetMax({-30, 0});
+    RectTransformExtensions::SetTop(*screen, 150);
+    EXPECT_EQ((Vector2{-30, -150}), screen->offsetMax());
+    EXPECT_EQ((Vector2{10, 20}), screen->offsetMin());
+    ExpectRect({10, 20, 1240, 550}, screen->ScreenRect());
+    RectTransformExtensions::SetTop(*screen, 0);
+    ExpectRect({10, 20, 1240, 700}, screen->ScreenRect());
 }
 
 TEST(RectTransform, CanvasScalesFromItsReferenceSizeAndLocalScaleShrinksAboutThePivot) {

@@ -1,0 +1,182 @@
+#pragma once
+// Runs from the first scene on as a player goes: the menu reached, the
+// carousel's focused card tapped into its level, notices answered, the chart
+// played with the rail keys.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "content/scenes/SongScene.h"
+#include "core/content/CampaniaData.h"
+#include "core/content/LevelData.h"
+#include "core/content/SongData.h"
+#include "core/state/GlobalData.h"
+#include "gameplay/MngGameplay.h"
+#include "gameplay/MngInputBasico.h"
+#include "gameplay/MngVidaYPuntos.h"
+#include "gameplay/UIGameplay.h"
+#include "gameplay/UIPuntajeFinal.h"
+#include "menu/BotonDeNivel.h"
+#include "menu/ControlSliderNiveles.h"
+#include "platform/ui/EventSystem.h"
+#include "services/PopupMessage.h"
+#include "services/PopupsManager.h"
+#include "services/TransicionManager.h"
+#include "tests/content/scenes/BootFixture.h"
+
+namespace boottest {
+
+using namespace game;
+
+class RoadFixture : public BootFixture {
+protected:
+    void TearDown() override {
+        BootFixture::TearDown();
+        game::GlobalData::ResetCurrentPlay();
+    }
+
+    // Boots the real game from its first scene with the input hub, as the
+    // program does, and waits for the menu.
+    game::ControlSliderNiveles* Boot() {
+        EXPECT_TRUE(h->LoadNow(game::kFirstScene));
+        game::MngInputBasico::Inicializar();
+        return ReachMenu();
+    }
+
+    bool Settled(const std::string& scene) {
+        return h->engine().ActiveSceneName() == scene && !TransicionManager::bloqueada;
+    }
+    // The menu is up, its transition over and the carousel laid out; the
+    // news popup of an entry that shows it is closed with its button first.
+    ControlSliderNiveles* ReachMenu() {
+        for (int f = 0; f < 60 * 20; ++f) {
+            if (Settled(TransicionManager::MENU_SCENE_NAME)) {
+                if (platform::GameObject* news = h->engine().FindObject("PopupNovedades")) {
+                    Tap(news->FindChild("Panel/Cerrar"));
+                    newsClosed = true;
+                    continue;
+                }
+                auto* c = h->engine().FindObjectOfType<ControlSliderNiveles>();
+                if (c && c->Inicializado() && !c->Navegando()) return c;
+            }
+            h->Frames(1);
+        }
+        ADD_FAILURE() << "the menu with its carousel was not reached";
+        return nullptr;
+    }
+    // The news popup was shown and closed on the way.
+    bool newsClosed = false;
+    BotonDeNivel* Focused(ControlSliderNiveles* c) { return c->SlotEnPosicion(c->NivelesMostradosTotal() / 2); }
+
+    // Taps the focused card and waits for its song's scene to settle.
+    MngGameplay* StartFocusedLevel(ControlSliderNiveles* c) {
+        BotonDeNivel* card = Focused(c);
+        EXPECT_EQ(card->EstadoActual(), BotonDeNivel::Estado::Enfocado);
+        EXPECT_TRUE(card->Jugable());
+        EXPECT_TRUE(platform::EventSystem::current()->ClickObject(card->gameObject()));
+        SongData* song = card->Nivel() ? card->Nivel()->Song() : nullptr;
+        EXPECT_NE(song, nullptr);
+        if (!song) return nullptr;
+        const std::string scene = SongScene::Nombre(*song);
+        bool ok = h->RunUntil([&] { return Settled(scene) && MngGameplay::Singleton(); }, 60 * 20);
+        EXPECT_TRUE(ok) << "the song scene " << scene << " was not reached";
+        return ok ? MngGameplay::Singleton() : nullptr;
+    }
+
+    // The notice on the screen's popup layer, answered with its button.
+    void AnswerNotice() {
+        PopupsManager* popups = PopupsManager::Instance();
+        ASSERT_NE(popups, nullptr);
+        auto* msg = popups->Get<PopupMessage>(PopupName::MESSAGE);
+        ASSERT_TRUE(msg && msg->isOpened) << "no notice is shown";
+        Tap(msg->buttonObject->gameObject());
+    }
+    // Taps a UI object through the event system and lets the tap act.
+    void Tap(platform::GameObject* o) {
+        ASSERT_NE(o, nullptr);
+        EXPECT_TRUE(platform::EventSystem::current()->ClickObject(o)) << o->name();
+        h->Frames(1);
+    }
+    // Plays the focused level to a win and waits for the results' numbers and
+    // their animation.
+    UIPuntajeFinal* WinFocusedLevel(ControlSliderNiveles* c) {
+        MngGameplay* gp = StartFocusedLevel(c);
+        if (!gp) return nullptr;
+        EXPECT_EQ(GlobalData::ModoDeNivel(), LevelMode::Campaign);
+        Play(gp);
+        EXPECT_TRUE(gp->Ganaste());
+        MngVidaYPuntos* score = gp->GetMngVidaYPuntos();
+        EXPECT_EQ(score->cuentaMiss, 0);
+        EXPECT_EQ(score->MaxCombo(), static_cast<int>(gp->notas->size()));
+        UIPuntajeFinal* results = gp->UiGameplay() ? gp->UiGameplay()->popupWin.Get() : nullptr;
+        EXPECT_NE(results, nullptr);
+        if (!results) return nullptr;
+        // A better score than the stored one waits for the leaderboard's answers first.
+        EXPECT_TRUE(h->RunUntil([&] { return results->AnimacionIniciada(); }, 60 * 40));
+        return results;
+    }
+    // Declines the triple offer, closes the notice of the coins, leaves
+    // through the campaign buttons' menu button and waits for the carousel.
+    ControlSliderNiveles* LeaveResults(UIPuntajeFinal* results) {
+        Tap(results->btnNoTriplicar.Get()->gameObject());
+        PopupsManager* popups = PopupsManager::Instance();
+        EXPECT_TRUE(popups && !popups->abiertos.empty() &&
+                    popups->abiertos.back().text.find(std::to_string(results->cantCoinsToWin)) != std::string::npos);
+        AnswerNotice();
+        EXPECT_TRUE(results->contBtnsCampania->activeSelf());
+        Tap(results->contBtnsCampania->FindChild("Menu"));
+        return ReachMenu();
+    }
+
+    // Plays the chart with the rail keys: each note's key goes down in the
+    // frame that reaches its second and up in the next one, or, for a long
+    // note, in the frame that reaches its end. `skip` lists notes left alone.
+    // Runs until the level is won or lost.
+    void Play(MngGameplay* gp, const std::set<size_t>& skip = {}, int maxFrames = 60 * 400) {
+        ASSERT_TRUE(gp->notas && !gp->notas->empty());
+        struct Press {
+            double down, up;
+            int rail;
+        };
+        std::vector<Press> presses;
+        for (size_t i = 0; i < gp->notas->size(); ++i) {
+            if (skip.count(i)) continue;
+            const LevelData::Nota& n = *(*gp->notas)[i];
+            presses.push_back({n.segundo, n.segundo + n.duracion, n.posicion});
+        }
+        const auto& keys = MngInputBasico::_keyboardInputs;
+        size_t next = 0;
+        std::map<int, double> held;  // rail -> release time
+        for (int f = 0; f < maxFrames && !gp->Ganaste() && !gp->Perdiste(); ++f) {
+            // Input queued now takes effect in the next frame, one step on.
+            double t = gp->Tiempo() + h->step();
+            for (auto it = held.begin(); it != held.end();) {
+                if (t >= it->second) {
+                    h->KeyUp(keys[static_cast<size_t>(it->first)]);
+                    it = held.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            while (next < presses.size() && presses[next].down <= t) {
+                const Press& p = presses[next];
+                // A key still held from the rail's last note waits a frame.
+                if (held.count(p.rail)) break;
+                ASSERT_GE(p.rail, 0);
+                ASSERT_LT(p.rail, static_cast<int>(keys.size()));
+                h->KeyDown(keys[static_cast<size_t>(p.rail)]);
+                held[p.rail] = std::max(p.up, t + h->step() / 2);
+                ++next;
+            }
+            h->Frames(1);
+        }
+        for (const auto& [rail, up] : held) h->KeyUp(keys[static_cast<size_t>(rail)]);
+        h->Frames(1);
+    }
+};
+
+}  // namespace boottest
