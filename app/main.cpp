@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/front/headless/HeadlessRunner.h"
+#include "platform/hosted/BackendClient.h"
 #include "platform/store/Files.h"
 #include "services/LanguageManager.h"
 #ifdef ZQ_HAVE_WINDOW
@@ -50,6 +52,9 @@ void PrintHelp() {
         "                     default: the XDG data folder, zunquenzo/\n"
         "  --verbose          print every developer message, not only warnings and\n"
         "                     errors (all of them always go to log.txt in the data folder)\n"
+        "  --backend URL      the back end: zunquenzo-server at http://HOST:PORT or\n"
+        "                     https://HOST:PORT (also ZQ_BACKEND; ZQ_BACKEND_CA names\n"
+        "                     the certificates to trust); default: the embedded one\n"
         "  --help             this text\n",
         game::GameName(), game::GameVersion());
 }
@@ -63,6 +68,7 @@ struct Options {
     std::vector<std::pair<int, std::string>> windowChanges;
     bool demo = false;
     std::string dataDir;
+    std::string backend;
     std::string song;
     std::string chart;
     int campaignLevel = 0;
@@ -83,6 +89,7 @@ bool ParseInt(const char* text, int& out) {
 int main(int argc, char** argv) {
     Options opt;
     if (const char* env = std::getenv("ZQ_DATA_DIR")) opt.dataDir = env;
+    if (const char* env = std::getenv("ZQ_BACKEND")) opt.backend = env;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](const char* flag) -> const char* {
@@ -145,6 +152,8 @@ int main(int argc, char** argv) {
             opt.verbose = true;
         } else if (a == "--data-dir") {
             opt.dataDir = value("--data-dir");
+        } else if (a == "--backend") {
+            opt.backend = value("--backend");
         } else {
             std::fprintf(stderr, "zunquenzo: unknown option %s (see --help)\n", a.c_str());
             return 2;
@@ -181,6 +190,32 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zunquenzo: give --chart or --campaign-level, not both\n");
         return 2;
     }
+
+    // The back end: zunquenzo-server when one is named, else the embedded service.
+    std::unique_ptr<platform::IBackendService> backend;
+    if (!opt.backend.empty()) {
+        if (!platform::HttpBackendService::ValidUrl(opt.backend)) {
+            std::fprintf(stderr,
+                         "zunquenzo: --backend takes http://HOST:PORT or https://HOST:PORT\n");
+            return 2;
+        }
+        const char* ca = std::getenv("ZQ_BACKEND_CA");
+        backend =
+            std::make_unique<platform::HttpBackendService>(platform::HttpBackendService::Options{
+                opt.backend, ca ? ca : "", platform::BackendAnswers::kDefaultTimeoutSeconds});
+    } else {
+        try {
+            backend = std::make_unique<platform::LocalBackendService>();
+        } catch (const std::exception& e) {
+            std::fprintf(
+                stderr, "zunquenzo: the embedded back end cannot start (%s); playing without one\n",
+                e.what());
+        }
+    }
+    platform::Backend::Install(backend.get());
+    struct Uninstall {
+        ~Uninstall() { platform::Backend::Install(nullptr); }
+    } uninstall;
 
     platform::Engine engine;
     game::RegisterScenes(engine);

@@ -1,16 +1,21 @@
 #pragma once
-// The back-end client: what the save manager needs of it so far. Without a
-// hosted service behind it, it behaves as for a player who is never logged in:
-// no transfer in flight, uploads refused, a download finds no file. The account
-// and file operations are virtual so that the real client (and the tests'
-// scripted double) can answer them.
+// The back-end client. Its file, statistics and time requests go to the
+// installed back-end service (platform::Backend); without one it behaves as for
+// a player who is never logged in: no transfer in flight, uploads refused, a
+// download finds no file, statistics fail at once. The account and file
+// operations are virtual so that tests can answer them directly.
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/state/DateTime.h"
 #include "platform/engine/GameObject.h"
+
+namespace platform {
+class IBackendService;
+}
 
 namespace game {
 
@@ -23,7 +28,12 @@ struct LeaderboardEntry {
 
 class BackendManager : public platform::Component {
 public:
-    enum class LoginType { StartGameLoadData = 0, StartGameDontLoadData = 1, MenuLogin = 2, MenuLoginAfterRegistration = 3 };
+    enum class LoginType {
+        StartGameLoadData = 0,
+        StartGameDontLoadData = 1,
+        MenuLogin = 2,
+        MenuLoginAfterRegistration = 3
+    };
     enum class PopUpToShowAtStart {
         Nothing = 0,
         MultipleSessions = 1,
@@ -76,8 +86,14 @@ public:
     // Without a service both answer at once as for a player who is not logged in.
     virtual void SubmitScore(const std::string& leaderboardId, int score);
     virtual void RequestLeaderboardWithPlayer(const std::string& leaderboardId);
+    // Top `count` entries into CurrentLeaderboard.
+    virtual void RequestLeaderboard(const std::string& leaderboardId, int count);
+    bool RankingFailure = false;
+    std::vector<LeaderboardEntry> CurrentLeaderboard;
     // Whether the device reaches the network; no service, no network.
-    virtual bool CheckInternetConnection() { return false; }
+    virtual bool CheckInternetConnection();
+    // The service in use, or none.
+    static platform::IBackendService* Service();
     bool LoggedWithMail() const { return loggedWithMail; }
 
     // The server time has its own set of flags, polled by the clock: a request
@@ -94,6 +110,9 @@ public:
     // Without one the request fails at once.
     std::function<void(BackendManager&)> timeService;
 
+    // The file being uploaded.
+    std::string _activeUploadFileName;
+
 protected:
     void Awake() override;
     DateTime serverTime;
@@ -101,6 +120,15 @@ protected:
     bool timeFailure = false;
 
     void OnDestroy() override;
+
+private:
+    void ReleaseFileLock();
+    void BeginUpload(bool retried);
+    // Starts a statistics request: clears the flags, returns its tag.
+    int StartRankingRequest(const std::string& leaderboardId);
+    void FinishRankingRequest(bool success);
+    // Each request carries a tag; only the latest one's answer is used.
+    int rankingRequestSeq_ = 0;
 };
 
 }  // namespace game

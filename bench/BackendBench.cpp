@@ -21,7 +21,8 @@ namespace {
 using namespace platform;
 
 std::filesystem::path BenchFolder(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("zq-bench-backend-" + std::to_string(::getpid()) + "-" + name);
+    auto dir = std::filesystem::temp_directory_path() /
+               ("zq-bench-backend-" + std::to_string(::getpid()) + "-" + name);
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
@@ -48,18 +49,26 @@ struct Rig {
         auto options = BackendStore::Defaults(dir / "backend.db");
         if (http) {
             serverStore = std::make_unique<BackendStore>(options);
-            server = std::make_unique<server::BackendServer>(*serverStore, server::BackendServer::Options{});
+            server = std::make_unique<server::BackendServer>(*serverStore,
+                                                             server::BackendServer::Options{});
             server->Start();
-            client = std::make_unique<HttpBackendService>(HttpBackendService::Options{server->Url(), "", 60});
+            client = std::make_unique<HttpBackendService>(
+                HttpBackendService::Options{server->Url(), "", 60});
         } else {
             client = std::make_unique<LocalBackendService>(options, 60);
         }
         for (int i = 0; i < 30; ++i) {
             std::string email = "p" + std::to_string(i) + "@example.com";
-            Ask<BackendNone>(engine, [&](auto cb) { client->RegisterWithEmail(email, "bench-password", cb); });
-            Ask<BackendSession>(engine, [&](auto cb) { client->LoginWithEmail(email, "bench-password", cb); });
-            Ask<std::string>(engine, [&](auto cb) { client->UpdateDisplayName("Player " + std::to_string(i), cb); });
-            Ask<BackendNone>(engine, [&](auto cb) { client->UpdateStatistics({{"level_classic_1", 1000 + i * 37}}, cb); });
+            Ask<BackendNone>(
+                engine, [&](auto cb) { client->RegisterWithEmail(email, "bench-password", cb); });
+            Ask<BackendSession>(
+                engine, [&](auto cb) { client->LoginWithEmail(email, "bench-password", cb); });
+            Ask<std::string>(engine, [&](auto cb) {
+                client->UpdateDisplayName("Player " + std::to_string(i), cb);
+            });
+            Ask<BackendNone>(engine, [&](auto cb) {
+                client->UpdateStatistics({{"level_classic_1", 1000 + i * 37}}, cb);
+            });
         }
     }
     ~Rig() {
@@ -74,7 +83,9 @@ struct Rig {
 void LogIn(benchmark::State& state, bool http) {
     Rig rig(http);
     for (auto _ : state) {
-        auto r = Ask<BackendSession>(rig.engine, [&](auto cb) { rig.client->LoginWithEmail("p3@example.com", "bench-password", cb); });
+        auto r = Ask<BackendSession>(rig.engine, [&](auto cb) {
+            rig.client->LoginWithEmail("p3@example.com", "bench-password", cb);
+        });
         if (!r.Ok()) state.SkipWithError("log-in failed");
     }
 }
@@ -83,7 +94,9 @@ void UpdateStatistic(benchmark::State& state, bool http) {
     Rig rig(http);
     int value = 0;
     for (auto _ : state) {
-        auto r = Ask<BackendNone>(rig.engine, [&](auto cb) { rig.client->UpdateStatistics({{"level_classic_2", ++value}}, cb); });
+        auto r = Ask<BackendNone>(rig.engine, [&](auto cb) {
+            rig.client->UpdateStatistics({{"level_classic_2", ++value}}, cb);
+        });
         if (!r.Ok()) state.SkipWithError("update failed");
     }
 }
@@ -91,14 +104,21 @@ void UpdateStatistic(benchmark::State& state, bool http) {
 void ReadLeaderboard(benchmark::State& state, bool http) {
     Rig rig(http);
     for (auto _ : state) {
-        auto r = Ask<BackendLeaderboard>(rig.engine, [&](auto cb) { rig.client->GetLeaderboard("level_classic_1", 0, 20, cb); });
+        auto r = Ask<BackendLeaderboard>(
+            rig.engine, [&](auto cb) { rig.client->GetLeaderboard("level_classic_1", 0, 20, cb); });
         if (!r.Ok() || r.value.entries.size() != 20) state.SkipWithError("leaderboard failed");
     }
 }
 
-#define ZQ_BACKEND_BENCH(fn)                                                                                   \
-    BENCHMARK_CAPTURE(fn, embedded, false)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true); \
-    BENCHMARK_CAPTURE(fn, server, true)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true)
+#define ZQ_BACKEND_BENCH(fn)               \
+    BENCHMARK_CAPTURE(fn, embedded, false) \
+        ->Unit(benchmark::kMicrosecond)    \
+        ->Repetitions(5)                   \
+        ->ReportAggregatesOnly(true);      \
+    BENCHMARK_CAPTURE(fn, server, true)    \
+        ->Unit(benchmark::kMicrosecond)    \
+        ->Repetitions(5)                   \
+        ->ReportAggregatesOnly(true)
 ZQ_BACKEND_BENCH(LogIn);
 ZQ_BACKEND_BENCH(UpdateStatistic);
 ZQ_BACKEND_BENCH(ReadLeaderboard);
@@ -121,8 +141,10 @@ double NsPerTopRead(BackendStore& store) {
     for (int i = 0; i < 50; ++i) store.GetLeaderboard("level_classic_1", 0, 20);
     const int reads = 2000;
     auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < reads; ++i) benchmark::DoNotOptimize(store.GetLeaderboard("level_classic_1", 0, 20));
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / reads;
+    for (int i = 0; i < reads; ++i)
+        benchmark::DoNotOptimize(store.GetLeaderboard("level_classic_1", 0, 20));
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
+           reads;
 }
 
 void BM_LeaderboardRatio(benchmark::State& state) {

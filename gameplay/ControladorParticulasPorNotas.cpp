@@ -38,11 +38,8 @@ platform::Quaternion RotacionDeMatriz(const platform::Matrix4x4& m) {
 }
 
 platform::Routine Esperar(double segundos, bool realTime) {
-    if (segundos <= 0) co_return;
-    if (realTime)
-        co_await platform::WaitForSecondsRealtime{segundos};
-    else
-        co_await platform::WaitForSeconds{segundos};
+    if (segundos > 0 && realTime) co_await platform::WaitForSecondsRealtime{segundos};
+    if (segundos > 0 && !realTime) co_await platform::WaitForSeconds{segundos};
 }
 
 // Holds the system and the pose by value: the wrapper may be rebuilt while it runs.

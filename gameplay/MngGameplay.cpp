@@ -133,6 +133,11 @@ std::unique_ptr<LevelData> MngGameplay::GetLevelDataFromMode(LevelMode mode) {
             LevelData* usuario = GlobalData::NivelDeUsuario();
             if (!usuario) throw std::logic_error("No hay nivel de usuario");
             auto copia = std::make_unique<LevelData>(MngFormats::Clonar(*usuario));
+            // Only a level whose file this scene writes first is the quit rule's to delete.
+            if (!archivoVisto_) {
+                archivoVisto_ = true;
+                archivoNuevo_ = copia->strFileName.empty() || !MngFiles::ExisteNivelEnDisco(copia->strFileName);
+            }
             copia->GuardarEnDisco();
             // A name given by that first write stays with the level, so later
             // loads (undo, replay) write the same file.
@@ -1013,10 +1018,10 @@ bool MngGameplay::GuardarConNombre(const std::string& name) {
 
 std::unique_ptr<LevelData> MngGameplay::LeerNivelGuardado() {
     if (!_levelData || _levelData->strFileName.empty()) return nullptr;
-    std::optional<std::string> texto = MngFiles::CargarNivelDeDisco(_levelData->strFileName);
-    if (!texto) return nullptr;
-    auto leido = std::make_unique<LevelData>(LevelData::CrearFromJSON(*texto, nullptr));
-    leido->strFileName = _levelData->strFileName;
+    // A file that no longer reads as a chart is kept aside, never replaced by an empty one.
+    std::optional<LevelData> archivo = MngFiles::CargarLevelDataDeDisco(_levelData->strFileName);
+    if (!archivo) return nullptr;
+    auto leido = std::make_unique<LevelData>(std::move(*archivo));
     if (!leido->Song() && _levelData->Song()) leido->Song(_levelData->Song());
     return leido;
 }
@@ -1064,7 +1069,7 @@ void MngGameplay::DontSaveAndBack() {
 
 void MngGameplay::OnApplicationQuit() {
     if (!Editando() || GlobalData::ModoDeNivel() != LevelMode::Custom || !_levelData || !notas) return;
-    if ((notas->empty() || _levelData->strName.empty()) && !_levelData->nivelCreado &&
+    if ((notas->empty() || _levelData->strName.empty()) && !_levelData->nivelCreado && archivoNuevo_ &&
         !_levelData->strFileName.empty())
         MngFiles::EliminarNivelDeDisco(_levelData->strFileName);
 }

@@ -225,6 +225,8 @@ private:
     std::vector<int> hubListeners_;
     int playedListener_ = 0, stoppedListener_ = 0, transicionListener_ = 0;
     int tweenId_ = 0;  // the controller's own tweens: slow-down and rewind
+    // Whether the player-made level's file existed before this scene first wrote it.
+    bool archivoVisto_ = false, archivoNuevo_ = false;
     bool finDeCancionAtendido_ = false;
     bool juegoIniciado_ = false;
     // The erase tap being followed: its finger and the note it picked.

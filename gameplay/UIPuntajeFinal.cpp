@@ -19,6 +19,7 @@
 #include "gameplay/PopRanking.h"
 #include "platform/engine/Time.h"
 #include "services/AudioManager.h"
+#include "services/CurrencyFXManager.h"
 #include "services/LanguageManager.h"
 #include "services/PopupsManager.h"
 
@@ -657,6 +658,16 @@ void UIPuntajeFinal::TriplicarValor() {
         OnReward();
 }
 
+namespace {
+// The coins or gems of a reward fly to the top bar.
+void Volar(CurrencyType moneda) {
+    if (CurrencyFXManager* fx = CurrencyFXManager::Instance()) {
+        fx->currentCurrency = moneda;
+        fx->DoEffect();
+    }
+}
+}  // namespace
+
 void UIPuntajeFinal::OnReward() {
     if (triplicated) return;
     DetenerCuenta();
@@ -669,6 +680,7 @@ void UIPuntajeFinal::OnReward() {
     PonerTexto(textGemsObtained, std::to_string(cantGemas));
     // Both are granted here, once: the notices that follow only tell of them,
     // so closing them (or never closing them) cannot grant again or lose a grant.
+    Volar(CurrencyType::Oro);
     MngCurrency::AddMonedas(cantCoinsToWin * COINS_MUTIPLICATION_FACTOR, true);
     MngCurrency::AddGemas(cantGemas, true);
     platform::Ref<UIPuntajeFinal> self = this;
@@ -680,6 +692,7 @@ void UIPuntajeFinal::OnClosedPopDuplicated() {
     std::string text = LanguageManager::Trad("shop_got") + " " + std::to_string(cantGemas) + " " +
                        LanguageManager::Trad(cantGemas == 1 ? "shop_gem" : "shop_gems");
     Mensaje(text, nullptr, "activar_message_coin");
+    Volar(CurrencyType::Gemas);
 }
 
 void UIPuntajeFinal::NoDuplicarValor() {
@@ -687,6 +700,7 @@ void UIPuntajeFinal::NoDuplicarValor() {
     reclamado_ = true;
     DetenerCuenta();
     CambiarBotones();
+    Volar(CurrencyType::Oro);
     MngCurrency::AddMonedas(cantCoinsToWin, true);
     Mensaje(LanguageManager::Trad("shop_got") + " " + std::to_string(cantCoinsToWin) + " " +
                 LanguageManager::Trad("score_coins"),

@@ -6,6 +6,8 @@
 
 namespace game {
 
+class ShieldMeshReference;
+
 class ZunMeshReferences : public platform::Component {
 public:
     // Found in the scene on first use.
@@ -15,8 +17,11 @@ public:
         return instance_;
     }
 
-    void SetShieldActive(bool active) { shieldActive = active; }
-    void SetDamageShield() { ++shieldHits; }
+    // The bubble shows when play starts with the shield power-up switched on.
+    void SetShieldActive(bool active);
+    void SetDamageShield();
+    // The shield bubble around the avatar.
+    platform::Ref<ShieldMeshReference> shield;
     void LosePet(float seconds) { petLostFor = seconds; }
     void RevivePet() { petLostFor = 0; }
     void MakeCurrentPetSad() { ++petSad; }

@@ -14,7 +14,8 @@ BackendServer::BackendServer(platform::BackendStore& store, Options options)
     if (!options_.certFile.empty() || !options_.keyFile.empty()) {
         if (options_.certFile.empty() || options_.keyFile.empty())
             throw std::runtime_error("HTTPS needs both a certificate and a key");
-        auto tls = std::make_unique<httplib::SSLServer>(options_.certFile.c_str(), options_.keyFile.c_str());
+        auto tls = std::make_unique<httplib::SSLServer>(options_.certFile.c_str(),
+                                                        options_.keyFile.c_str());
         if (!tls->is_valid()) throw std::runtime_error("the certificate or the key cannot be used");
         http_ = std::move(tls);
         tls_ = true;
@@ -23,7 +24,8 @@ BackendServer::BackendServer(platform::BackendStore& store, Options options)
     }
     http_->set_payload_max_length(platform::kBackendMaxBodyBytes);
     http_->set_tcp_nodelay(true);
-    http_->Post(R"(/v1/([a-z_]{1,32}))", [this](const httplib::Request& req, httplib::Response& res) {
+    http_->Post(R"(/v1/([a-z_]{1,32}))", [this](const httplib::Request& req,
+                                                httplib::Response& res) {
         std::string op = req.matches[1];
         std::string token;
         std::string auth = req.get_header_value("Authorization");
@@ -34,7 +36,8 @@ BackendServer::BackendServer(platform::BackendStore& store, Options options)
         auto& text = const_cast<std::string&>(req.body);
         platform::WipeSecret(text);
         platform::Json answer =
-            body.is_discarded() ? platform::BackendAnswerJson(platform::BackendCode::InvalidRequest, "the body is not JSON")
+            body.is_discarded() ? platform::BackendAnswerJson(platform::BackendCode::InvalidRequest,
+                                                              "the body is not JSON")
                                 : platform::BackendDispatch(store_, op, token, body);
         platform::WipeSecret(token);
         int code = answer["code"].get<int>();
@@ -43,7 +46,9 @@ BackendServer::BackendServer(platform::BackendStore& store, Options options)
     });
 }
 
-BackendServer::~BackendServer() { Stop(); }
+BackendServer::~BackendServer() {
+    Stop();
+}
 
 int BackendServer::Start() {
     if (options_.port == 0)

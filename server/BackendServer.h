@@ -19,7 +19,7 @@ class BackendServer {
 public:
     struct Options {
         std::string host = "127.0.0.1";
-        int port = 0;  // 0: any free port
+        int port = 0;                   // 0: any free port
         std::string certFile, keyFile;  // both set: HTTPS
         bool logRequests = false;       // one line per request: operation and answer code
     };

@@ -17,7 +17,8 @@ void PrintHelp() {
     std::printf(
         "zunquenzo-server - the game's back end: accounts, cloud saves, leaderboards, prizes\n\n"
         "usage: zunquenzo-server [options]              serve\n"
-        "       zunquenzo-server seed-catalogue FILE     replace the prize catalogue with a JSON list\n"
+        "       zunquenzo-server seed-catalogue FILE     replace the prize catalogue with a JSON "
+        "list\n"
         "       zunquenzo-server grant EMAIL ITEM [USES] give a catalogue item to an account\n\n"
         "  --host ADDRESS   address to listen on (default 127.0.0.1)\n"
         "  --port N         port to listen on (default 8427; 0 picks a free one)\n"
@@ -48,7 +49,8 @@ int main(int argc, char** argv) {
     server::BackendServer::Options serve;
     serve.port = 8427;
     serve.logRequests = true;
-    std::filesystem::path db = platform::DataFolder::DefaultRoot().parent_path() / "zunquenzo-server" / "backend.db";
+    std::filesystem::path db =
+        platform::DataFolder::DefaultRoot().parent_path() / "zunquenzo-server" / "backend.db";
     std::filesystem::path outbox;
     std::vector<std::string> words;
     for (int i = 1; i < argc; ++i) {
@@ -100,7 +102,8 @@ int main(int argc, char** argv) {
         }
         if (!words.empty() && words[0] == "grant") {
             int uses = 1;
-            if (words.size() < 3 || words.size() > 4 || (words.size() == 4 && !ParseInt(words[3], 1, 1000, uses)))
+            if (words.size() < 3 || words.size() > 4 ||
+                (words.size() == 4 && !ParseInt(words[3], 1, 1000, uses)))
                 return Fail("grant takes EMAIL ITEM [USES from 1 to 1000]");
             auto r = store.GrantItem(words[1], words[2], uses);
             if (!r.Ok()) return Fail(r.report);
@@ -116,7 +119,8 @@ int main(int argc, char** argv) {
         sigaddset(&stopSignals, SIGTERM);
         pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
         server::BackendServer http(store, serve);
-        if (http.Start() < 0) return Fail("cannot listen on " + serve.host + ":" + std::to_string(serve.port));
+        if (http.Start() < 0)
+            return Fail("cannot listen on " + serve.host + ":" + std::to_string(serve.port));
         std::printf("zunquenzo-server: listening on %s\n", http.Url().c_str());
         std::fflush(stdout);
         int signal = 0;

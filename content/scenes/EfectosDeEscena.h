@@ -18,21 +18,24 @@
 
 namespace game {
 
-// Tints a UI graphic or a material while an animator plays a state: from
-// `desde` to `hasta` over the state's normalised time (there and back when
-// `vaiven`), `reposo` in any other state. A disabled animator holds the last
-// colour, so a frozen animation shows frozen.
+// Tints a UI graphic or a material while an animator plays one of its states:
+// from the state's `desde` to its `hasta` over the state's normalised time
+// (there and back with `vaiven`), `reposo` in any other state. A disabled
+// animator holds the last colour, so a frozen animation shows frozen.
 class TintePorEstado : public platform::Component {
 public:
+    struct Tramo {
+        std::string estado;
+        platform::Color desde, hasta;
+        bool vaiven = false;
+    };
     TintePorEstado() { wantsUpdate_ = false; }
     platform::Ref<platform::Animator> animator;
     platform::Ref<platform::Graphic> grafico;
     std::shared_ptr<platform::Material> material;
     std::string propiedad = platform::kBaseColor;
-    std::string estado;
-    platform::Color reposo = platform::Color::White(), desde = platform::Color::White(),
-                    hasta = platform::Color::White();
-    bool vaiven = false;
+    platform::Color reposo = platform::Color::White();
+    std::vector<Tramo> tramos;
 
 protected:
     void LateUpdate() override {
@@ -41,10 +44,11 @@ protected:
         platform::Color c = reposo;
         if (a && a->controller()) {
             const platform::AnimatorStateInfo info = a->GetCurrentAnimatorStateInfo();
-            if (info.IsName(estado)) {
+            for (const Tramo& tr : tramos) {
+                if (!info.IsName(tr.estado)) continue;
                 float t = info.normalizedTime - static_cast<float>(static_cast<int>(info.normalizedTime));
-                if (vaiven) t = t < 0.5f ? 2 * t : 2 - 2 * t;
-                c = platform::Color::Lerp(desde, hasta, t);
+                if (tr.vaiven) t = t < 0.5f ? 2 * t : 2 - 2 * t;
+                c = platform::Color::Lerp(tr.desde, tr.hasta, t);
             }
         }
         if (platform::Graphic* g = grafico.Get()) g->color = c;
@@ -85,6 +89,26 @@ protected:
         for (const auto& r : imagenes)
             if (platform::Image* img = r.Get())
                 if (auto it = colores.find(img->sprite); it != colores.end()) img->color = it->second;
+    }
+};
+
+// Stretches its object along y with an animator's float: the height at 0 is
+// `base`, each unit of the float adds `porUnidad`, up to `maximo`.
+class AlturaPorParametro : public platform::Component {
+public:
+    AlturaPorParametro() { wantsUpdate_ = false; }
+    platform::Ref<platform::Animator> animator;
+    std::string parametro;
+    float base = 0.2f, porUnidad = 1, maximo = 2;
+
+protected:
+    void LateUpdate() override {
+        platform::Animator* a = animator.Get();
+        if (!a || !a->controller()) return;
+        float h = base + porUnidad * a->GetFloat(parametro);
+        if (h > maximo) h = maximo;
+        platform::Vector3 s = transform().localScale;
+        transform().localScale = {s.x, h, s.z};
     }
 };
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "content/scenes/EfectosDeEscena.h"
+#include "content/scenes/MonedasFX.h"
 #include "content/scenes/UiBuilder.h"
 #include "menu/AnnouncementsManager.h"
 #include "menu/BotonCambiarGemas.h"
@@ -16,7 +17,6 @@
 #include "menu/UnlockChecker.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
-#include "services/CurrencyFXManager.h"
 #include "services/LanguageManager.h"
 #include "services/SubMenuTextHandler.h"
 
@@ -34,8 +34,6 @@ constexpr Color kGem{0.35f, 0.85f, 0.95f, 1};
 constexpr Color kButton{0.3f, 0.22f, 0.5f, 1};
 constexpr Color kGreen{0.2f, 0.55f, 0.3f, 1};
 constexpr Color kRed{0.6f, 0.22f, 0.22f, 1};
-const char* const kSpriteOro = "moneda";
-const char* const kSpriteGema = "gema";
 
 // A label kept translated from `key`.
 Text* KeyLabel(RectTransform* rt, const std::string& key, int size) {
@@ -118,11 +116,8 @@ void RegaloDiario(GameObject* home) {
     boton->gameObject()->AddComponentWith<TintePorEstado>([&](TintePorEstado& t) {
         t.animator = pulso;
         t.grafico = fondoBoton;
-        t.estado = "Pulso";
         t.reposo = kButton;
-        t.desde = kButton;
-        t.hasta = {0.75f, 0.45f, 0.95f, 1};
-        t.vaiven = true;
+        t.tramos = {{"Pulso", kButton, {0.75f, 0.45f, 0.95f, 1}, true}};
     });
 
     // The calendar's popup, on its own canvas; the manager stays active so
@@ -429,26 +424,6 @@ void Tienda(GameObject* shop) {
     }
 }
 
-// ---- the currency flights ----
-
-void Monedas() {
-    GameObject* capa = UiBuilder::Canvas("CanvasMonedasFX", 60);
-    GameObject* fx = UiBuilder::Place("CurrencyFX", capa, kCentre, {0, 0}, {10, 10})->gameObject();
-    fx->AddComponentWith<CurrencyFXManager>([](CurrencyFXManager& m) {
-        m._currency = {"Moneda", [](GameObject& g) {
-                           RectTransform::Of(&g)->sizeDelta = {34, 34};
-                           Image* img = g.AddComponent<Image>();
-                           img->raycastTarget = false;
-                           g.AddComponentWith<ColorPorSprite>([img](ColorPorSprite& c) {
-                               c.imagenes = {img};
-                               c.colores = {{kSpriteOro, kGold}, {kSpriteGema, kGem}};
-                           });
-                       }};
-        m._amountToInstance = 14;
-        m.currencySprites = {kSpriteOro, kSpriteGema};
-    });
-}
-
 }  // namespace
 
 void ConstruirContenidoMenu(GameObject* canvas, const MenuConstruido& menu) {
@@ -461,7 +436,7 @@ void ConstruirContenidoMenu(GameObject* canvas, const MenuConstruido& menu) {
     BotonesInicio(inicio, canvas);
     // The play controls the news hide while they show.
     Novedades(menu.novedades, menu.carrusel ? menu.carrusel->gameObject() : nullptr);
-    Monedas();
+    CrearMonedasFX();
 }
 
 }  // namespace game

@@ -40,9 +40,7 @@ void BuildMenuScene() {
     titulo->gameObject()->AddComponentWith<TintePorEstado>([&](TintePorEstado& t) {
         t.animator = animTitulo;
         t.grafico = textoTitulo;
-        t.estado = "Spray";
-        t.desde = {1, 0.4f, 0.8f, 0.2f};
-        t.hasta = Color::White();
+        t.tramos = {{"Spray", {1, 0.4f, 0.8f, 0.2f}, Color::White()}};
     });
     auto* spray = titulo->gameObject()->AddComponentWith<AnimatorEntradaDeDatosSpray>(
         [&](AnimatorEntradaDeDatosSpray& s) { s.animator = animTitulo; });

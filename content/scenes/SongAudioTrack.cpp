@@ -1,5 +1,6 @@
 #include "content/scenes/SongAudioTrack.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/audio/AudioMixer.h"
@@ -43,7 +44,12 @@ bool SongAudioTrack::SigueAlAudio() const {
 double SongAudioTrack::Reloj() const {
     platform::Timeline* tl = timeline.Get();
     if (!tl) return 0;
-    double t = SigueAlAudio() ? source.Get()->DspTime() : tl->time() + platform::Time::deltaTime() * tl->speed();
+    double t = tl->time() + platform::Time::deltaTime() * tl->speed();
+    if (SigueAlAudio()) {
+        // What is heard now; the device's timing jitters by a little, and the
+        // song never steps back for it.
+        t = std::max(source.Get()->HeardTime(), entregado_);
+    }
     entregado_ = t;
     return t;
 }
@@ -53,9 +59,17 @@ void SongAudioTrack::Arrancar() {
     platform::Timeline* tl = timeline.Get();
     if (!s || !tl || !s->clip()) return;
     if (tl->time() >= s->clip()->length()) return;
-    s->SetTime(static_cast<float>(tl->time()));
-    s->SetPitch(static_cast<float>(tl->speed()));
+    s->SetPitch(static_cast<float>(std::max(tl->speed(), 0.0)));
+    Buscar(tl->time());
     if (!s->isPlaying()) s->Play();
+}
+
+void SongAudioTrack::Buscar(double time) {
+    platform::AudioSource* s = source.Get();
+    // What the device already holds plays first, so the music starts that far
+    // on and is heard at `time` from now.
+    s->SetTime(static_cast<float>(time + s->HeardLead()));
+    entregado_ = time;
 }
 
 void SongAudioTrack::SetTime(double time) {
@@ -67,6 +81,7 @@ void SongAudioTrack::SetTime(double time) {
     if (!tocando) {
         if (s->isPlaying()) s->Pause();
         if (std::fabs(s->DspTime() - time) > kDesfaseMaximo) s->SetTime(static_cast<float>(time));
+        entregado_ = time;
         return;
     }
     if (time >= s->clip()->length()) return;
@@ -75,10 +90,7 @@ void SongAudioTrack::SetTime(double time) {
     } else if (SigueAlAudio()) {
         // The clock gave the audio's time; any other time was set on purpose (a
         // jump, the song slider, a clear), and the music goes there with it.
-        if (std::fabs(entregado_ - time) > kMismoInstante) {
-            s->SetTime(static_cast<float>(time));
-            entregado_ = time;
-        }
+        if (std::fabs(entregado_ - time) > kMismoInstante) Buscar(time);
     } else if (std::fabs(s->DspTime() - time) > kDesfaseMaximo) {
         // On game time the two drift by rounding; kept in step here.
         s->SetTime(static_cast<float>(time));

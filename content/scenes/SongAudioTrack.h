@@ -1,8 +1,9 @@
 #pragma once
 // The song timeline's audio track: the song's source follows the timeline
-// (play, pause, seeks of a rewind, the slow-down of a loss), and while a sound
-// device mixes it the timeline takes its time from the audio actually played,
-// so notes and music cannot drift apart. Without a device, or without audio,
+// (play, pause, seeks of a rewind and of the editor, the slow-down of a loss),
+// and while a sound device mixes it the timeline takes its time from the audio
+// being heard (mixed, less what the device still holds), so notes and music
+// cannot drift apart. Without a device, or without audio,
 // the timeline keeps game time.
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/GameObject.h"
@@ -34,6 +35,8 @@ protected:
 
 private:
     void Arrancar();
+    // Puts the music where it is heard at `time`.
+    void Buscar(double time);
     int playedListener_ = 0;
     // The time the clock last gave the timeline.
     mutable double entregado_ = -1;

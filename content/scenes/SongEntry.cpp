@@ -1,8 +1,6 @@
 #include "content/scenes/SongEntry.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "content/scenes/SongScene.h"
 #include "core/content/CampaniaData.h"
@@ -82,36 +80,39 @@ bool SongEntry::Entrar(std::string& scene, std::string& error) const {
         scene = SongScene::Nombre(*found);
         return true;
     }
-    std::string json;
+    std::shared_ptr<LevelData> level;
     std::string fileName;
     if (!chart.empty()) {
         std::filesystem::path path = chart;
         // A bare level file name that is not a file here is one of the data folder's levels.
         std::error_code ec;
         if (MngFiles::EsNombreDeNivel(chart) && !std::filesystem::exists(path, ec)) path = MngFiles::FullPathNivel(chart);
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            error = "cannot read the chart file " + chart;
-            return false;
-        }
-        std::ostringstream text;
-        text << in.rdbuf();
-        json = text.str();
         // A level file of the data folder keeps its name, so playing or editing it
         // rewrites it in place; one from elsewhere would overwrite the data
         // folder's level of that name, so it becomes a new level instead.
         std::string name = path.filename().string();
         if (MngFiles::EsNombreDeNivel(name) && std::filesystem::equivalent(path, MngFiles::FullPathNivel(name), ec))
             fileName = name;
+        // A file that is not a chart is never played, as the scene would write the
+        // empty chart over it: the data folder's own is kept aside, any other left.
+        std::optional<LevelData> read;
+        if (!fileName.empty()) {
+            read = MngFiles::CargarLevelDataDeDisco(fileName);
+            if (!read) error = "the level file " + fileName + " cannot be played (too large or not a level; the log says which)";
+        } else {
+            read = MngFiles::LeerArchivoDeNivel(path, error);
+        }
+        if (!read) return false;
+        level = std::make_shared<LevelData>(std::move(*read));
+        level->Song(found);
     } else if (const std::string* own = found->OriginalLevelData()) {
-        json = *own;
+        level = std::make_shared<LevelData>(LevelData::CrearFromJSON(*own, found));
     } else {
         error = "song '" + song + "' has no chart of its own; give --chart FILE";
         return false;
     }
     // Played as a player-made level: without a level file name of its own the
     // controller saves the played copy as a new one, as for any unsaved level.
-    auto level = std::make_shared<LevelData>(LevelData::CrearFromJSON(json, found));
     level->strFileName = fileName;
     if (edit) {
         if (fileName.empty()) {

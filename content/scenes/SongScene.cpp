@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "content/scenes/EfectosDeNotasBuilder.h"
+#include "content/scenes/EscenarioBuilder.h"
 #include "content/scenes/PopupLayerBuilder.h"
 #include "content/scenes/PopupsDePremio.h"
 #include "content/scenes/SongAudioTrack.h"
@@ -136,6 +137,7 @@ void SongScene::Construir(SongData* fallback) {
     gp->gameRielesRenderer = autopista;
     director->AddTimeControlTarget(autopista);
     CrearEfectosDeNotas(gp, autopista, hud);
+    CrearEscenario(gp, camara);
     juego->AddComponentWith<ArranqueSinTransicion>([&](ArranqueSinTransicion& a) { a.gameplay = gp; });
 }
 

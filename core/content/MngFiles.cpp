@@ -62,8 +62,26 @@ bool MngFiles::GuardarNivelEnDisco(const std::string& nombre, const std::string&
     return true;
 }
 
+namespace {
+
+// The size of a file, when it is larger than any level can be.
+std::optional<std::uintmax_t> Excesivo(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size <= MngFiles::TAMANO_MAXIMO_NIVEL) return std::nullopt;
+    return size;
+}
+
+}  // namespace
+
 std::optional<std::string> MngFiles::CargarNivelDeDisco(const std::string& nombre) {
     std::filesystem::path path = FullPathNivel(nombre);
+    if (!path.empty())
+        if (std::optional<std::uintmax_t> size = Excesivo(path)) {
+            Log::Warning("El nivel {0} ocupa {1} bytes, mas de lo que puede ocupar un nivel ({2}); no se lee",
+                         nombre, *size, TAMANO_MAXIMO_NIVEL);
+            return std::nullopt;
+        }
     std::optional<std::string> text;
     if (!path.empty()) text = Files::ReadText(path);
     if (!text) Log::Error("No se pudo leer el nivel {0}", nombre);
@@ -113,11 +131,29 @@ std::optional<LevelData> MngFiles::CargarLevelDataDeDisco(const std::string& nom
     if (!text) return std::nullopt;
     std::optional<LevelData> level = LevelData::CrearFromJSONSiEsNivel(*text, nullptr);
     if (!level) {
-        Log::Warning("El archivo {0} no es un nivel; se ignora", nombre);
+        std::optional<std::filesystem::path> aparte = Files::KeepAside(FullPathNivel(nombre));
+        Log::Warning("El archivo {0} no es un nivel; se guarda aparte como {1}", nombre,
+                     aparte ? aparte->filename().string() : std::string("(no se pudo mover)"));
         return std::nullopt;
     }
     // The file it was read from names it, whatever the text says.
     level->strFileName = nombre;
+    return level;
+}
+
+std::optional<LevelData> MngFiles::LeerArchivoDeNivel(const std::filesystem::path& path, std::string& error) {
+    if (std::optional<std::uintmax_t> size = Excesivo(path)) {
+        error = platform::Format("the chart file {0} is {1} bytes, more than any level can be ({2})", path.string(),
+                                 *size, TAMANO_MAXIMO_NIVEL);
+        return std::nullopt;
+    }
+    std::optional<std::string> text = Files::ReadText(std::filesystem::absolute(path));
+    if (!text) {
+        error = "cannot read the chart file " + path.string();
+        return std::nullopt;
+    }
+    std::optional<LevelData> level = LevelData::CrearFromJSONSiEsNivel(*text, nullptr);
+    if (!level) error = "the chart file " + path.string() + " is not a chart";
     return level;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/audio/AudioMixer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/audio/AudioClip.h"
@@ -82,6 +83,34 @@ bool AudioMixer::deviceAttached() const {
     return attached_;
 }
 
+void AudioMixer::SetDeviceHold(double frames) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    hold_ = std::max(frames, 0.0);
+}
+
+void AudioMixer::SetDeviceClock(std::function<double()> now) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    clock_ = std::move(now);
+    lastMix_ = Now();
+}
+
+double AudioMixer::Now() const {
+    if (clock_) return clock_();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double AudioMixer::PendingFrames() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return PendingFramesLocked();
+}
+
+double AudioMixer::PendingFramesLocked() const {
+    if (!attached_ || hold_ <= 0) return 0;
+    // The device plays on between its calls, at its rate.
+    double played = (Now() - lastMix_) * rate_;
+    return std::clamp(hold_ - played, 0.0, hold_);
+}
+
 void AudioMixer::SetMasterVolume(float v) {
     std::lock_guard<std::mutex> lock(mutex_);
     master_ = std::clamp(v, 0.0f, 1.0f);
@@ -92,6 +121,7 @@ void AudioMixer::Mix(float* out, int frames) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto& v : voices_)
         if (Audible(*v)) MixVoice(*v, out, frames, rate_, master_);
+    lastMix_ = Now();
 }
 
 void AudioMixer::Mix(int16_t* out, int frames) {

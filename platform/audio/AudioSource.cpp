@@ -123,6 +123,20 @@ void AudioSource::SetTimeSamples(int frame) {
     });
 }
 
+double AudioSource::HeardLead() const {
+    AudioMixer& mixer = AudioMixer::Instance();
+    return Locked([&](detail::Voice& v) { return v.pitch * mixer.PendingFramesLocked() / mixer.rateLocked(); });
+}
+
+double AudioSource::HeardTime() const {
+    AudioMixer& mixer = AudioMixer::Instance();
+    return Locked([&](detail::Voice& v) {
+        if (!v.clip) return 0.0;
+        double lead = v.playing && !v.paused ? v.pitch * mixer.PendingFramesLocked() / mixer.rateLocked() : 0.0;
+        return std::max(0.0, v.position / v.clip->frequency() - lead);
+    });
+}
+
 double AudioSource::DspTime() const {
     return Locked([](detail::Voice& v) { return v.clip ? v.position / v.clip->frequency() : 0.0; });
 }

@@ -43,9 +43,15 @@ public:
     void SetTime(float seconds);
     int timeSamples() const;
     void SetTimeSamples(int frame);
-    // Position in seconds as of the last mixed buffer (or headless step): the
-    // clock a timeline follows.
+    // Position in seconds as of the last mixed buffer (or headless step).
     double DspTime() const;
+    // Position in seconds being heard now: the mixed one less what the device
+    // still holds (the same as DspTime when the device says nothing, or headless).
+    // The clock a timeline follows.
+    double HeardTime() const;
+    // Seconds of the clip the device holds ahead of the ear at this pitch: a
+    // source put at t + HeardLead() is heard at t from now on.
+    double HeardLead() const;
 
 protected:
     void OnEnable() override;

@@ -54,7 +54,9 @@ struct BackendClient::Worker {
 };
 
 BackendClient::BackendClient(std::unique_ptr<BackendTransport> transport, double timeoutSeconds)
-    : answers_(timeoutSeconds), transport_(std::move(transport)), worker_(std::make_unique<Worker>()) {}
+    : answers_(timeoutSeconds),
+      transport_(std::move(transport)),
+      worker_(std::make_unique<Worker>()) {}
 
 BackendClient::~BackendClient() {
     worker_.reset();
@@ -66,17 +68,22 @@ namespace {
 template <class T, class Decode>
 BackendResult<T> DecodeAnswer(const Json& answer, Decode decode) {
     if (!answer.is_object() || !answer.contains("code") || !answer["code"].is_number_integer())
-        return BackendResult<T>::Fail(BackendCode::InternalError, "malformed answer from the back end");
+        return BackendResult<T>::Fail(BackendCode::InternalError,
+                                      "malformed answer from the back end");
     int code = answer["code"].get<int>();
     if (code != BackendCode::Ok) return BackendResult<T>::Fail(code, JsonString(answer, "report"));
     try {
-        return BackendResult<T>::Success(decode(answer.contains("value") ? answer["value"] : Json()));
+        return BackendResult<T>::Success(
+            decode(answer.contains("value") ? answer["value"] : Json()));
     } catch (const std::exception&) {
-        return BackendResult<T>::Fail(BackendCode::InternalError, "malformed answer from the back end");
+        return BackendResult<T>::Fail(BackendCode::InternalError,
+                                      "malformed answer from the back end");
     }
 }
 
-BackendNone NoValue(const Json&) { return {}; }
+BackendNone NoValue(const Json&) {
+    return {};
+}
 
 BackendSession SessionOf(const Json& v) {
     BackendSession s;
@@ -92,7 +99,8 @@ BackendLeaderboard BoardOf(const Json& v) {
     b.statisticName = v.at("statisticName").get<std::string>();
     b.startPosition = v.at("startPosition").get<int>();
     for (const auto& e : v.at("entries"))
-        b.entries.push_back({e.at("displayName").get<std::string>(), e.at("position").get<int>(), e.at("value").get<int>()});
+        b.entries.push_back({e.at("displayName").get<std::string>(), e.at("position").get<int>(),
+                             e.at("value").get<int>()});
     return b;
 }
 
@@ -105,8 +113,8 @@ Json NameList(const std::vector<std::string>& names) {
 }  // namespace
 
 template <class T, class Decode>
-void BackendClient::Send(const char* op, Json body, Session session, BackendCallback<T> done, Decode decode,
-                         std::string token) {
+void BackendClient::Send(const char* op, Json body, Session session, BackendCallback<T> done,
+                         Decode decode, std::string token) {
     auto complete = answers_.Expect<T>(std::move(done));
     if (session == Session::Needed) {
         if (token_->empty()) {
@@ -120,7 +128,8 @@ void BackendClient::Send(const char* op, Json body, Session session, BackendCall
         Json answer = transport_->Call(name, token, body);
         WipeJsonSecrets(body);
         WipeSecret(token);
-        if (!answer.is_null()) complete(DecodeAnswer<T>(answer, decode));  // delivered in a later frame
+        if (!answer.is_null())
+            complete(DecodeAnswer<T>(answer, decode));  // delivered in a later frame
         return;
     }
     worker_->Push([this, name, token, body = std::move(body), complete, decode]() mutable {
@@ -140,21 +149,24 @@ BackendCallback<BackendSession> BackendClient::KeepSession(BackendCallback<Backe
     };
 }
 
-void BackendClient::RegisterWithEmail(std::string email, std::string password, BackendCallback<BackendNone> done) {
+void BackendClient::RegisterWithEmail(std::string email, std::string password,
+                                      BackendCallback<BackendNone> done) {
     Json body{{"email", email}, {"password", password}};
     WipeSecret(password);
     Send<BackendNone>("register", std::move(body), Session::None, std::move(done), NoValue);
 }
 
-void BackendClient::LoginWithEmail(std::string email, std::string password, BackendCallback<BackendSession> done) {
+void BackendClient::LoginWithEmail(std::string email, std::string password,
+                                   BackendCallback<BackendSession> done) {
     Json body{{"email", email}, {"password", password}};
     WipeSecret(password);
-    Send<BackendSession>("login", std::move(body), Session::None, KeepSession(std::move(done)), SessionOf);
+    Send<BackendSession>("login", std::move(body), Session::None, KeepSession(std::move(done)),
+                         SessionOf);
 }
 
 void BackendClient::LoginWithToken(std::string token, BackendCallback<BackendSession> done) {
-    Send<BackendSession>("login_token", Json::object(), Session::None, KeepSession(std::move(done)), SessionOf,
-                         std::move(token));
+    Send<BackendSession>("login_token", Json::object(), Session::None, KeepSession(std::move(done)),
+                         SessionOf, std::move(token));
 }
 
 void BackendClient::LogOut(BackendCallback<BackendNone> done) {
@@ -164,7 +176,8 @@ void BackendClient::LogOut(BackendCallback<BackendNone> done) {
         Send<BackendNone>("logout", Json::object(), Session::Needed, std::move(done), NoValue);
         return;
     }
-    Send<BackendNone>("logout", Json::object(), Session::None, std::move(done), NoValue, std::move(token));
+    Send<BackendNone>("logout", Json::object(), Session::None, std::move(done), NoValue,
+                      std::move(token));
 }
 
 void BackendClient::SendRecoveryMail(std::string email, BackendCallback<BackendNone> done) {
@@ -172,9 +185,11 @@ void BackendClient::SendRecoveryMail(std::string email, BackendCallback<BackendN
 }
 
 void BackendClient::GetAccountInfo(BackendCallback<BackendAccountInfo> done) {
-    Send<BackendAccountInfo>("account", Json::object(), Session::Needed, std::move(done), [](const Json& v) {
-        return BackendAccountInfo{v.at("accountId").get<std::string>(), v.at("displayName").get<std::string>()};
-    });
+    Send<BackendAccountInfo>("account", Json::object(), Session::Needed, std::move(done),
+                             [](const Json& v) {
+                                 return BackendAccountInfo{v.at("accountId").get<std::string>(),
+                                                           v.at("displayName").get<std::string>()};
+                             });
 }
 
 void BackendClient::UpdateDisplayName(std::string name, BackendCallback<std::string> done) {
@@ -183,112 +198,132 @@ void BackendClient::UpdateDisplayName(std::string name, BackendCallback<std::str
 }
 
 void BackendClient::ListFiles(BackendCallback<std::vector<BackendFileEntry>> done) {
-    Send<std::vector<BackendFileEntry>>("files", Json::object(), Session::Needed, std::move(done), [](const Json& v) {
-        std::vector<BackendFileEntry> out;
-        for (const auto& f : v)
-            out.push_back({f.at("name").get<std::string>(), f.at("downloadHandle").get<std::string>(),
-                           f.at("size").get<std::int64_t>()});
-        return out;
-    });
+    Send<std::vector<BackendFileEntry>>(
+        "files", Json::object(), Session::Needed, std::move(done), [](const Json& v) {
+            std::vector<BackendFileEntry> out;
+            for (const auto& f : v)
+                out.push_back({f.at("name").get<std::string>(),
+                               f.at("downloadHandle").get<std::string>(),
+                               f.at("size").get<std::int64_t>()});
+            return out;
+        });
 }
 
 void BackendClient::DownloadFile(std::string handle, BackendCallback<std::string> done) {
-    Send<std::string>("download", Json{{"handle", handle}}, Session::Needed, std::move(done), [](const Json& v) {
-        std::string bytes;
-        if (!BackendUnbase64(v.get<std::string>(), bytes)) throw std::runtime_error("not Base64");
-        return bytes;
-    });
+    Send<std::string>("download", Json{{"handle", handle}}, Session::Needed, std::move(done),
+                      [](const Json& v) {
+                          std::string bytes;
+                          if (!BackendUnbase64(v.get<std::string>(), bytes))
+                              throw std::runtime_error("not Base64");
+                          return bytes;
+                      });
 }
 
-void BackendClient::BeginUpload(std::vector<std::string> names, BackendCallback<std::vector<BackendUploadSlot>> done) {
-    Send<std::vector<BackendUploadSlot>>("begin_upload", Json{{"names", NameList(names)}}, Session::Needed,
-                                         std::move(done), [](const Json& v) {
-                                             std::vector<BackendUploadSlot> out;
-                                             for (const auto& u : v)
-                                                 out.push_back({u.at("name").get<std::string>(),
-                                                                u.at("uploadHandle").get<std::string>()});
-                                             return out;
-                                         });
+void BackendClient::BeginUpload(std::vector<std::string> names,
+                                BackendCallback<std::vector<BackendUploadSlot>> done) {
+    Send<std::vector<BackendUploadSlot>>(
+        "begin_upload", Json{{"names", NameList(names)}}, Session::Needed, std::move(done),
+        [](const Json& v) {
+            std::vector<BackendUploadSlot> out;
+            for (const auto& u : v)
+                out.push_back(
+                    {u.at("name").get<std::string>(), u.at("uploadHandle").get<std::string>()});
+            return out;
+        });
 }
 
-void BackendClient::PutFile(std::string handle, std::string bytes, BackendCallback<BackendNone> done) {
-    Send<BackendNone>("put", Json{{"handle", handle}, {"bytes", BackendBase64(bytes)}}, Session::Needed,
+void BackendClient::PutFile(std::string handle, std::string bytes,
+                            BackendCallback<BackendNone> done) {
+    Send<BackendNone>("put", Json{{"handle", handle}, {"bytes", BackendBase64(bytes)}},
+                      Session::Needed, std::move(done), NoValue);
+}
+
+void BackendClient::FinalizeUpload(std::vector<std::string> names,
+                                   BackendCallback<BackendNone> done) {
+    Send<BackendNone>("finalize", Json{{"names", NameList(names)}}, Session::Needed,
                       std::move(done), NoValue);
 }
 
-void BackendClient::FinalizeUpload(std::vector<std::string> names, BackendCallback<BackendNone> done) {
-    Send<BackendNone>("finalize", Json{{"names", NameList(names)}}, Session::Needed, std::move(done), NoValue);
-}
-
 void BackendClient::AbortUpload(std::vector<std::string> names, BackendCallback<BackendNone> done) {
-    Send<BackendNone>("abort", Json{{"names", NameList(names)}}, Session::Needed, std::move(done), NoValue);
+    Send<BackendNone>("abort", Json{{"names", NameList(names)}}, Session::Needed, std::move(done),
+                      NoValue);
 }
 
-void BackendClient::UpdateStatistics(std::vector<BackendStatistic> stats, BackendCallback<BackendNone> done) {
+void BackendClient::UpdateStatistics(std::vector<BackendStatistic> stats,
+                                     BackendCallback<BackendNone> done) {
     Json list = Json::array();
     for (const auto& s : stats) list.push_back({{"name", s.name}, {"value", s.value}});
-    Send<BackendNone>("update_stats", Json{{"stats", list}}, Session::Needed, std::move(done), NoValue);
+    Send<BackendNone>("update_stats", Json{{"stats", list}}, Session::Needed, std::move(done),
+                      NoValue);
 }
 
-void BackendClient::GetStatistics(std::vector<std::string> names, BackendCallback<std::vector<BackendStatistic>> done) {
-    Send<std::vector<BackendStatistic>>("get_stats", Json{{"names", NameList(names)}}, Session::Needed,
-                                        std::move(done), [](const Json& v) {
-                                            std::vector<BackendStatistic> out;
-                                            for (const auto& s : v)
-                                                out.push_back({s.at("name").get<std::string>(), s.at("value").get<int>()});
-                                            return out;
-                                        });
+void BackendClient::GetStatistics(std::vector<std::string> names,
+                                  BackendCallback<std::vector<BackendStatistic>> done) {
+    Send<std::vector<BackendStatistic>>(
+        "get_stats", Json{{"names", NameList(names)}}, Session::Needed, std::move(done),
+        [](const Json& v) {
+            std::vector<BackendStatistic> out;
+            for (const auto& s : v)
+                out.push_back({s.at("name").get<std::string>(), s.at("value").get<int>()});
+            return out;
+        });
 }
 
 void BackendClient::GetLeaderboard(std::string statistic, int startPosition, int maxCount,
                                    BackendCallback<BackendLeaderboard> done) {
-    Send<BackendLeaderboard>("leaderboard", Json{{"statistic", statistic}, {"start", startPosition}, {"max", maxCount}},
-                             Session::None, std::move(done), BoardOf);
+    Send<BackendLeaderboard>(
+        "leaderboard", Json{{"statistic", statistic}, {"start", startPosition}, {"max", maxCount}},
+        Session::None, std::move(done), BoardOf);
 }
 
 void BackendClient::GetLeaderboardAroundPlayer(std::string statistic, int maxCount,
                                                BackendCallback<BackendLeaderboard> done) {
-    Send<BackendLeaderboard>("leaderboard_around", Json{{"statistic", statistic}, {"max", maxCount}}, Session::Needed,
+    Send<BackendLeaderboard>("leaderboard_around",
+                             Json{{"statistic", statistic}, {"max", maxCount}}, Session::Needed,
                              std::move(done), BoardOf);
 }
 
 void BackendClient::GetCatalogItems(BackendCallback<std::vector<BackendCatalogItem>> done) {
-    Send<std::vector<BackendCatalogItem>>("catalog", Json::object(), Session::None, std::move(done), [](const Json& v) {
-        std::vector<BackendCatalogItem> out;
-        for (const auto& i : v)
-            out.push_back({i.at("itemId").get<std::string>(), i.at("itemClass").get<std::string>(),
-                           i.at("customData").get<std::string>()});
-        return out;
-    });
+    Send<std::vector<BackendCatalogItem>>(
+        "catalog", Json::object(), Session::None, std::move(done), [](const Json& v) {
+            std::vector<BackendCatalogItem> out;
+            for (const auto& i : v)
+                out.push_back({i.at("itemId").get<std::string>(),
+                               i.at("itemClass").get<std::string>(),
+                               i.at("customData").get<std::string>()});
+            return out;
+        });
 }
 
 void BackendClient::GetInventory(BackendCallback<std::vector<BackendInventoryItem>> done) {
-    Send<std::vector<BackendInventoryItem>>("inventory", Json::object(), Session::Needed, std::move(done),
-                                            [](const Json& v) {
-                                                std::vector<BackendInventoryItem> out;
-                                                for (const auto& i : v)
-                                                    out.push_back({i.at("itemId").get<std::string>(),
-                                                                   i.at("instanceId").get<std::string>(),
-                                                                   i.at("itemClass").get<std::string>(),
-                                                                   i.at("remainingUses").get<int>()});
-                                                return out;
-                                            });
+    Send<std::vector<BackendInventoryItem>>(
+        "inventory", Json::object(), Session::Needed, std::move(done), [](const Json& v) {
+            std::vector<BackendInventoryItem> out;
+            for (const auto& i : v)
+                out.push_back(
+                    {i.at("itemId").get<std::string>(), i.at("instanceId").get<std::string>(),
+                     i.at("itemClass").get<std::string>(), i.at("remainingUses").get<int>()});
+            return out;
+        });
 }
 
 void BackendClient::ConsumeItem(std::string instanceId, int count, BackendCallback<int> done) {
-    Send<int>("consume", Json{{"instanceId", instanceId}, {"count", count}}, Session::Needed, std::move(done),
-              [](const Json& v) { return v.get<int>(); });
+    Send<int>("consume", Json{{"instanceId", instanceId}, {"count", count}}, Session::Needed,
+              std::move(done), [](const Json& v) { return v.get<int>(); });
 }
 
-void BackendClient::UpdateUserData(std::map<std::string, std::string> data, BackendCallback<BackendNone> done) {
+void BackendClient::UpdateUserData(std::map<std::string, std::string> data,
+                                   BackendCallback<BackendNone> done) {
     Json object = Json::object();
     for (const auto& [k, v] : data) object[k] = v;
-    Send<BackendNone>("update_data", Json{{"data", object}}, Session::Needed, std::move(done), NoValue);
+    Send<BackendNone>("update_data", Json{{"data", object}}, Session::Needed, std::move(done),
+                      NoValue);
 }
 
-void BackendClient::GetUserData(std::vector<std::string> keys, BackendCallback<std::map<std::string, std::string>> done) {
-    Send<std::map<std::string, std::string>>("get_data", Json{{"keys", NameList(keys)}}, Session::Needed,
-                                             std::move(done), [](const Json& v) {
+void BackendClient::GetUserData(std::vector<std::string> keys,
+                                BackendCallback<std::map<std::string, std::string>> done) {
+    Send<std::map<std::string, std::string>>("get_data", Json{{"keys", NameList(keys)}},
+                                             Session::Needed, std::move(done), [](const Json& v) {
                                                  std::map<std::string, std::string> out;
                                                  for (auto it = v.begin(); it != v.end(); ++it)
                                                      out[it.key()] = it.value().get<std::string>();
@@ -320,7 +355,9 @@ LocalBackendService::LocalBackendService()
 LocalBackendService::LocalBackendService(BackendStore::Options options, double timeoutSeconds)
     : BackendClient(std::make_unique<StoreTransport>(std::move(options)), timeoutSeconds) {}
 
-BackendStore& LocalBackendService::Store() { return static_cast<StoreTransport&>(transport()).store; }
+BackendStore& LocalBackendService::Store() {
+    return static_cast<StoreTransport&>(transport()).store;
+}
 
 // --- the client of zunquenzo-server ---------------------------------------------------
 
@@ -351,11 +388,17 @@ public:
         auto res = client_.Post(("/v1/" + op).c_str(), headers, text, "application/json");
         WipeSecret(text);
         for (auto& h : headers) WipeSecret(h.second);
-        if (!res) return BackendAnswerJson(BackendCode::Timeout, "the back end cannot be reached (" + httplib::to_string(res.error()) + ")");
+        if (!res)
+            return BackendAnswerJson(
+                BackendCode::Timeout,
+                "the back end cannot be reached (" + httplib::to_string(res.error()) + ")");
         if (res->status != 200)
-            return BackendAnswerJson(BackendCode::InvalidRequest, "the back end answered HTTP " + std::to_string(res->status));
+            return BackendAnswerJson(BackendCode::InvalidRequest,
+                                     "the back end answered HTTP " + std::to_string(res->status));
         Json answer = Json::parse(res->body, nullptr, false);
-        if (answer.is_discarded()) return BackendAnswerJson(BackendCode::InternalError, "malformed answer from the back end");
+        if (answer.is_discarded())
+            return BackendAnswerJson(BackendCode::InternalError,
+                                     "malformed answer from the back end");
         return answer;
     }
 

@@ -36,8 +36,10 @@ public:
     std::string SessionToken() const override { return *token_; }
     void ForgetSession() override { WipeSecret(*token_); }
 
-    void RegisterWithEmail(std::string email, std::string password, BackendCallback<BackendNone> done) override;
-    void LoginWithEmail(std::string email, std::string password, BackendCallback<BackendSession> done) override;
+    void RegisterWithEmail(std::string email, std::string password,
+                           BackendCallback<BackendNone> done) override;
+    void LoginWithEmail(std::string email, std::string password,
+                        BackendCallback<BackendSession> done) override;
     void LoginWithToken(std::string token, BackendCallback<BackendSession> done) override;
     void LogOut(BackendCallback<BackendNone> done) override;
     void SendRecoveryMail(std::string email, BackendCallback<BackendNone> done) override;
@@ -45,12 +47,15 @@ public:
     void UpdateDisplayName(std::string name, BackendCallback<std::string> done) override;
     void ListFiles(BackendCallback<std::vector<BackendFileEntry>> done) override;
     void DownloadFile(std::string handle, BackendCallback<std::string> done) override;
-    void BeginUpload(std::vector<std::string> names, BackendCallback<std::vector<BackendUploadSlot>> done) override;
+    void BeginUpload(std::vector<std::string> names,
+                     BackendCallback<std::vector<BackendUploadSlot>> done) override;
     void PutFile(std::string handle, std::string bytes, BackendCallback<BackendNone> done) override;
     void FinalizeUpload(std::vector<std::string> names, BackendCallback<BackendNone> done) override;
     void AbortUpload(std::vector<std::string> names, BackendCallback<BackendNone> done) override;
-    void UpdateStatistics(std::vector<BackendStatistic> stats, BackendCallback<BackendNone> done) override;
-    void GetStatistics(std::vector<std::string> names, BackendCallback<std::vector<BackendStatistic>> done) override;
+    void UpdateStatistics(std::vector<BackendStatistic> stats,
+                          BackendCallback<BackendNone> done) override;
+    void GetStatistics(std::vector<std::string> names,
+                       BackendCallback<std::vector<BackendStatistic>> done) override;
     void GetLeaderboard(std::string statistic, int startPosition, int maxCount,
                         BackendCallback<BackendLeaderboard> done) override;
     void GetLeaderboardAroundPlayer(std::string statistic, int maxCount,
@@ -58,8 +63,10 @@ public:
     void GetCatalogItems(BackendCallback<std::vector<BackendCatalogItem>> done) override;
     void GetInventory(BackendCallback<std::vector<BackendInventoryItem>> done) override;
     void ConsumeItem(std::string instanceId, int count, BackendCallback<int> done) override;
-    void UpdateUserData(std::map<std::string, std::string> data, BackendCallback<BackendNone> done) override;
-    void GetUserData(std::vector<std::string> keys, BackendCallback<std::map<std::string, std::string>> done) override;
+    void UpdateUserData(std::map<std::string, std::string> data,
+                        BackendCallback<BackendNone> done) override;
+    void GetUserData(std::vector<std::string> keys,
+                     BackendCallback<std::map<std::string, std::string>> done) override;
     void GetTime(BackendCallback<std::int64_t> done) override;
 
 protected:

@@ -26,13 +26,17 @@ void ScriptedBackendService::Fail(const std::string& op, int code, const std::st
     script_[op].push_back(BackendAnswerJson(code, report.empty() ? BackendCodeName(code) : report));
 }
 
-void ScriptedBackendService::SetDefault(const std::string& op, Json answer) { defaults_[op] = std::move(answer); }
+void ScriptedBackendService::SetDefault(const std::string& op, Json answer) {
+    defaults_[op] = std::move(answer);
+}
 
 void ScriptedBackendService::SetDefaultSuccess(const std::string& op, Json value) {
     SetDefault(op, BackendAnswerJson(BackendCode::Ok, "", std::move(value)));
 }
 
-void ScriptedBackendService::Hold(const std::string& op, bool hold) { held_[op] = hold; }
+void ScriptedBackendService::Hold(const std::string& op, bool hold) {
+    held_[op] = hold;
+}
 
 int ScriptedBackendService::CountOf(const std::string& op) const {
     int n = 0;
@@ -41,13 +45,19 @@ int ScriptedBackendService::CountOf(const std::string& op) const {
 }
 
 Json ScriptedBackendService::SessionValue(const std::string& token, const std::string& accountId) {
-    return Json{{"sessionToken", token}, {"accountId", accountId}, {"entityType", "title_player_account"}, {"expiresUnix", 0}};
+    return Json{{"sessionToken", token},
+                {"accountId", accountId},
+                {"entityType", "title_player_account"},
+                {"expiresUnix", 0}};
 }
 
-Json ScriptedBackendService::BoardValue(const std::string& statistic, const std::vector<BackendLeaderboardEntry>& entries,
+Json ScriptedBackendService::BoardValue(const std::string& statistic,
+                                        const std::vector<BackendLeaderboardEntry>& entries,
                                         int startPosition) {
     Json list = Json::array();
-    for (const auto& e : entries) list.push_back({{"displayName", e.displayName}, {"position", e.position}, {"value", e.value}});
+    for (const auto& e : entries)
+        list.push_back(
+            {{"displayName", e.displayName}, {"position", e.position}, {"value", e.value}});
     return Json{{"statisticName", statistic}, {"startPosition", startPosition}, {"entries", list}};
 }
 

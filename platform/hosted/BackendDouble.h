@@ -36,7 +36,8 @@ public:
 
     // Value forms for the script.
     static Json SessionValue(const std::string& token, const std::string& accountId);
-    static Json BoardValue(const std::string& statistic, const std::vector<BackendLeaderboardEntry>& entries,
+    static Json BoardValue(const std::string& statistic,
+                           const std::vector<BackendLeaderboardEntry>& entries,
                            int startPosition = 0);
 
 private:

@@ -20,13 +20,14 @@ Json BackendAnswerJson(int code, const std::string& report, Json value) {
 void WipeJsonSecrets(Json& body) {
     if (!body.is_object()) return;
     for (auto it = body.begin(); it != body.end(); ++it)
-        if (it.key() == "password" && it.value().is_string()) WipeSecret(it.value().get_ref<std::string&>());
+        if (it.key() == "password" && it.value().is_string())
+            WipeSecret(it.value().get_ref<std::string&>());
 }
 
 std::string BackendBase64(const std::string& bytes) {
     std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                      sodium_base64_VARIANT_ORIGINAL);
+    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                      bytes.size(), sodium_base64_VARIANT_ORIGINAL);
     out.pop_back();  // the terminating zero
     return out;
 }
@@ -35,8 +36,9 @@ bool BackendUnbase64(const std::string& text, std::string& bytes) {
     bytes.assign(text.size() / 4 * 3 + 3, '\0');
     size_t length = 0;
     const char* end = nullptr;
-    if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(), text.size(),
-                          nullptr, &length, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
+    if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(),
+                          text.size(), nullptr, &length, &end,
+                          sodium_base64_VARIANT_ORIGINAL) != 0 ||
         end != text.data() + text.size()) {
         bytes.clear();
         return false;
@@ -61,7 +63,8 @@ const std::string& Str(const Json& body, const char* key, std::size_t maxBytes =
 
 int Int(const Json& body, const char* key) {
     const Json* v = body.is_object() ? JsonMember(body, key) : nullptr;
-    if (!v || !v->is_number_integer()) throw BadRequest{std::string("needs the whole number ") + key};
+    if (!v || !v->is_number_integer())
+        throw BadRequest{std::string("needs the whole number ") + key};
     auto n = v->get<long long>();
     if (n < INT32_MIN || n > INT32_MAX) throw BadRequest{std::string(key) + " is out of range"};
     return static_cast<int>(n);
@@ -69,10 +72,12 @@ int Int(const Json& body, const char* key) {
 
 std::vector<std::string> Names(const Json& body, const char* key) {
     const Json* v = body.is_object() ? JsonMember(body, key) : nullptr;
-    if (!v || !v->is_array() || v->size() > 32) throw BadRequest{std::string("needs the list ") + key};
+    if (!v || !v->is_array() || v->size() > 32)
+        throw BadRequest{std::string("needs the list ") + key};
     std::vector<std::string> out;
     for (const auto& n : *v) {
-        if (!n.is_string() || n.get_ref<const std::string&>().size() > 256) throw BadRequest{"a name is not a text"};
+        if (!n.is_string() || n.get_ref<const std::string&>().size() > 256)
+            throw BadRequest{"a name is not a text"};
         out.push_back(n.get<std::string>());
     }
     return out;
@@ -84,7 +89,9 @@ Json Answer(const BackendResult<T>& r, Encode encode) {
     return BackendAnswerJson(r.code, r.report, encode(r.value));
 }
 
-Json Nothing(const BackendNone&) { return nullptr; }
+Json Nothing(const BackendNone&) {
+    return nullptr;
+}
 
 Json SessionJson(const BackendSession& s) {
     return Json{{"sessionToken", s.sessionToken},
@@ -96,8 +103,11 @@ Json SessionJson(const BackendSession& s) {
 Json BoardJson(const BackendLeaderboard& b) {
     Json entries = Json::array();
     for (const auto& e : b.entries)
-        entries.push_back({{"displayName", e.displayName}, {"position", e.position}, {"value", e.value}});
-    return Json{{"statisticName", b.statisticName}, {"startPosition", b.startPosition}, {"entries", entries}};
+        entries.push_back(
+            {{"displayName", e.displayName}, {"position", e.position}, {"value", e.value}});
+    return Json{{"statisticName", b.statisticName},
+                {"startPosition", b.startPosition},
+                {"entries", entries}};
 }
 
 Json StatsJson(const std::vector<BackendStatistic>& stats) {
@@ -116,11 +126,13 @@ const std::unordered_map<std::string, Handler>& Handlers() {
          }},
         {"login",
          [](BackendStore& s, const std::string&, Json& b) {
-             return Answer(s.LoginWithEmail(Str(b, "email", 254), Str(b, "password", 128)), SessionJson);
+             return Answer(s.LoginWithEmail(Str(b, "email", 254), Str(b, "password", 128)),
+                           SessionJson);
          }},
-        {"login_token",
-         [](BackendStore& s, const std::string& t, Json&) { return Answer(s.LoginWithToken(t), SessionJson); }},
-        {"logout", [](BackendStore& s, const std::string& t, Json&) { return Answer(s.LogOut(t), Nothing); }},
+        {"login_token", [](BackendStore& s, const std::string& t,
+                           Json&) { return Answer(s.LoginWithToken(t), SessionJson); }},
+        {"logout",
+         [](BackendStore& s, const std::string& t, Json&) { return Answer(s.LogOut(t), Nothing); }},
         {"recovery",
          [](BackendStore& s, const std::string&, Json& b) {
              return Answer(s.SendRecoveryMail(Str(b, "email", 254)), Nothing);
@@ -137,14 +149,17 @@ const std::unordered_map<std::string, Handler>& Handlers() {
          }},
         {"display_name",
          [](BackendStore& s, const std::string& t, Json& b) {
-             return Answer(s.UpdateDisplayName(t, Str(b, "name", 256)), [](const std::string& n) { return Json(n); });
+             return Answer(s.UpdateDisplayName(t, Str(b, "name", 256)),
+                           [](const std::string& n) { return Json(n); });
          }},
         {"files",
          [](BackendStore& s, const std::string& t, Json&) {
              return Answer(s.ListFiles(t), [](const std::vector<BackendFileEntry>& files) {
                  Json out = Json::array();
                  for (const auto& f : files)
-                     out.push_back({{"name", f.name}, {"downloadHandle", f.downloadHandle}, {"size", f.size}});
+                     out.push_back({{"name", f.name},
+                                    {"downloadHandle", f.downloadHandle},
+                                    {"size", f.size}});
                  return out;
              });
          }},
@@ -155,30 +170,33 @@ const std::unordered_map<std::string, Handler>& Handlers() {
          }},
         {"begin_upload",
          [](BackendStore& s, const std::string& t, Json& b) {
-             return Answer(s.BeginUpload(t, Names(b, "names")), [](const std::vector<BackendUploadSlot>& slots) {
-                 Json out = Json::array();
-                 for (const auto& u : slots) out.push_back({{"name", u.name}, {"uploadHandle", u.uploadHandle}});
-                 return out;
-             });
+             return Answer(
+                 s.BeginUpload(t, Names(b, "names")),
+                 [](const std::vector<BackendUploadSlot>& slots) {
+                     Json out = Json::array();
+                     for (const auto& u : slots)
+                         out.push_back({{"name", u.name}, {"uploadHandle", u.uploadHandle}});
+                     return out;
+                 });
          }},
         {"put",
          [](BackendStore& s, const std::string& t, Json& b) {
              std::string bytes;
-             if (!BackendUnbase64(Str(b, "bytes", kBackendMaxBodyBytes), bytes)) throw BadRequest{"bytes is not Base64"};
+             if (!BackendUnbase64(Str(b, "bytes", kBackendMaxBodyBytes), bytes))
+                 throw BadRequest{"bytes is not Base64"};
              return Answer(s.PutFile(t, Str(b, "handle", 256), bytes), Nothing);
          }},
         {"finalize",
          [](BackendStore& s, const std::string& t, Json& b) {
              return Answer(s.FinalizeUpload(t, Names(b, "names")), Nothing);
          }},
-        {"abort",
-         [](BackendStore& s, const std::string& t, Json& b) {
-             return Answer(s.AbortUpload(t, Names(b, "names")), Nothing);
-         }},
+        {"abort", [](BackendStore& s, const std::string& t,
+                     Json& b) { return Answer(s.AbortUpload(t, Names(b, "names")), Nothing); }},
         {"update_stats",
          [](BackendStore& s, const std::string& t, Json& b) {
              const Json* list = b.is_object() ? JsonMember(b, "stats") : nullptr;
-             if (!list || !list->is_array() || list->size() > 32) throw BadRequest{"needs the list stats"};
+             if (!list || !list->is_array() || list->size() > 32)
+                 throw BadRequest{"needs the list stats"};
              std::vector<BackendStatistic> stats;
              for (const auto& e : *list) stats.push_back({Str(e, "name", 256), Int(e, "value")});
              return Answer(s.UpdateStatistics(t, stats), Nothing);
@@ -189,18 +207,23 @@ const std::unordered_map<std::string, Handler>& Handlers() {
          }},
         {"leaderboard",
          [](BackendStore& s, const std::string&, Json& b) {
-             return Answer(s.GetLeaderboard(Str(b, "statistic", 256), Int(b, "start"), Int(b, "max")), BoardJson);
+             return Answer(
+                 s.GetLeaderboard(Str(b, "statistic", 256), Int(b, "start"), Int(b, "max")),
+                 BoardJson);
          }},
         {"leaderboard_around",
          [](BackendStore& s, const std::string& t, Json& b) {
-             return Answer(s.GetLeaderboardAroundPlayer(t, Str(b, "statistic", 256), Int(b, "max")), BoardJson);
+             return Answer(s.GetLeaderboardAroundPlayer(t, Str(b, "statistic", 256), Int(b, "max")),
+                           BoardJson);
          }},
         {"catalog",
          [](BackendStore& s, const std::string&, Json&) {
              return Answer(s.GetCatalogItems(), [](const std::vector<BackendCatalogItem>& items) {
                  Json out = Json::array();
                  for (const auto& i : items)
-                     out.push_back({{"itemId", i.itemId}, {"itemClass", i.itemClass}, {"customData", i.customData}});
+                     out.push_back({{"itemId", i.itemId},
+                                    {"itemClass", i.itemClass},
+                                    {"customData", i.customData}});
                  return out;
              });
          }},
@@ -218,12 +241,14 @@ const std::unordered_map<std::string, Handler>& Handlers() {
          }},
         {"consume",
          [](BackendStore& s, const std::string& t, Json& b) {
-             return Answer(s.ConsumeItem(t, Str(b, "instanceId", 256), Int(b, "count")), [](int n) { return Json(n); });
+             return Answer(s.ConsumeItem(t, Str(b, "instanceId", 256), Int(b, "count")),
+                           [](int n) { return Json(n); });
          }},
         {"update_data",
          [](BackendStore& s, const std::string& t, Json& b) {
              const Json* data = b.is_object() ? JsonMember(b, "data") : nullptr;
-             if (!data || !data->is_object() || data->size() > 32) throw BadRequest{"needs the object data"};
+             if (!data || !data->is_object() || data->size() > 32)
+                 throw BadRequest{"needs the object data"};
              std::map<std::string, std::string> pairs;
              for (auto it = data->begin(); it != data->end(); ++it) {
                  if (!it.value().is_string()) throw BadRequest{"player data values are texts"};
@@ -233,11 +258,12 @@ const std::unordered_map<std::string, Handler>& Handlers() {
          }},
         {"get_data",
          [](BackendStore& s, const std::string& t, Json& b) {
-             return Answer(s.GetUserData(t, Names(b, "keys")), [](const std::map<std::string, std::string>& m) {
-                 Json out = Json::object();
-                 for (const auto& [k, v] : m) out[k] = v;
-                 return out;
-             });
+             return Answer(s.GetUserData(t, Names(b, "keys")),
+                           [](const std::map<std::string, std::string>& m) {
+                               Json out = Json::object();
+                               for (const auto& [k, v] : m) out[k] = v;
+                               return out;
+                           });
          }},
         {"time",
          [](BackendStore& s, const std::string&, Json&) {
@@ -249,7 +275,8 @@ const std::unordered_map<std::string, Handler>& Handlers() {
 
 }  // namespace
 
-Json BackendDispatch(BackendStore& store, const std::string& op, const std::string& token, Json& body) {
+Json BackendDispatch(BackendStore& store, const std::string& op, const std::string& token,
+                     Json& body) {
     Json answer;
     auto it = Handlers().find(op);
     if (it == Handlers().end()) {

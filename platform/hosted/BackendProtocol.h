@@ -13,7 +13,8 @@ namespace platform {
 class BackendStore;
 
 // Runs one request against the store. Secrets in `body` (passwords) are wiped.
-Json BackendDispatch(BackendStore& store, const std::string& op, const std::string& token, Json& body);
+Json BackendDispatch(BackendStore& store, const std::string& op, const std::string& token,
+                     Json& body);
 
 // The answer forms, shared by both ends.
 Json BackendAnswerJson(int code, const std::string& report, Json value = nullptr);

@@ -11,26 +11,46 @@ namespace platform {
 
 const char* BackendCodeName(int code) {
     switch (code) {
-        case BackendCode::Ok: return "Ok";
-        case BackendCode::InvalidRequest: return "InvalidRequest";
-        case BackendCode::NotLoggedIn: return "NotLoggedIn";
-        case BackendCode::SessionRejected: return "SessionRejected";
-        case BackendCode::InvalidCredentials: return "InvalidCredentials";
-        case BackendCode::EmailTaken: return "EmailTaken";
-        case BackendCode::InvalidEmail: return "InvalidEmail";
-        case BackendCode::InvalidPassword: return "InvalidPassword";
-        case BackendCode::TooManyAttempts: return "TooManyAttempts";
-        case BackendCode::NameTaken: return "NameTaken";
-        case BackendCode::InvalidName: return "InvalidName";
-        case BackendCode::InvalidStatistic: return "InvalidStatistic";
-        case BackendCode::NotFound: return "NotFound";
-        case BackendCode::NoUsesLeft: return "NoUsesLeft";
-        case BackendCode::NoPendingUpload: return "NoPendingUpload";
-        case BackendCode::MailNotAvailable: return "MailNotAvailable";
-        case BackendCode::InternalError: return "InternalError";
-        case BackendCode::Timeout: return "Timeout";
-        case BackendCode::UploadPending: return "UploadPending";
-        default: return "UnknownError";
+        case BackendCode::Ok:
+            return "Ok";
+        case BackendCode::InvalidRequest:
+            return "InvalidRequest";
+        case BackendCode::NotLoggedIn:
+            return "NotLoggedIn";
+        case BackendCode::SessionRejected:
+            return "SessionRejected";
+        case BackendCode::InvalidCredentials:
+            return "InvalidCredentials";
+        case BackendCode::EmailTaken:
+            return "EmailTaken";
+        case BackendCode::InvalidEmail:
+            return "InvalidEmail";
+        case BackendCode::InvalidPassword:
+            return "InvalidPassword";
+        case BackendCode::TooManyAttempts:
+            return "TooManyAttempts";
+        case BackendCode::NameTaken:
+            return "NameTaken";
+        case BackendCode::InvalidName:
+            return "InvalidName";
+        case BackendCode::InvalidStatistic:
+            return "InvalidStatistic";
+        case BackendCode::NotFound:
+            return "NotFound";
+        case BackendCode::NoUsesLeft:
+            return "NoUsesLeft";
+        case BackendCode::NoPendingUpload:
+            return "NoPendingUpload";
+        case BackendCode::MailNotAvailable:
+            return "MailNotAvailable";
+        case BackendCode::InternalError:
+            return "InternalError";
+        case BackendCode::Timeout:
+            return "Timeout";
+        case BackendCode::UploadPending:
+            return "UploadPending";
+        default:
+            return "UnknownError";
     }
 }
 
@@ -77,8 +97,12 @@ struct Pending {
 };
 }  // namespace
 
-IBackendService* Backend::Current() { return Installed(); }
-void Backend::Install(IBackendService* service) { Installed() = service; }
+IBackendService* Backend::Current() {
+    return Installed();
+}
+void Backend::Install(IBackendService* service) {
+    Installed() = service;
+}
 
 std::function<void(std::shared_ptr<void>)> BackendAnswers::Arm(Deliver deliver) {
     auto link = LinkForCurrentEngine();

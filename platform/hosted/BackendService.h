@@ -29,18 +29,18 @@ inline constexpr int SessionRejected = 1002;     // the session is unknown, expi
 inline constexpr int InvalidCredentials = 1003;  // unknown e-mail or wrong password (one answer)
 inline constexpr int EmailTaken = 1004;
 inline constexpr int InvalidEmail = 1005;
-inline constexpr int InvalidPassword = 1006;     // under 6 or over 128 bytes
-inline constexpr int TooManyAttempts = 1007;     // failed log-ins are throttled
+inline constexpr int InvalidPassword = 1006;  // under 6 or over 128 bytes
+inline constexpr int TooManyAttempts = 1007;  // failed log-ins are throttled
 inline constexpr int NameTaken = 1008;
 inline constexpr int InvalidName = 1009;
 inline constexpr int InvalidStatistic = 1010;
-inline constexpr int NotFound = 1011;            // no such file, upload or item of this account
+inline constexpr int NotFound = 1011;  // no such file, upload or item of this account
 inline constexpr int NoUsesLeft = 1012;
 inline constexpr int NoPendingUpload = 1013;
 inline constexpr int MailNotAvailable = 1014;
 inline constexpr int InternalError = 1015;
-inline constexpr int Timeout = 1123;             // no answer in time, or the service is unreachable
-inline constexpr int UploadPending = 1350;       // an upload of that file is already pending
+inline constexpr int Timeout = 1123;        // no answer in time, or the service is unreachable
+inline constexpr int UploadPending = 1350;  // an upload of that file is already pending
 }  // namespace BackendCode
 
 // A short name of a code, for error reports ("Timeout", "UploadPending", ...).
@@ -134,8 +134,10 @@ public:
     virtual void ForgetSession() = 0;
 
     // Accounts. Passwords are wiped from the given strings' copies once used.
-    virtual void RegisterWithEmail(std::string email, std::string password, BackendCallback<BackendNone> done) = 0;
-    virtual void LoginWithEmail(std::string email, std::string password, BackendCallback<BackendSession> done) = 0;
+    virtual void RegisterWithEmail(std::string email, std::string password,
+                                   BackendCallback<BackendNone> done) = 0;
+    virtual void LoginWithEmail(std::string email, std::string password,
+                                BackendCallback<BackendSession> done) = 0;
     virtual void LoginWithToken(std::string token, BackendCallback<BackendSession> done) = 0;
     // Revokes the session on the service and forgets it here at once.
     virtual void LogOut(BackendCallback<BackendNone> done) = 0;
@@ -148,18 +150,23 @@ public:
     // Files of the session's account.
     virtual void ListFiles(BackendCallback<std::vector<BackendFileEntry>> done) = 0;
     virtual void DownloadFile(std::string handle, BackendCallback<std::string> done) = 0;
-    virtual void BeginUpload(std::vector<std::string> names, BackendCallback<std::vector<BackendUploadSlot>> done) = 0;
-    virtual void PutFile(std::string handle, std::string bytes, BackendCallback<BackendNone> done) = 0;
+    virtual void BeginUpload(std::vector<std::string> names,
+                             BackendCallback<std::vector<BackendUploadSlot>> done) = 0;
+    virtual void PutFile(std::string handle, std::string bytes,
+                         BackendCallback<BackendNone> done) = 0;
     // Commits every named pending upload at once.
-    virtual void FinalizeUpload(std::vector<std::string> names, BackendCallback<BackendNone> done) = 0;
+    virtual void FinalizeUpload(std::vector<std::string> names,
+                                BackendCallback<BackendNone> done) = 0;
     virtual void AbortUpload(std::vector<std::string> names, BackendCallback<BackendNone> done) = 0;
 
     // Statistics; each is also a leaderboard. Names: "level_classic_N",
     // "challenge_ID", "online_normal" (weekly: values of an earlier week,
     // weeks from Monday 00:00 UTC, read as absent).
-    virtual void UpdateStatistics(std::vector<BackendStatistic> stats, BackendCallback<BackendNone> done) = 0;
+    virtual void UpdateStatistics(std::vector<BackendStatistic> stats,
+                                  BackendCallback<BackendNone> done) = 0;
     // The session's values; an empty list asks for all of them.
-    virtual void GetStatistics(std::vector<std::string> names, BackendCallback<std::vector<BackendStatistic>> done) = 0;
+    virtual void GetStatistics(std::vector<std::string> names,
+                               BackendCallback<std::vector<BackendStatistic>> done) = 0;
     virtual void GetLeaderboard(std::string statistic, int startPosition, int maxCount,
                                 BackendCallback<BackendLeaderboard> done) = 0;
     // Around the session's own entry; empty when it has none.
@@ -173,8 +180,10 @@ public:
     virtual void ConsumeItem(std::string instanceId, int count, BackendCallback<int> done) = 0;
 
     // Player data of the session's account.
-    virtual void UpdateUserData(std::map<std::string, std::string> data, BackendCallback<BackendNone> done) = 0;
-    virtual void GetUserData(std::vector<std::string> keys, BackendCallback<std::map<std::string, std::string>> done) = 0;
+    virtual void UpdateUserData(std::map<std::string, std::string> data,
+                                BackendCallback<BackendNone> done) = 0;
+    virtual void GetUserData(std::vector<std::string> keys,
+                             BackendCallback<std::map<std::string, std::string>> done) = 0;
 
     // The service's time, Unix milliseconds (UTC); needs no session.
     virtual void GetTime(BackendCallback<std::int64_t> done) = 0;
@@ -196,7 +205,8 @@ public:
 class BackendAnswers {
 public:
     static constexpr double kDefaultTimeoutSeconds = 15.0;
-    explicit BackendAnswers(double timeoutSeconds = kDefaultTimeoutSeconds) : timeout_(timeoutSeconds) {}
+    explicit BackendAnswers(double timeoutSeconds = kDefaultTimeoutSeconds)
+        : timeout_(timeoutSeconds) {}
 
     // Main thread: arms the time-out of one request and returns its completion,
     // which may be called from any thread, any number of times (only the first
@@ -206,7 +216,8 @@ public:
         auto once = Arm([done](bool timedOut, void* result) {
             if (!done) return;
             if (timedOut)
-                done(BackendResult<T>::Fail(BackendCode::Timeout, "no answer from the back end in time"));
+                done(BackendResult<T>::Fail(BackendCode::Timeout,
+                                            "no answer from the back end in time"));
             else
                 done(*static_cast<BackendResult<T>*>(result));
         });

@@ -19,7 +19,8 @@ namespace {
 
 struct DbError : std::runtime_error {
     int rc;
-    DbError(sqlite3* db, int code) : std::runtime_error(db ? sqlite3_errmsg(db) : "sqlite error"), rc(code) {}
+    DbError(sqlite3* db, int code)
+        : std::runtime_error(db ? sqlite3_errmsg(db) : "sqlite error"), rc(code) {}
 };
 
 // Wipes a password argument whichever way the operation returns.
@@ -44,8 +45,8 @@ std::string RandomHex(std::size_t bytes) {
 // Tokens and codes are kept only as this keyed-free BLAKE2b digest.
 std::string Digest(const std::string& secret) {
     unsigned char out[32];
-    crypto_generichash(out, sizeof out, reinterpret_cast<const unsigned char*>(secret.data()), secret.size(), nullptr,
-                       0);
+    crypto_generichash(out, sizeof out, reinterpret_cast<const unsigned char*>(secret.data()),
+                       secret.size(), nullptr, 0);
     return std::string(reinterpret_cast<const char*>(out), sizeof out);
 }
 
@@ -65,8 +66,8 @@ std::string AsciiLower(std::string s) {
 bool ValidKey(const std::string& s, std::size_t maxLen) {
     if (s.empty() || s.size() > maxLen || s[0] == '.') return false;
     for (char c : s) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-                  c == '.';
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                  c == '_' || c == '-' || c == '.';
         if (!ok) return false;
     }
     return true;
@@ -77,7 +78,11 @@ int Utf8Length(const std::string& s) {
     int count = 0;
     for (std::size_t i = 0; i < s.size();) {
         unsigned char c = static_cast<unsigned char>(s[i]);
-        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        std::size_t n = c < 0x80         ? 1
+                        : (c >> 5) == 6  ? 2
+                        : (c >> 4) == 14 ? 3
+                        : (c >> 3) == 30 ? 4
+                                         : 0;
         if (n == 0 || i + n > s.size()) return -1;
         for (std::size_t k = 1; k < n; ++k)
             if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return -1;
@@ -132,11 +137,13 @@ public:
     bool IsNull(int c) { return sqlite3_column_type(st_, c) == SQLITE_NULL; }
     std::string Text(int c) {
         const unsigned char* t = sqlite3_column_text(st_, c);
-        return t ? std::string(reinterpret_cast<const char*>(t), sqlite3_column_bytes(st_, c)) : std::string();
+        return t ? std::string(reinterpret_cast<const char*>(t), sqlite3_column_bytes(st_, c))
+                 : std::string();
     }
     std::string Blob(int c) {
         const void* b = sqlite3_column_blob(st_, c);
-        return b ? std::string(static_cast<const char*>(b), sqlite3_column_bytes(st_, c)) : std::string();
+        return b ? std::string(static_cast<const char*>(b), sqlite3_column_bytes(st_, c))
+                 : std::string();
     }
     void Reset() {
         sqlite3_reset(st_);
@@ -222,15 +229,18 @@ BackendStore::BackendStore(Options options) : options_(std::move(options)) {
     if (sodium_init() < 0) throw std::runtime_error("libsodium could not start");
     if (!options_.clockMs) options_.clockMs = SystemMs;
     std::error_code ec;
-    if (options_.database.has_parent_path()) std::filesystem::create_directories(options_.database.parent_path(), ec);
+    if (options_.database.has_parent_path())
+        std::filesystem::create_directories(options_.database.parent_path(), ec);
     // Created owner-only before SQLite opens it; its WAL and shared-memory files
     // take the same permissions.
     int fd = ::open(options_.database.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) throw std::runtime_error("cannot open the back-end database " + options_.database.string());
+    if (fd < 0)
+        throw std::runtime_error("cannot open the back-end database " + options_.database.string());
     ::fchmod(fd, 0600);
     ::close(fd);
     int rc = sqlite3_open_v2(options_.database.c_str(), &db_,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                             nullptr);
     if (rc != SQLITE_OK) {
         std::string msg = db_ ? sqlite3_errmsg(db_) : "sqlite open failed";
         sqlite3_close(db_);
@@ -309,8 +319,9 @@ CREATE TABLE IF NOT EXISTS user_data(
         db_ = nullptr;
         throw;
     }
-    std::filesystem::permissions(options_.database, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                 ec);
+    std::filesystem::permissions(
+        options_.database, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+        ec);
 }
 
 BackendStore::~BackendStore() {
@@ -323,7 +334,9 @@ BackendStore::~BackendStore() {
 bool BackendStore::ValidEmail(const std::string& email) {
     if (email.size() < 6 || email.size() > 254) return false;
     std::size_t at = email.find('@');
-    if (at == std::string::npos || at == 0 || at > 64 || email.find('@', at + 1) != std::string::npos) return false;
+    if (at == std::string::npos || at == 0 || at > 64 ||
+        email.find('@', at + 1) != std::string::npos)
+        return false;
     std::string domain = email.substr(at + 1);
     std::size_t dot = domain.find('.');
     if (dot == std::string::npos || dot == 0 || domain.back() == '.') return false;
@@ -336,7 +349,8 @@ bool BackendStore::ValidEmail(const std::string& email) {
 }
 
 bool BackendStore::ValidPassword(const std::string& password) {
-    return password.size() >= 6 && password.size() <= 128 && password.find('\0') == std::string::npos;
+    return password.size() >= 6 && password.size() <= 128 &&
+           password.find('\0') == std::string::npos;
 }
 
 bool BackendStore::ValidDisplayName(const std::string& name) {
@@ -367,7 +381,8 @@ bool BackendStore::ValidStatisticName(const std::string& name) {
         std::string id = name.substr(challenge.size());
         if (id.empty() || id.size() > 64) return false;
         for (char c : id) {
-            bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+            bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '_' || c == '-';
             if (!ok) return false;
         }
         return true;
@@ -375,7 +390,9 @@ bool BackendStore::ValidStatisticName(const std::string& name) {
     return false;
 }
 
-bool BackendStore::ValidFileName(const std::string& name) { return ValidKey(name, 64); }
+bool BackendStore::ValidFileName(const std::string& name) {
+    return ValidKey(name, 64);
+}
 
 std::int64_t BackendStore::WeekOf(std::int64_t unixMs) {
     const std::int64_t week = 7LL * 86400 * 1000;
@@ -385,14 +402,17 @@ std::int64_t BackendStore::WeekOf(std::int64_t unixMs) {
 }
 
 namespace {
-bool IsWeekly(const std::string& statistic) { return statistic == "online_normal"; }
+bool IsWeekly(const std::string& statistic) {
+    return statistic == "online_normal";
+}
 }  // namespace
 
 // --- accounts -----------------------------------------------------------------------
 
 std::string BackendStore::HashPassword(const std::string& password) const {
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, password.data(), password.size(), options_.opsLimit, options_.memLimit) != 0)
+    if (crypto_pwhash_str(out, password.data(), password.size(), options_.opsLimit,
+                          options_.memLimit) != 0)
         throw std::runtime_error("out of memory while hashing");
     return out;
 }
@@ -415,7 +435,10 @@ std::optional<std::int64_t> BackendStore::Authenticate(const std::string& token)
 
 BackendResult<BackendSession> BackendStore::OpenSession(std::int64_t account) {
     std::int64_t now = NowMs();
-    Prepare("DELETE FROM sessions WHERE account = ?1 AND expires_ms <= ?2").Bind(1, account).Bind(2, now).Run();
+    Prepare("DELETE FROM sessions WHERE account = ?1 AND expires_ms <= ?2")
+        .Bind(1, account)
+        .Bind(2, now)
+        .Run();
     BackendSession s;
     s.sessionToken = RandomHex(32);
     s.expiresUnix = (now + options_.sessionLifetimeMs) / 1000;
@@ -435,20 +458,24 @@ BackendResult<BackendNone> BackendStore::Register(std::string email, std::string
     WipeOnExit wipe{password};
     return Guarded<BackendNone>([&]() -> BackendResult<BackendNone> {
         if (!ValidEmail(email)) return BackendResult<BackendNone>::Fail(BackendCode::InvalidEmail);
-        if (!ValidPassword(password)) return BackendResult<BackendNone>::Fail(BackendCode::InvalidPassword);
+        if (!ValidPassword(password))
+            return BackendResult<BackendNone>::Fail(BackendCode::InvalidPassword);
         std::string key = AsciiLower(email);
         std::string hash = HashPassword(password);
         std::lock_guard<std::mutex> lock(mutex_);
         auto& q = Prepare(
-            "INSERT INTO accounts(public_id, email, password_hash, created_ms) VALUES(?1, ?2, ?3, ?4) "
+            "INSERT INTO accounts(public_id, email, password_hash, created_ms) VALUES(?1, ?2, ?3, "
+            "?4) "
             "ON CONFLICT(email) DO NOTHING");
         q.Bind(1, RandomHex(16)).Bind(2, key).Bind(3, hash).Bind(4, NowMs()).Run();
-        if (sqlite3_changes(db_) == 0) return BackendResult<BackendNone>::Fail(BackendCode::EmailTaken);
+        if (sqlite3_changes(db_) == 0)
+            return BackendResult<BackendNone>::Fail(BackendCode::EmailTaken);
         return kOk;
     });
 }
 
-BackendResult<BackendSession> BackendStore::LoginWithEmail(std::string email, std::string password) {
+BackendResult<BackendSession> BackendStore::LoginWithEmail(std::string email,
+                                                           std::string password) {
     WipeOnExit wipe{password};
     using R = BackendResult<BackendSession>;
     return Guarded<BackendSession>([&]() -> R {
@@ -464,7 +491,9 @@ BackendResult<BackendSession> BackendStore::LoginWithEmail(std::string email, st
             bool locked = t.Step() && t.Int(0) > NowMs();
             t.Reset();
             // Locked alike for known and unknown e-mails, and before any hashing.
-            if (locked) return R::Fail(BackendCode::TooManyAttempts, "too many failed log-ins; try again later");
+            if (locked)
+                return R::Fail(BackendCode::TooManyAttempts,
+                               "too many failed log-ins; try again later");
             auto& q = Prepare("SELECT id, password_hash FROM accounts WHERE email = ?1");
             q.Bind(1, key);
             if (q.Step()) {
@@ -475,15 +504,19 @@ BackendResult<BackendSession> BackendStore::LoginWithEmail(std::string email, st
         }
         // An unknown e-mail costs the same verification as a wrong password.
         const std::string& against = account ? hash : DummyHash();
-        bool good = ValidPassword(password) &&
-                    crypto_pwhash_str_verify(against.c_str(), password.data(), password.size()) == 0 && account;
+        bool good =
+            ValidPassword(password) &&
+            crypto_pwhash_str_verify(against.c_str(), password.data(), password.size()) == 0 &&
+            account;
         std::string rehash;
-        if (good && crypto_pwhash_str_needs_rehash(hash.c_str(), options_.opsLimit, options_.memLimit) != 0)
+        if (good &&
+            crypto_pwhash_str_needs_rehash(hash.c_str(), options_.opsLimit, options_.memLimit) != 0)
             rehash = HashPassword(password);
         std::lock_guard<std::mutex> lock(mutex_);
         std::int64_t now = NowMs();
         if (!good) {
-            auto& f = Prepare("SELECT failures, first_ms FROM login_failures WHERE email_hash = ?1");
+            auto& f =
+                Prepare("SELECT failures, first_ms FROM login_failures WHERE email_hash = ?1");
             f.BindBlob(1, keyHash);
             std::int64_t failures = 1, first = now, lockedUntil = 0;
             if (f.Step() && now - f.Int(1) <= options_.failureWindowMs) {
@@ -496,8 +529,10 @@ BackendResult<BackendSession> BackendStore::LoginWithEmail(std::string email, st
                 failures = 0;
                 first = now;
             }
-            Prepare("INSERT OR REPLACE INTO login_failures(email_hash, failures, first_ms, locked_until_ms) "
-                    "VALUES(?1, ?2, ?3, ?4)")
+            Prepare(
+                "INSERT OR REPLACE INTO login_failures(email_hash, failures, first_ms, "
+                "locked_until_ms) "
+                "VALUES(?1, ?2, ?3, ?4)")
                 .BindBlob(1, keyHash)
                 .Bind(2, failures)
                 .Bind(3, first)
@@ -507,7 +542,10 @@ BackendResult<BackendSession> BackendStore::LoginWithEmail(std::string email, st
         }
         Prepare("DELETE FROM login_failures WHERE email_hash = ?1").BindBlob(1, keyHash).Run();
         if (!rehash.empty())
-            Prepare("UPDATE accounts SET password_hash = ?1 WHERE id = ?2").Bind(1, rehash).Bind(2, *account).Run();
+            Prepare("UPDATE accounts SET password_hash = ?1 WHERE id = ?2")
+                .Bind(1, rehash)
+                .Bind(2, *account)
+                .Run();
         return OpenSession(*account);
     });
 }
@@ -516,7 +554,10 @@ BackendResult<BackendSession> BackendStore::LoginWithToken(const std::string& to
     using R = BackendResult<BackendSession>;
     return WithAccount<BackendSession>(token, [&](const std::optional<std::int64_t>& account) -> R {
         std::int64_t expires = NowMs() + options_.sessionLifetimeMs;
-        Prepare("UPDATE sessions SET expires_ms = ?1 WHERE token_hash = ?2").Bind(1, expires).BindBlob(2, Digest(token)).Run();
+        Prepare("UPDATE sessions SET expires_ms = ?1 WHERE token_hash = ?2")
+            .Bind(1, expires)
+            .BindBlob(2, Digest(token))
+            .Run();
         BackendSession s;
         s.sessionToken = token;
         s.expiresUnix = expires / 1000;
@@ -543,7 +584,8 @@ BackendResult<BackendNone> BackendStore::SendRecoveryMail(const std::string& ema
     using R = BackendResult<BackendNone>;
     return Guarded<BackendNone>([&]() -> R {
         if (!ValidEmail(email)) return R::Fail(BackendCode::InvalidEmail);
-        if (options_.outbox.empty()) return R::Fail(BackendCode::MailNotAvailable, "mail not available");
+        if (options_.outbox.empty())
+            return R::Fail(BackendCode::MailNotAvailable, "mail not available");
         std::string key = AsciiLower(email);
         std::lock_guard<std::mutex> lock(mutex_);
         auto& q = Prepare("SELECT id FROM accounts WHERE email = ?1");
@@ -555,7 +597,10 @@ BackendResult<BackendNone> BackendStore::SendRecoveryMail(const std::string& ema
         if (!account) return kOk;
         std::int64_t now = NowMs();
         std::string code = RandomHex(16);
-        Prepare("DELETE FROM password_resets WHERE account = ?1 OR expires_ms <= ?2").Bind(1, *account).Bind(2, now).Run();
+        Prepare("DELETE FROM password_resets WHERE account = ?1 OR expires_ms <= ?2")
+            .Bind(1, *account)
+            .Bind(2, now)
+            .Run();
         Prepare("INSERT INTO password_resets(code_hash, account, expires_ms) VALUES(?1, ?2, ?3)")
             .BindBlob(1, Digest(code))
             .Bind(2, *account)
@@ -568,7 +613,8 @@ BackendResult<BackendNone> BackendStore::SendRecoveryMail(const std::string& ema
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) throw std::runtime_error("cannot write to the mail outbox");
         std::string mail = "To: " + key +
-                           "\nSubject: Your password\n\nTo choose a new password, use this code within the hour: " +
+                           "\nSubject: Your password\n\nTo choose a new password, use this code "
+                           "within the hour: " +
                            code + "\n";
         bool written = ::write(fd, mail.data(), mail.size()) == static_cast<ssize_t>(mail.size());
         ::close(fd);
@@ -579,7 +625,8 @@ BackendResult<BackendNone> BackendStore::SendRecoveryMail(const std::string& ema
     });
 }
 
-BackendResult<BackendNone> BackendStore::ResetPassword(const std::string& resetCode, std::string newPassword) {
+BackendResult<BackendNone> BackendStore::ResetPassword(const std::string& resetCode,
+                                                       std::string newPassword) {
     WipeOnExit wipe{newPassword};
     using R = BackendResult<BackendNone>;
     return Guarded<BackendNone>([&]() -> R {
@@ -588,14 +635,18 @@ BackendResult<BackendNone> BackendStore::ResetPassword(const std::string& resetC
         std::string hash = HashPassword(newPassword);
         std::lock_guard<std::mutex> lock(mutex_);
         Tx tx(*this);
-        auto& q = Prepare("SELECT account FROM password_resets WHERE code_hash = ?1 AND expires_ms > ?2");
+        auto& q =
+            Prepare("SELECT account FROM password_resets WHERE code_hash = ?1 AND expires_ms > ?2");
         q.BindBlob(1, Digest(resetCode)).Bind(2, NowMs());
         std::optional<std::int64_t> account;
         if (q.Step()) account = q.Int(0);
         q.Reset();
         if (!account) return R::Fail(BackendCode::NotFound);
         Prepare("DELETE FROM password_resets WHERE account = ?1").Bind(1, *account).Run();
-        Prepare("UPDATE accounts SET password_hash = ?1 WHERE id = ?2").Bind(1, hash).Bind(2, *account).Run();
+        Prepare("UPDATE accounts SET password_hash = ?1 WHERE id = ?2")
+            .Bind(1, hash)
+            .Bind(2, *account)
+            .Run();
         Prepare("DELETE FROM sessions WHERE account = ?1").Bind(1, *account).Run();
         tx.Commit();
         return kOk;
@@ -604,20 +655,22 @@ BackendResult<BackendNone> BackendStore::ResetPassword(const std::string& resetC
 
 BackendResult<BackendAccountInfo> BackendStore::GetAccountInfo(const std::string& token) {
     using R = BackendResult<BackendAccountInfo>;
-    return WithAccount<BackendAccountInfo>(token, [&](const std::optional<std::int64_t>& account) -> R {
-        auto& q = Prepare("SELECT public_id, display_name FROM accounts WHERE id = ?1");
-        q.Bind(1, *account);
-        BackendAccountInfo info;
-        if (q.Step()) {
-            info.accountId = q.Text(0);
-            info.displayName = q.Text(1);
-        }
-        q.Reset();
-        return R::Success(std::move(info));
-    });
+    return WithAccount<BackendAccountInfo>(
+        token, [&](const std::optional<std::int64_t>& account) -> R {
+            auto& q = Prepare("SELECT public_id, display_name FROM accounts WHERE id = ?1");
+            q.Bind(1, *account);
+            BackendAccountInfo info;
+            if (q.Step()) {
+                info.accountId = q.Text(0);
+                info.displayName = q.Text(1);
+            }
+            q.Reset();
+            return R::Success(std::move(info));
+        });
 }
 
-BackendResult<std::string> BackendStore::UpdateDisplayName(const std::string& token, const std::string& name) {
+BackendResult<std::string> BackendStore::UpdateDisplayName(const std::string& token,
+                                                           const std::string& name) {
     using R = BackendResult<std::string>;
     return WithAccount<std::string>(token, [&](const std::optional<std::int64_t>& account) -> R {
         if (!ValidDisplayName(name)) return R::Fail(BackendCode::InvalidName);
@@ -655,17 +708,20 @@ bool ValidNames(const std::vector<std::string>& names) {
 
 BackendResult<std::vector<BackendFileEntry>> BackendStore::ListFiles(const std::string& token) {
     using R = BackendResult<std::vector<BackendFileEntry>>;
-    return WithAccount<std::vector<BackendFileEntry>>(token, [&](const std::optional<std::int64_t>& account) -> R {
-        auto& q = Prepare("SELECT name, length(body) FROM files WHERE account = ?1 ORDER BY name");
-        q.Bind(1, *account);
-        std::vector<BackendFileEntry> out;
-        while (q.Step()) out.push_back({q.Text(0), q.Text(0), q.Int(1)});
-        q.Reset();
-        return R::Success(std::move(out));
-    });
+    return WithAccount<std::vector<BackendFileEntry>>(
+        token, [&](const std::optional<std::int64_t>& account) -> R {
+            auto& q =
+                Prepare("SELECT name, length(body) FROM files WHERE account = ?1 ORDER BY name");
+            q.Bind(1, *account);
+            std::vector<BackendFileEntry> out;
+            while (q.Step()) out.push_back({q.Text(0), q.Text(0), q.Int(1)});
+            q.Reset();
+            return R::Success(std::move(out));
+        });
 }
 
-BackendResult<std::string> BackendStore::DownloadFile(const std::string& token, const std::string& handle) {
+BackendResult<std::string> BackendStore::DownloadFile(const std::string& token,
+                                                      const std::string& handle) {
     using R = BackendResult<std::string>;
     return WithAccount<std::string>(token, [&](const std::optional<std::int64_t>& account) -> R {
         if (!ValidFileName(handle)) return R::Fail(BackendCode::NotFound);
@@ -680,34 +736,39 @@ BackendResult<std::string> BackendStore::DownloadFile(const std::string& token, 
     });
 }
 
-BackendResult<std::vector<BackendUploadSlot>> BackendStore::BeginUpload(const std::string& token,
-                                                                        const std::vector<std::string>& names) {
+BackendResult<std::vector<BackendUploadSlot>> BackendStore::BeginUpload(
+    const std::string& token, const std::vector<std::string>& names) {
     using R = BackendResult<std::vector<BackendUploadSlot>>;
     if (!ValidNames(names)) return R::Fail(BackendCode::InvalidRequest, "bad file names");
-    return WithAccount<std::vector<BackendUploadSlot>>(token, [&](const std::optional<std::int64_t>& account) -> R {
-        Tx tx(*this);
-        std::vector<BackendUploadSlot> slots;
-        for (const auto& name : names) {
-            auto& q = Prepare("SELECT 1 FROM uploads WHERE account = ?1 AND name = ?2");
-            q.Bind(1, *account).Bind(2, name);
-            bool pending = q.Step();
-            q.Reset();
-            if (pending) return R::Fail(BackendCode::UploadPending, "an upload of " + name + " is already pending");
-            BackendUploadSlot slot{name, RandomHex(16)};
-            Prepare("INSERT INTO uploads(handle, account, name, created_ms) VALUES(?1, ?2, ?3, ?4)")
-                .Bind(1, slot.uploadHandle)
-                .Bind(2, *account)
-                .Bind(3, name)
-                .Bind(4, NowMs())
-                .Run();
-            slots.push_back(std::move(slot));
-        }
-        tx.Commit();
-        return R::Success(std::move(slots));
-    });
+    return WithAccount<std::vector<BackendUploadSlot>>(
+        token, [&](const std::optional<std::int64_t>& account) -> R {
+            Tx tx(*this);
+            std::vector<BackendUploadSlot> slots;
+            for (const auto& name : names) {
+                auto& q = Prepare("SELECT 1 FROM uploads WHERE account = ?1 AND name = ?2");
+                q.Bind(1, *account).Bind(2, name);
+                bool pending = q.Step();
+                q.Reset();
+                if (pending)
+                    return R::Fail(BackendCode::UploadPending,
+                                   "an upload of " + name + " is already pending");
+                BackendUploadSlot slot{name, RandomHex(16)};
+                Prepare(
+                    "INSERT INTO uploads(handle, account, name, created_ms) VALUES(?1, ?2, ?3, ?4)")
+                    .Bind(1, slot.uploadHandle)
+                    .Bind(2, *account)
+                    .Bind(3, name)
+                    .Bind(4, NowMs())
+                    .Run();
+                slots.push_back(std::move(slot));
+            }
+            tx.Commit();
+            return R::Success(std::move(slots));
+        });
 }
 
-BackendResult<BackendNone> BackendStore::PutFile(const std::string& token, const std::string& handle,
+BackendResult<BackendNone> BackendStore::PutFile(const std::string& token,
+                                                 const std::string& handle,
                                                  const std::string& bytes) {
     using R = BackendResult<BackendNone>;
     if (bytes.size() > kMaxFileBytes) return R::Fail(BackendCode::InvalidRequest, "file too large");
@@ -723,7 +784,8 @@ BackendResult<BackendNone> BackendStore::PutFile(const std::string& token, const
     });
 }
 
-BackendResult<BackendNone> BackendStore::FinalizeUpload(const std::string& token, const std::vector<std::string>& names) {
+BackendResult<BackendNone> BackendStore::FinalizeUpload(const std::string& token,
+                                                        const std::vector<std::string>& names) {
     using R = BackendResult<BackendNone>;
     if (!ValidNames(names)) return R::Fail(BackendCode::InvalidRequest, "bad file names");
     return WithAccount<BackendNone>(token, [&](const std::optional<std::int64_t>& account) -> R {
@@ -735,47 +797,62 @@ BackendResult<BackendNone> BackendStore::FinalizeUpload(const std::string& token
             std::optional<std::string> body;
             if (q.Step() && !q.IsNull(0)) body = q.Blob(0);
             q.Reset();
-            if (!body) return R::Fail(BackendCode::NoPendingUpload, "no uploaded content for " + name);
-            Prepare("INSERT INTO files(account, name, body, updated_ms) VALUES(?1, ?2, ?3, ?4) "
-                    "ON CONFLICT(account, name) DO UPDATE SET body = excluded.body, updated_ms = excluded.updated_ms")
+            if (!body)
+                return R::Fail(BackendCode::NoPendingUpload, "no uploaded content for " + name);
+            Prepare(
+                "INSERT INTO files(account, name, body, updated_ms) VALUES(?1, ?2, ?3, ?4) "
+                "ON CONFLICT(account, name) DO UPDATE SET body = excluded.body, updated_ms = "
+                "excluded.updated_ms")
                 .Bind(1, *account)
                 .Bind(2, name)
                 .BindBlob(3, *body)
                 .Bind(4, NowMs())
                 .Run();
-            Prepare("DELETE FROM uploads WHERE account = ?1 AND name = ?2").Bind(1, *account).Bind(2, name).Run();
+            Prepare("DELETE FROM uploads WHERE account = ?1 AND name = ?2")
+                .Bind(1, *account)
+                .Bind(2, name)
+                .Run();
         }
         tx.Commit();
         return kOk;
     });
 }
 
-BackendResult<BackendNone> BackendStore::AbortUpload(const std::string& token, const std::vector<std::string>& names) {
+BackendResult<BackendNone> BackendStore::AbortUpload(const std::string& token,
+                                                     const std::vector<std::string>& names) {
     using R = BackendResult<BackendNone>;
     if (!ValidNames(names)) return R::Fail(BackendCode::InvalidRequest, "bad file names");
     return WithAccount<BackendNone>(token, [&](const std::optional<std::int64_t>& account) -> R {
         for (const auto& name : names)
-            Prepare("DELETE FROM uploads WHERE account = ?1 AND name = ?2").Bind(1, *account).Bind(2, name).Run();
+            Prepare("DELETE FROM uploads WHERE account = ?1 AND name = ?2")
+                .Bind(1, *account)
+                .Bind(2, name)
+                .Run();
         return kOk;
     });
 }
 
 // --- statistics -----------------------------------------------------------------
 
-BackendResult<BackendNone> BackendStore::UpdateStatistics(const std::string& token,
-                                                          const std::vector<BackendStatistic>& stats) {
+BackendResult<BackendNone> BackendStore::UpdateStatistics(
+    const std::string& token, const std::vector<BackendStatistic>& stats) {
     using R = BackendResult<BackendNone>;
-    if (stats.empty() || stats.size() > kMaxStatsPerRequest) return R::Fail(BackendCode::InvalidRequest);
+    if (stats.empty() || stats.size() > kMaxStatsPerRequest)
+        return R::Fail(BackendCode::InvalidRequest);
     for (const auto& s : stats)
-    if (!ValidStatisticName(s.name)) return R::Fail(BackendCode::InvalidStatistic, "unknown statistic name");
+        if (!ValidStatisticName(s.name))
+            return R::Fail(BackendCode::InvalidStatistic, "unknown statistic name");
     return WithAccount<BackendNone>(token, [&](const std::optional<std::int64_t>& account) -> R {
         std::int64_t now = NowMs();
         std::int64_t week = WeekOf(now) + 1;
         Tx tx(*this);
         for (const auto& s : stats)
-            Prepare("INSERT INTO stats(account, name, week, value, updated_ms) VALUES(?1, ?2, ?3, ?4, ?5) "
-                    "ON CONFLICT(account, name) DO UPDATE SET week = excluded.week, value = excluded.value, "
-                    "updated_ms = excluded.updated_ms")
+            Prepare(
+                "INSERT INTO stats(account, name, week, value, updated_ms) VALUES(?1, ?2, ?3, ?4, "
+                "?5) "
+                "ON CONFLICT(account, name) DO UPDATE SET week = excluded.week, value = "
+                "excluded.value, "
+                "updated_ms = excluded.updated_ms")
                 .Bind(1, *account)
                 .Bind(2, s.name)
                 .Bind(3, IsWeekly(s.name) ? week : 0)
@@ -787,28 +864,31 @@ BackendResult<BackendNone> BackendStore::UpdateStatistics(const std::string& tok
     });
 }
 
-BackendResult<std::vector<BackendStatistic>> BackendStore::GetStatistics(const std::string& token,
-                                                                         const std::vector<std::string>& names) {
+BackendResult<std::vector<BackendStatistic>> BackendStore::GetStatistics(
+    const std::string& token, const std::vector<std::string>& names) {
     using R = BackendResult<std::vector<BackendStatistic>>;
     if (names.size() > kMaxStatsPerRequest) return R::Fail(BackendCode::InvalidRequest);
-    return WithAccount<std::vector<BackendStatistic>>(token, [&](const std::optional<std::int64_t>& account) -> R {
-        std::int64_t week = WeekOf(NowMs()) + 1;
-        auto& q = Prepare("SELECT name, week, value FROM stats WHERE account = ?1 ORDER BY name");
-        q.Bind(1, *account);
-        std::vector<BackendStatistic> out;
-        while (q.Step()) {
-            std::string name = q.Text(0);
-            if (IsWeekly(name) && q.Int(1) != week) continue;
-            if (!names.empty() && std::find(names.begin(), names.end(), name) == names.end()) continue;
-            out.push_back({name, static_cast<int>(q.Int(2))});
-        }
-        q.Reset();
-        return R::Success(std::move(out));
-    });
+    return WithAccount<std::vector<BackendStatistic>>(
+        token, [&](const std::optional<std::int64_t>& account) -> R {
+            std::int64_t week = WeekOf(NowMs()) + 1;
+            auto& q =
+                Prepare("SELECT name, week, value FROM stats WHERE account = ?1 ORDER BY name");
+            q.Bind(1, *account);
+            std::vector<BackendStatistic> out;
+            while (q.Step()) {
+                std::string name = q.Text(0);
+                if (IsWeekly(name) && q.Int(1) != week) continue;
+                if (!names.empty() && std::find(names.begin(), names.end(), name) == names.end())
+                    continue;
+                out.push_back({name, static_cast<int>(q.Int(2))});
+            }
+            q.Reset();
+            return R::Success(std::move(out));
+        });
 }
 
-BackendResult<BackendLeaderboard> BackendStore::GetLeaderboard(const std::string& statistic, int startPosition,
-                                                               int maxCount) {
+BackendResult<BackendLeaderboard> BackendStore::GetLeaderboard(const std::string& statistic,
+                                                               int startPosition, int maxCount) {
     using R = BackendResult<BackendLeaderboard>;
     return Guarded<BackendLeaderboard>([&]() -> R {
         if (!ValidStatisticName(statistic)) return R::Fail(BackendCode::InvalidStatistic);
@@ -820,21 +900,27 @@ BackendResult<BackendLeaderboard> BackendStore::GetLeaderboard(const std::string
         board.startPosition = startPosition;
         auto& q = Prepare(
             "SELECT a.display_name, s.value FROM stats s JOIN accounts a ON a.id = s.account "
-            "WHERE s.name = ?1 AND s.week = ?2 ORDER BY s.value DESC, s.updated_ms, s.account LIMIT ?3 OFFSET ?4");
-        q.Bind(1, statistic).Bind(2, IsWeekly(statistic) ? WeekOf(NowMs()) + 1 : 0).Bind(3, maxCount).Bind(4, startPosition);
+            "WHERE s.name = ?1 AND s.week = ?2 ORDER BY s.value DESC, s.updated_ms, s.account "
+            "LIMIT ?3 OFFSET ?4");
+        q.Bind(1, statistic)
+            .Bind(2, IsWeekly(statistic) ? WeekOf(NowMs()) + 1 : 0)
+            .Bind(3, maxCount)
+            .Bind(4, startPosition);
         int position = startPosition;
-        while (q.Step()) board.entries.push_back({q.Text(0), position++, static_cast<int>(q.Int(1))});
+        while (q.Step())
+            board.entries.push_back({q.Text(0), position++, static_cast<int>(q.Int(1))});
         q.Reset();
         return R::Success(std::move(board));
     });
 }
 
-BackendResult<BackendLeaderboard> BackendStore::GetLeaderboardAroundPlayer(const std::string& token,
-                                                                           const std::string& statistic, int maxCount) {
+BackendResult<BackendLeaderboard> BackendStore::GetLeaderboardAroundPlayer(
+    const std::string& token, const std::string& statistic, int maxCount) {
     using R = BackendResult<BackendLeaderboard>;
     return Guarded<BackendLeaderboard>([&]() -> R {
         if (!ValidStatisticName(statistic)) return R::Fail(BackendCode::InvalidStatistic);
-        if (maxCount < 1 || maxCount > kMaxLeaderboardCount) return R::Fail(BackendCode::InvalidRequest);
+        if (maxCount < 1 || maxCount > kMaxLeaderboardCount)
+            return R::Fail(BackendCode::InvalidRequest);
         std::int64_t week = IsWeekly(statistic) ? WeekOf(NowMs()) + 1 : 0;
         std::int64_t value = 0, updated = 0, accountId = 0;
         int start = 0;
@@ -843,7 +929,9 @@ BackendResult<BackendLeaderboard> BackendStore::GetLeaderboardAroundPlayer(const
             auto account = Authenticate(token);
             if (!account) return R::Fail(BackendCode::SessionRejected);
             accountId = *account;
-            auto& q = Prepare("SELECT value, updated_ms FROM stats WHERE account = ?1 AND name = ?2 AND week = ?3");
+            auto& q = Prepare(
+                "SELECT value, updated_ms FROM stats WHERE account = ?1 AND name = ?2 AND week = "
+                "?3");
             q.Bind(1, accountId).Bind(2, statistic).Bind(3, week);
             bool found = q.Step();
             if (found) {
@@ -857,7 +945,8 @@ BackendResult<BackendLeaderboard> BackendStore::GetLeaderboardAroundPlayer(const
                 return R::Success(std::move(empty));
             }
             auto& c = Prepare(
-                "SELECT COUNT(*) FROM stats WHERE name = ?1 AND week = ?2 AND (value > ?3 OR (value = ?3 AND "
+                "SELECT COUNT(*) FROM stats WHERE name = ?1 AND week = ?2 AND (value > ?3 OR "
+                "(value = ?3 AND "
                 "(updated_ms < ?4 OR (updated_ms = ?4 AND account < ?5))))");
             c.Bind(1, statistic).Bind(2, week).Bind(3, value).Bind(4, updated).Bind(5, accountId);
             c.Step();
@@ -883,28 +972,35 @@ BackendResult<std::vector<BackendCatalogItem>> BackendStore::GetCatalogItems() {
     });
 }
 
-BackendResult<std::vector<BackendInventoryItem>> BackendStore::GetInventory(const std::string& token) {
+BackendResult<std::vector<BackendInventoryItem>> BackendStore::GetInventory(
+    const std::string& token) {
     using R = BackendResult<std::vector<BackendInventoryItem>>;
-    return WithAccount<std::vector<BackendInventoryItem>>(token, [&](const std::optional<std::int64_t>& account) -> R {
+    return WithAccount<std::vector<
+        BackendInventoryItem>>(token, [&](const std::optional<std::int64_t>& account) -> R {
         auto& q = Prepare(
             "SELECT i.item_id, i.instance_id, COALESCE(c.item_class, ''), i.uses FROM inventory i "
-            "LEFT JOIN catalog c ON c.item_id = i.item_id WHERE i.account = ?1 ORDER BY i.granted_ms, i.instance_id");
+            "LEFT JOIN catalog c ON c.item_id = i.item_id WHERE i.account = ?1 ORDER BY "
+            "i.granted_ms, i.instance_id");
         q.Bind(1, *account);
         std::vector<BackendInventoryItem> out;
-        while (q.Step()) out.push_back({q.Text(0), q.Text(1), q.Text(2), static_cast<int>(q.Int(3))});
+        while (q.Step())
+            out.push_back({q.Text(0), q.Text(1), q.Text(2), static_cast<int>(q.Int(3))});
         q.Reset();
         return R::Success(std::move(out));
     });
 }
 
-BackendResult<int> BackendStore::ConsumeItem(const std::string& token, const std::string& instanceId, int count) {
+BackendResult<int> BackendStore::ConsumeItem(const std::string& token,
+                                             const std::string& instanceId, int count) {
     using R = BackendResult<int>;
     if (count < 1 || count > 1000) return R::Fail(BackendCode::InvalidRequest);
     return WithAccount<int>(token, [&](const std::optional<std::int64_t>& account) -> R {
         if (!IsHex(instanceId, 32)) return R::Fail(BackendCode::NotFound);
         Tx tx(*this);
         // One statement checks the owner and the uses and takes them.
-        Prepare("UPDATE inventory SET uses = uses - ?1 WHERE instance_id = ?2 AND account = ?3 AND uses >= ?1")
+        Prepare(
+            "UPDATE inventory SET uses = uses - ?1 WHERE instance_id = ?2 AND account = ?3 AND "
+            "uses >= ?1")
             .Bind(1, count)
             .Bind(2, instanceId)
             .Bind(3, *account)
@@ -917,7 +1013,8 @@ BackendResult<int> BackendStore::ConsumeItem(const std::string& token, const std
         q.Reset();
         if (!left) return R::Fail(BackendCode::NotFound);
         if (!taken) return R::Fail(BackendCode::NoUsesLeft);
-        if (*left == 0) Prepare("DELETE FROM inventory WHERE instance_id = ?1").Bind(1, instanceId).Run();
+        if (*left == 0)
+            Prepare("DELETE FROM inventory WHERE instance_id = ?1").Bind(1, instanceId).Run();
         tx.Commit();
         return R::Success(*left);
     });
@@ -925,19 +1022,21 @@ BackendResult<int> BackendStore::ConsumeItem(const std::string& token, const std
 
 // --- player data ------------------------------------------------------------------
 
-BackendResult<BackendNone> BackendStore::UpdateUserData(const std::string& token,
-                                                        const std::map<std::string, std::string>& data) {
+BackendResult<BackendNone> BackendStore::UpdateUserData(
+    const std::string& token, const std::map<std::string, std::string>& data) {
     using R = BackendResult<BackendNone>;
-    if (data.empty() || data.size() > kMaxUserDataPairs) return R::Fail(BackendCode::InvalidRequest);
+    if (data.empty() || data.size() > kMaxUserDataPairs)
+        return R::Fail(BackendCode::InvalidRequest);
     for (const auto& [k, v] : data)
-    if (k.empty() || k.size() > kMaxUserDataKey || v.size() > kMaxUserDataValue || Utf8Length(k) < 0 ||
-        Utf8Length(v) < 0)
-        return R::Fail(BackendCode::InvalidRequest, "bad player data");
+        if (k.empty() || k.size() > kMaxUserDataKey || v.size() > kMaxUserDataValue ||
+            Utf8Length(k) < 0 || Utf8Length(v) < 0)
+            return R::Fail(BackendCode::InvalidRequest, "bad player data");
     return WithAccount<BackendNone>(token, [&](const std::optional<std::int64_t>& account) -> R {
         Tx tx(*this);
         for (const auto& [k, v] : data)
-            Prepare("INSERT INTO user_data(account, key, value) VALUES(?1, ?2, ?3) "
-                    "ON CONFLICT(account, key) DO UPDATE SET value = excluded.value")
+            Prepare(
+                "INSERT INTO user_data(account, key, value) VALUES(?1, ?2, ?3) "
+                "ON CONFLICT(account, key) DO UPDATE SET value = excluded.value")
                 .Bind(1, *account)
                 .Bind(2, k)
                 .Bind(3, v)
@@ -947,49 +1046,60 @@ BackendResult<BackendNone> BackendStore::UpdateUserData(const std::string& token
     });
 }
 
-BackendResult<std::map<std::string, std::string>> BackendStore::GetUserData(const std::string& token,
-                                                                            const std::vector<std::string>& keys) {
+BackendResult<std::map<std::string, std::string>> BackendStore::GetUserData(
+    const std::string& token, const std::vector<std::string>& keys) {
     using R = BackendResult<std::map<std::string, std::string>>;
     if (keys.size() > kMaxUserDataPairs) return R::Fail(BackendCode::InvalidRequest);
-    return WithAccount<std::map<std::string, std::string>>(token, [&](const std::optional<std::int64_t>& account) -> R {
-        auto& q = Prepare("SELECT key, value FROM user_data WHERE account = ?1");
-        q.Bind(1, *account);
-        std::map<std::string, std::string> out;
-        while (q.Step()) {
-            std::string k = q.Text(0);
-            if (keys.empty() || std::find(keys.begin(), keys.end(), k) != keys.end()) out[k] = q.Text(1);
-        }
-        q.Reset();
-        return R::Success(std::move(out));
-    });
+    return WithAccount<std::map<std::string, std::string>>(
+        token, [&](const std::optional<std::int64_t>& account) -> R {
+            auto& q = Prepare("SELECT key, value FROM user_data WHERE account = ?1");
+            q.Bind(1, *account);
+            std::map<std::string, std::string> out;
+            while (q.Step()) {
+                std::string k = q.Text(0);
+                if (keys.empty() || std::find(keys.begin(), keys.end(), k) != keys.end())
+                    out[k] = q.Text(1);
+            }
+            q.Reset();
+            return R::Success(std::move(out));
+        });
 }
 
-BackendResult<std::int64_t> BackendStore::GetTime() const { return BackendResult<std::int64_t>::Success(NowMs()); }
+BackendResult<std::int64_t> BackendStore::GetTime() const {
+    return BackendResult<std::int64_t>::Success(NowMs());
+}
 
 // --- operator ---------------------------------------------------------------------
 
 BackendResult<int> BackendStore::SeedCatalogue(const std::string& jsonText) {
     using R = BackendResult<int>;
     Json list = Json::parse(jsonText, nullptr, false);
-    if (list.is_discarded() || !list.is_array()) return R::Fail(BackendCode::InvalidRequest, "the catalogue is not a JSON list");
+    if (list.is_discarded() || !list.is_array())
+        return R::Fail(BackendCode::InvalidRequest, "the catalogue is not a JSON list");
     std::vector<BackendCatalogItem> items;
     for (const auto& item : list) {
-        if (!item.is_object()) return R::Fail(BackendCode::InvalidRequest, "a catalogue item is not an object");
+        if (!item.is_object())
+            return R::Fail(BackendCode::InvalidRequest, "a catalogue item is not an object");
         std::string id = JsonString(item, "itemId"), cls = JsonString(item, "itemClass");
         const Json* data = JsonMember(item, "customData");
         if (!ValidKey(id, 64) || cls.empty() || cls.size() > 32)
-            return R::Fail(BackendCode::InvalidRequest, "a catalogue item needs an itemId and an itemClass");
+            return R::Fail(BackendCode::InvalidRequest,
+                           "a catalogue item needs an itemId and an itemClass");
         Json custom = Json::object();
         if (data) {
-            if (!data->is_object()) return R::Fail(BackendCode::InvalidRequest, "customData of " + id + " is not an object");
+            if (!data->is_object())
+                return R::Fail(BackendCode::InvalidRequest,
+                               "customData of " + id + " is not an object");
             for (auto it = data->begin(); it != data->end(); ++it) {
                 if (!it.value().is_string())
-                    return R::Fail(BackendCode::InvalidRequest, "customData of " + id + " holds a value that is not a string");
+                    return R::Fail(BackendCode::InvalidRequest,
+                                   "customData of " + id + " holds a value that is not a string");
                 custom[it.key()] = it.value();
             }
         }
         std::string text = JsonCompact(custom);
-        if (text.size() > 4096) return R::Fail(BackendCode::InvalidRequest, "customData of " + id + " is too large");
+        if (text.size() > 4096)
+            return R::Fail(BackendCode::InvalidRequest, "customData of " + id + " is too large");
         items.push_back({id, cls, text});
     }
     return Guarded<int>([&]() -> R {
@@ -997,7 +1107,9 @@ BackendResult<int> BackendStore::SeedCatalogue(const std::string& jsonText) {
         Tx tx(*this);
         Exec("DELETE FROM catalog");
         for (const auto& i : items)
-            Prepare("INSERT OR REPLACE INTO catalog(item_id, item_class, custom_data) VALUES(?1, ?2, ?3)")
+            Prepare(
+                "INSERT OR REPLACE INTO catalog(item_id, item_class, custom_data) VALUES(?1, ?2, "
+                "?3)")
                 .Bind(1, i.itemId)
                 .Bind(2, i.itemClass)
                 .Bind(3, i.customData)
@@ -1007,10 +1119,12 @@ BackendResult<int> BackendStore::SeedCatalogue(const std::string& jsonText) {
     });
 }
 
-BackendResult<std::string> BackendStore::GrantItem(const std::string& email, const std::string& itemId, int uses) {
+BackendResult<std::string> BackendStore::GrantItem(const std::string& email,
+                                                   const std::string& itemId, int uses) {
     using R = BackendResult<std::string>;
     return Guarded<std::string>([&]() -> R {
-        if (uses < 1 || uses > 1000) return R::Fail(BackendCode::InvalidRequest, "uses go from 1 to 1000");
+        if (uses < 1 || uses > 1000)
+            return R::Fail(BackendCode::InvalidRequest, "uses go from 1 to 1000");
         std::lock_guard<std::mutex> lock(mutex_);
         auto& a = Prepare("SELECT id FROM accounts WHERE email = ?1");
         a.Bind(1, AsciiLower(email));
@@ -1024,7 +1138,9 @@ BackendResult<std::string> BackendStore::GrantItem(const std::string& email, con
         c.Reset();
         if (!known) return R::Fail(BackendCode::NotFound, "no catalogue item " + itemId);
         std::string instance = RandomHex(16);
-        Prepare("INSERT INTO inventory(instance_id, account, item_id, uses, granted_ms) VALUES(?1, ?2, ?3, ?4, ?5)")
+        Prepare(
+            "INSERT INTO inventory(instance_id, account, item_id, uses, granted_ms) VALUES(?1, ?2, "
+            "?3, ?4, ?5)")
             .Bind(1, instance)
             .Bind(2, *account)
             .Bind(3, itemId)

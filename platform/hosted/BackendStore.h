@@ -35,7 +35,7 @@ public:
         // The server writes recovery mails into this owner-only folder; without
         // one (the embedded service) every recovery request answers MailNotAvailable.
         std::filesystem::path outbox;
-        int maxFailedLogins = 5;                       // within the window, then locked
+        int maxFailedLogins = 5;  // within the window, then locked
         std::int64_t failureWindowMs = 15 * 60 * 1000;
         std::int64_t lockoutMs = 5 * 60 * 1000;
         std::int64_t sessionLifetimeMs = 30LL * 24 * 3600 * 1000;
@@ -70,29 +70,37 @@ public:
     // Files.
     BackendResult<std::vector<BackendFileEntry>> ListFiles(const std::string& token);
     BackendResult<std::string> DownloadFile(const std::string& token, const std::string& handle);
-    BackendResult<std::vector<BackendUploadSlot>> BeginUpload(const std::string& token,
-                                                              const std::vector<std::string>& names);
-    BackendResult<BackendNone> PutFile(const std::string& token, const std::string& handle, const std::string& bytes);
-    BackendResult<BackendNone> FinalizeUpload(const std::string& token, const std::vector<std::string>& names);
-    BackendResult<BackendNone> AbortUpload(const std::string& token, const std::vector<std::string>& names);
+    BackendResult<std::vector<BackendUploadSlot>> BeginUpload(
+        const std::string& token, const std::vector<std::string>& names);
+    BackendResult<BackendNone> PutFile(const std::string& token, const std::string& handle,
+                                       const std::string& bytes);
+    BackendResult<BackendNone> FinalizeUpload(const std::string& token,
+                                              const std::vector<std::string>& names);
+    BackendResult<BackendNone> AbortUpload(const std::string& token,
+                                           const std::vector<std::string>& names);
 
     // Statistics and leaderboards.
-    BackendResult<BackendNone> UpdateStatistics(const std::string& token, const std::vector<BackendStatistic>& stats);
-    BackendResult<std::vector<BackendStatistic>> GetStatistics(const std::string& token,
-                                                               const std::vector<std::string>& names);
-    BackendResult<BackendLeaderboard> GetLeaderboard(const std::string& statistic, int startPosition, int maxCount);
-    BackendResult<BackendLeaderboard> GetLeaderboardAroundPlayer(const std::string& token, const std::string& statistic,
+    BackendResult<BackendNone> UpdateStatistics(const std::string& token,
+                                                const std::vector<BackendStatistic>& stats);
+    BackendResult<std::vector<BackendStatistic>> GetStatistics(
+        const std::string& token, const std::vector<std::string>& names);
+    BackendResult<BackendLeaderboard> GetLeaderboard(const std::string& statistic,
+                                                     int startPosition, int maxCount);
+    BackendResult<BackendLeaderboard> GetLeaderboardAroundPlayer(const std::string& token,
+                                                                 const std::string& statistic,
                                                                  int maxCount);
 
     // Prizes.
     BackendResult<std::vector<BackendCatalogItem>> GetCatalogItems();
     BackendResult<std::vector<BackendInventoryItem>> GetInventory(const std::string& token);
-    BackendResult<int> ConsumeItem(const std::string& token, const std::string& instanceId, int count);
+    BackendResult<int> ConsumeItem(const std::string& token, const std::string& instanceId,
+                                   int count);
 
     // Player data.
-    BackendResult<BackendNone> UpdateUserData(const std::string& token, const std::map<std::string, std::string>& data);
-    BackendResult<std::map<std::string, std::string>> GetUserData(const std::string& token,
-                                                                  const std::vector<std::string>& keys);
+    BackendResult<BackendNone> UpdateUserData(const std::string& token,
+                                              const std::map<std::string, std::string>& data);
+    BackendResult<std::map<std::string, std::string>> GetUserData(
+        const std::string& token, const std::vector<std::string>& keys);
 
     BackendResult<std::int64_t> GetTime() const;
 
@@ -102,7 +110,8 @@ public:
     BackendResult<int> SeedCatalogue(const std::string& jsonText);
     // Grants `uses` of a catalogue item to the account with that e-mail;
     // answers the new instance id.
-    BackendResult<std::string> GrantItem(const std::string& email, const std::string& itemId, int uses);
+    BackendResult<std::string> GrantItem(const std::string& email, const std::string& itemId,
+                                         int uses);
 
     // Input rules, also used by clients for early checks.
     static bool ValidEmail(const std::string& email);

@@ -211,6 +211,25 @@ TEST_F(EditorTest, TheLevelFileLivesByTheEditorsRules) {
     EXPECT_TRUE(Archivo().has_value());
 }
 
+// The quit rule deletes only a level this editor scene created: an unnamed,
+// never-saved file left by an earlier run (the game stopped without its quit
+// notice) is the player's and stays, with the notes it had.
+TEST_F(EditorTest, QuitKeepsAnUnsavedLevelFileFromAnEarlierRun) {
+    for (bool conNotas : {true, false}) {
+        SCOPED_TRACE(conNotas ? "with notes" : "empty");
+        std::filesystem::remove_all(MngFiles::PathArchivosCreados());
+        std::vector<NotaDef> notas;
+        if (conNotas) notas = {{0, 2.0}, {1, 3.0}};
+        LevelData previo = Nivel(notas, "");
+        ASSERT_TRUE(previo.GuardarEnDisco());
+        Entrar(Nivel(notas, ""));
+        h->engine().NotifyApplicationQuit();
+        std::optional<LevelData> archivo = Archivo();
+        ASSERT_TRUE(archivo.has_value());
+        EXPECT_EQ(archivo->notasLevel.size(), notas.size());
+    }
+}
+
 TEST_F(EditorTest, ALevelThatCannotBeWrittenIsReportedNotSaved) {
     Entrar(Nivel({}));
     Poner(0, 2.0);

@@ -43,7 +43,7 @@ public:
         want.freq = AudioMixer::kDefaultRate;
         want.format = AUDIO_F32SYS;
         want.channels = 2;
-        want.samples = 1024;
+        want.samples = static_cast<Uint16>(BufferFrames());
         want.callback = AudioCallback;
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
         if (device_ == 0) {
@@ -51,6 +51,9 @@ public:
             return;
         }
         AudioMixer::Instance().SetDeviceRate(have.freq);
+        // After each callback the device holds the buffer just mixed and about
+        // one more it is playing; SDL tells no latency beyond that.
+        AudioMixer::Instance().SetDeviceHold(2.0 * have.samples);
         AudioMixer::Instance().SetDeviceAttached(true);
         SDL_PauseAudioDevice(device_, 0);
     }
@@ -58,6 +61,19 @@ public:
         if (device_ == 0) return;
         SDL_CloseAudioDevice(device_);
         AudioMixer::Instance().SetDeviceAttached(false);
+        AudioMixer::Instance().SetDeviceHold(0);
+    }
+
+    // Small buffers keep the music close to the notes; ZQ_AUDIO_FRAMES picks
+    // a larger one where a device underruns (64 to 8192 frames).
+    static int BufferFrames() {
+        int frames = 256;
+        if (const char* env = SDL_getenv("ZQ_AUDIO_FRAMES")) {
+            int v = SDL_atoi(env);
+            if (v >= 64 && v <= 8192) frames = v;
+            else Log::Warning("ZQ_AUDIO_FRAMES={0} is not 64 to 8192 frames; using 256", env);
+        }
+        return frames;
     }
 
 private:

@@ -8,6 +8,8 @@
 #include "content/scenes/Scenes.h"
 #include "core/state/LoadScreen.h"
 #include "core/state/MngCurrency.h"
+#include "menu/MainMenuManager.h"
+#include "services/QualityManager.h"
 #include "tests/support/Harness.h"
 
 namespace boottest {
@@ -30,6 +32,8 @@ private:
         game::LoadScreen::logosShowed = false;
         game::MngCurrency::monedas = 0;
         game::MngCurrency::gemas = 0;
+        game::MainMenuManager::showedDaily = false;
+        game::QualityManager::currentSettings = game::GraphicsQuality::Low;
     }
 };
 

@@ -112,12 +112,8 @@ TEST_F(CampaignRoadTest, FirstWinPaysStoresAndAdvancesARepeatPaysHalfALossRevive
     // A loss with every note let go: one revive, then the final buttons.
     MngGameplay* gp = StartFocusedLevel(carrusel);
     ASSERT_NE(gp, nullptr);
-    std::set<size_t> all;
-    for (size_t i = 0; i < gp->notas->size(); ++i) all.insert(i);
-    Play(gp, all);
-    ASSERT_TRUE(gp->Perdiste());
-    UIPopLose* lose = gp->UiGameplay()->popUpPerdio.Get();
-    ASSERT_TRUE(h->RunUntil([&] { return lose->isOpened; }, 60 * 5));
+    UIPopLose* lose = LoseLevel(gp);
+    ASSERT_TRUE(lose && lose->isOpened);
     ASSERT_EQ(lose->EstadoActual(), UIPopLose::Estado::Oferta);
     Tap(lose->btnRevivir->gameObject());
     AnswerNotice();
@@ -127,9 +123,7 @@ TEST_F(CampaignRoadTest, FirstWinPaysStoresAndAdvancesARepeatPaysHalfALossRevive
     score = gp->GetMngVidaYPuntos();
     EXPECT_EQ(score->vida, score->VidaMaxima());
 
-    Play(gp, all);
-    ASSERT_TRUE(gp->Perdiste());
-    ASSERT_TRUE(h->RunUntil([&] { return lose->isOpened; }, 60 * 5));
+    ASSERT_EQ(LoseLevel(gp), lose);
     EXPECT_EQ(lose->EstadoActual(), UIPopLose::Estado::Final) << "no second offer";
     EXPECT_FALSE(lose->contRevivir->activeSelf());
     platform::Button* menu = lose->btnMenu->gameObject()->activeInHierarchy() ? lose->btnMenu.Get()

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/BackendManager.h"
 #include "content/scenes/SongScene.h"
 #include "core/content/CampaniaData.h"
 #include "core/content/LevelData.h"
@@ -20,11 +21,13 @@
 #include "gameplay/MngVidaYPuntos.h"
 #include "gameplay/PopPremioExtra.h"
 #include "gameplay/UIGameplay.h"
+#include "gameplay/UIPopLose.h"
 #include "gameplay/UIPuntajeFinal.h"
 #include "menu/BotonDeNivel.h"
 #include "menu/ControlSliderNiveles.h"
 #include "platform/ui/EventSystem.h"
 #include "services/PopupMessage.h"
+#include "services/LanguageManager.h"
 #include "services/PopupsManager.h"
 #include "services/TransicionManager.h"
 #include "tests/content/scenes/BootFixture.h"
@@ -40,12 +43,24 @@ protected:
         game::GlobalData::ResetCurrentPlay();
     }
 
-    // Boots the real game from its first scene with the input hub, as the
-    // program does, and waits for the menu.
-    game::ControlSliderNiveles* Boot() {
+    // Loads the first scene as the program does: the input hub, then the
+    // texts once the scene's objects exist.
+    void LoadFirstScene() {
         EXPECT_TRUE(h->LoadNow(game::kFirstScene));
         game::MngInputBasico::Inicializar();
+        game::LanguageManager::StartManager();
+    }
+    // Boots the real game from its first scene and waits for the menu.
+    game::ControlSliderNiveles* Boot() {
+        LoadFirstScene();
         return ReachMenu();
+    }
+
+    // The back end's clock answers `now` from the first request on; call
+    // between loading the first scene and its first frame.
+    void ScriptClock(game::DateTime now) {
+        ASSERT_NE(game::BackendManager::Instance, nullptr);
+        game::BackendManager::Instance->timeService = [now](game::BackendManager& b) { b.AnswerServerTime(now); };
     }
 
     bool Settled(const std::string& scene) {
@@ -146,6 +161,16 @@ protected:
         return ReachMenu();
     }
 
+    // Lets every note go until the level is lost and its dialog shows.
+    UIPopLose* LoseLevel(MngGameplay* gp) {
+        std::set<size_t> all;
+        for (size_t i = 0; i < gp->notas->size(); ++i) all.insert(i);
+        Play(gp, all);
+        EXPECT_TRUE(gp->Perdiste());
+        UIPopLose* lose = gp->UiGameplay()->popUpPerdio.Get();
+        EXPECT_TRUE(lose && h->RunUntil([&] { return lose->isOpened; }, 60 * 5));
+        return lose;
+    }
     // Plays the chart with the rail keys: each note's key goes down in the
     // frame that reaches its second and up in the next one, or, for a long
     // note, in the frame that reaches its end. `skip` lists notes left alone.

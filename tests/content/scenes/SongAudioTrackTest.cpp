@@ -1,11 +1,14 @@
-// The song clock while a sound device mixes the song: the editor's jumps, its
-// song slider, clear and undo move the music with the song and stay where they
-// put it, as in the window.
+// The song clock while a sound device mixes the song: it is the position heard,
+// and the editor's jumps, its song slider, clear and undo move the music with
+// the song and stay where they put it, as in the window.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
+#include "content/scenes/SongAudioTrack.h"
 #include "content/scenes/SongScene.h"
 #include "core/content/LevelData.h"
 #include "core/content/SongData.h"
@@ -86,7 +89,7 @@ public:
         const double buffer = device->bufferFrames() / 48000.0;
         EXPECT_TRUE(source->isPlaying()) << what;
         EXPECT_NEAR(gp->Tiempo(), to + frames * h.step(), buffer + 1e-6) << what;
-        EXPECT_NEAR(source->DspTime(), gp->Tiempo(), buffer + 1e-6) << what;
+        EXPECT_NEAR(source->HeardTime(), gp->Tiempo(), buffer + 1e-6) << what;
     }
 
     testsupport::Harness h;
@@ -105,7 +108,7 @@ TEST_F(SongAudioTrackTest, TheEditorsJumpsClearAndUndoMoveTheMixedSongAndStay) {
     Frames(180);
     double at = gp->Tiempo();
     ASSERT_GT(at, 2.9);
-    ASSERT_NEAR(source->DspTime(), at, 0.006) << "the song follows the frames mixed";
+    ASSERT_NEAR(source->HeardTime(), at, 0.006) << "the song follows the audio heard";
 
     struct Jump {
         const char* button;
@@ -137,6 +140,57 @@ TEST_F(SongAudioTrackTest, TheEditorsJumpsClearAndUndoMoveTheMixedSongAndStay) {
         Click(button);
         Frames(10);
         ExpectPlayedOnFrom(0, 11, button);
+    }
+}
+
+// A timeline with its audio track on a clip whose every sample tells its own
+// position: the device's ear reads where in the song it is.
+TEST(SongAudioClock, TheSongTimeIsThePositionHeardWithinAMillisecond) {
+    struct Case {
+        int buffer;
+        double latency;
+    };
+    for (Case c : {Case{256, 0.0}, Case{256, 0.005}, Case{1024, 0.02}}) {
+        SCOPED_TRACE(testing::Message() << c.buffer << " frames, " << c.latency << " s latency");
+        testsupport::Harness h;
+        const int frames = 6 * 48000;
+        std::vector<float> ramp(static_cast<size_t>(frames));
+        for (int i = 0; i < frames; ++i) ramp[static_cast<size_t>(i)] = static_cast<float>(i) / frames;
+        auto clip = platform::AudioClip::FromFloat("ramp", std::move(ramp), 1, 48000);
+        auto* o = platform::GameObject::Create("Director");
+        auto* timeline = o->AddComponentWith<platform::Timeline>([](platform::Timeline& t) { t.SetDuration(6); });
+        auto* source = o->AddComponentWith<platform::AudioSource>([&](platform::AudioSource& s) { s.SetClip(clip); });
+        auto* track = o->AddComponentWith<SongAudioTrack>([&](SongAudioTrack& t) {
+            t.timeline = timeline;
+            t.source = source;
+        });
+        track->Conectar();
+        platform::PullAudioDevice device(48000, c.buffer, c.latency);
+        auto heard = [&] { return static_cast<double>(device.HeardSample()) * frames / 48000.0; };
+        auto frame = [&] {
+            device.Play(h.step());
+            h.Frames(1);
+        };
+        timeline->Play();
+        // Until the start is heard the ear hears the silence queued before it.
+        for (int i = 0; i < 10; ++i) frame();
+        double worst = 0;
+        for (int i = 0; i < 120; ++i) {
+            frame();
+            if (i == 40) {
+                timeline->Pause();  // a pause of half a second, then a jump, as the editor makes
+                for (int k = 0; k < 30; ++k) frame();
+                timeline->SetTime(3.0);
+                timeline->Evaluate();
+                timeline->Play();
+                for (int k = 0; k < 10; ++k) frame();
+            }
+            worst = std::max(worst, std::fabs(timeline->time() - heard()));
+            ASSERT_NEAR(timeline->time(), heard(), 0.001) << "frame " << i;
+        }
+        EXPECT_GT(timeline->time(), 3.5);
+        std::printf("[ figure ] %d-frame buffer, %.0f ms latency: worst song time - heard %.3f ms\n", c.buffer,
+                    c.latency * 1000, worst * 1000);
     }
 }
 

@@ -227,6 +227,56 @@ TEST_F(SongSceneTest, CommandLineEntryWritesTheCurrentPlay) {
 
 // The editor's entry sets the current play as the create-level wizard does
 // (a new level) or as the player-made levels screen does (a saved one).
+// A level file that is not a chart, or is larger than any level, is never played
+// or edited: the scene would write its empty chart over it at once. The data
+// folder's own unreadable file is kept aside; anything else stays as it was.
+TEST_F(SongSceneTest, CommandLineEntryRefusesFilesThatAreNotLevelsAndKeepsThem) {
+    auto songs = std::make_shared<SongList>();
+    songs->canciones.push_back(std::make_unique<SongData>());
+    SongData& s = *songs->canciones.back();
+    s.name = "song_fixture";
+    s.strSceneForSong = "SongFixture";
+    GlobalData::SetSongs(songs);
+    std::filesystem::create_directories(MngFiles::PathArchivosCreados());
+    const std::string basura = "{\"strName\": \"roto\", \"notasLevel\": [";
+    const std::string grande = "{\"relleno\": \"" + std::string(MngFiles::TAMANO_MAXIMO_NIVEL, 'x') + "\"}";
+    std::filesystem::path ajeno = h.dataDir() / "ajeno.json";
+    auto leer = [](const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    struct Case {
+        std::string chart;
+        bool edit;
+        std::filesystem::path file;
+        std::string text;
+        bool keptAside;
+    };
+    const Case cases[] = {
+        {"nivelcustom_3.json", false, MngFiles::FullPathNivel("nivelcustom_3.json"), basura, true},
+        {"nivelcustom_3.json", true, MngFiles::FullPathNivel("nivelcustom_3.json"), "[1, 2]", true},
+        {"nivelcustom_4.json", true, MngFiles::FullPathNivel("nivelcustom_4.json"), grande, false},
+        {ajeno.string(), false, ajeno, basura, false},
+        {ajeno.string(), true, ajeno, grande, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chart + (c.edit ? " --edit" : ""));
+        for (const auto& e : std::filesystem::directory_iterator(MngFiles::PathArchivosCreados()))
+            std::filesystem::remove(e.path());
+        std::ofstream(c.file, std::ios::binary) << c.text;
+        GlobalData::ResetCurrentPlay();
+        std::string scene, error;
+        EXPECT_FALSE((SongEntry{"song_fixture", c.chart, 0, c.edit}.Entrar(scene, error)));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(GlobalData::NivelDeUsuario(), nullptr);
+        std::filesystem::path aside = c.file;
+        aside += ".damaged-1";
+        EXPECT_EQ(std::filesystem::exists(c.file), !c.keptAside);
+        EXPECT_EQ(leer(c.keptAside ? aside : c.file), c.text) << "kept as it was";
+        EXPECT_TRUE(MngFiles::ListaDeNivelesEnDisco().size() <= 1u);
+    }
+}
+
 TEST_F(SongSceneTest, CommandLineEditorEntryOpensANewOrASavedLevel) {
     auto songs = std::make_shared<SongList>();
     songs->canciones.push_back(std::make_unique<SongData>());

@@ -183,6 +183,34 @@ TEST_F(MngFilesTest, ListingIsByNumberAndHoldsOnlyLevelFiles) {
     EXPECT_EQ(log.Count(platform::LogLevel::Warning), 2) << "the two other .json files";
 }
 
+// No level of 420 notes comes near the cap; a larger file is refused unread
+// (it once took a gigabyte to read and was written back doubled) and left as is.
+TEST_F(MngFilesTest, ALevelFileLargerThanAnyLevelIsRefusedAndKept) {
+    fs::create_directories(root / "Creados");
+    const std::string big = "{\"strName\": \"" + std::string(MngFiles::TAMANO_MAXIMO_NIVEL, 'x') + "\"}";
+    std::ofstream(root / "Creados" / "nivelcustom_2.json", std::ios::binary) << big;
+    platform::LogCapture log;
+    EXPECT_EQ(MngFiles::CargarNivelDeDisco("nivelcustom_2.json"), std::nullopt);
+    EXPECT_FALSE(MngFiles::CargarLevelDataDeDisco("nivelcustom_2.json"));
+    EXPECT_TRUE(MngFiles::CargarNivelesDeDisco().empty());
+    EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, "mas de lo que puede ocupar un nivel"));
+    EXPECT_EQ(fs::file_size(root / "Creados" / "nivelcustom_2.json"), big.size());
+
+    // The largest level the game writes stays well under it.
+    LevelData l;
+    l.strAuthor = l.strName = std::string(255, 'W');
+    l.songId = "song_alpha";
+    for (int i = 0; i < LevelData::MAX_NOTAS_CUSTOM; ++i) {
+        auto n = std::make_unique<LevelData::Nota>();
+        n->posicionNormalizada = 0.123456789f;
+        n->segundo = -1.2345678901234567e-300;
+        n->duracion = 1.2345678901234567e300;
+        n->contVibracion = n->contEfectoParticulas = -2147483647 - 1;
+        l.notasLevel.push_back(std::move(n));
+    }
+    EXPECT_LT(l.ToJsonText().size() * 2, MngFiles::TAMANO_MAXIMO_NIVEL);
+}
+
 TEST_F(MngFilesTest, FilesThatAreNotChartsAreSkippedWhenReading) {
     struct Case {
         const char* name;
@@ -203,17 +231,22 @@ TEST_F(MngFilesTest, FilesThatAreNotChartsAreSkippedWhenReading) {
         << R"({"strName": "Bueno", "strFileName": "../save.dat", "songId": "song_beta",
                "notasLevel": [{"segundo": 1.5}]})";
 
+    // Each is kept aside as it was, so nothing can write over it and its name is free.
     for (const Case& c : noCharts) {
         platform::LogCapture log;
         EXPECT_FALSE(MngFiles::CargarLevelDataDeDisco(c.name)) << c.name;
         EXPECT_EQ(log.Count(platform::LogLevel::Warning), 1) << c.name;
         EXPECT_EQ(log.Count(platform::LogLevel::Error), 0) << c.name;
+        EXPECT_FALSE(fs::exists(root / "Creados" / c.name)) << c.name;
+        std::ifstream aside(root / "Creados" / (std::string(c.name) + ".damaged-1"), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), c.text) << c.name;
     }
 
     platform::LogCapture log;
     std::vector<LevelData> niveles = MngFiles::CargarNivelesDeDisco();
     ASSERT_EQ(niveles.size(), 1u);
-    EXPECT_EQ(log.Count(platform::LogLevel::Warning), static_cast<int>(std::size(noCharts)));
+    EXPECT_EQ(log.Count(platform::LogLevel::Warning), 0) << "the damaged files are out of the list";
+    EXPECT_EQ(MngFiles::GenerarNombreDeArchivo(), "nivelcustom_0.json");
     EXPECT_EQ(niveles[0].strName, "Bueno");
     EXPECT_EQ(niveles[0].strFileName, "nivelcustom_9.json") << "named by its file, not by its text";
     EXPECT_EQ(niveles[0].Song(), songs->Item(1));

@@ -35,7 +35,9 @@ TEST(BackendAnswers, UnansweredRequestsFailWith1123AfterFifteenSecondsAndLateAns
     ScriptedBackendService service;
     service.Hold("leaderboard");
     std::vector<int> codes;
-    service.GetLeaderboard("level_classic_1", 0, 20, [&](const BackendResult<BackendLeaderboard>& r) { codes.push_back(r.code); });
+    service.GetLeaderboard(
+        "level_classic_1", 0, 20,
+        [&](const BackendResult<BackendLeaderboard>& r) { codes.push_back(r.code); });
     h.Seconds(14.9);
     EXPECT_TRUE(codes.empty());
     h.Seconds(0.2);
@@ -43,7 +45,8 @@ TEST(BackendAnswers, UnansweredRequestsFailWith1123AfterFifteenSecondsAndLateAns
 
     BackendAnswers answers(1);
     std::vector<int> late;
-    auto complete = answers.Expect<int>([&](const BackendResult<int>& r) { late.push_back(r.code); });
+    auto complete =
+        answers.Expect<int>([&](const BackendResult<int>& r) { late.push_back(r.code); });
     h.Seconds(1.1);
     complete(BackendResult<int>::Success(1));
     h.Frames(2);
@@ -53,7 +56,8 @@ TEST(BackendAnswers, UnansweredRequestsFailWith1123AfterFifteenSecondsAndLateAns
 TEST(BackendAnswers, RequestsWithoutASessionFailLaterWithoutReachingTheService) {
     testsupport::Harness h;
     ScriptedBackendService service;
-    auto r = backendtest::Await<std::vector<BackendFileEntry>>(h, [&](auto cb) { service.ListFiles(cb); });
+    auto r = backendtest::Await<std::vector<BackendFileEntry>>(
+        h, [&](auto cb) { service.ListFiles(cb); });
     EXPECT_EQ(r.code, C::NotLoggedIn);
     EXPECT_EQ(service.CountOf("files"), 0);
 }
@@ -62,7 +66,8 @@ TEST(BackendAnswers, TheDoubleRecordsRequestsWithoutPasswords) {
     testsupport::Harness h;
     ScriptedBackendService service;
     service.Succeed("login", ScriptedBackendService::SessionValue(std::string(64, 'c'), "acc"));
-    auto r = backendtest::Await<BackendSession>(h, [&](auto cb) { service.LoginWithEmail("a@example.com", "hunter22", cb); });
+    auto r = backendtest::Await<BackendSession>(
+        h, [&](auto cb) { service.LoginWithEmail("a@example.com", "hunter22", cb); });
     ASSERT_TRUE(r.Ok());
     ASSERT_EQ(service.Calls().size(), 1u);
     EXPECT_EQ(service.Calls()[0].body["password"], "***");
@@ -81,10 +86,12 @@ TEST(BackendAnswers, AnUnreachableServerAnswers1123) {
 
 TEST(BackendAnswers, AServiceMayOutliveItsEngine) {
     auto service = std::make_unique<LocalBackendService>(
-        BackendStore::ForTests(std::filesystem::temp_directory_path() / ("zq-outlive-" + std::to_string(::getpid()) + ".db")));
+        BackendStore::ForTests(std::filesystem::temp_directory_path() /
+                               ("zq-outlive-" + std::to_string(::getpid()) + ".db")));
     {
         testsupport::Harness h;
-        for (int i = 0; i < 20; ++i) service->GetTime([](const BackendResult<std::int64_t>&) { FAIL() << "answered"; });
+        for (int i = 0; i < 20; ++i)
+            service->GetTime([](const BackendResult<std::int64_t>&) { FAIL() << "answered"; });
     }
     service.reset();
     for (const char* suffix : {"", "-wal", "-shm"})
@@ -96,7 +103,8 @@ TEST(BackendUrls, OnlyHostAndPortAddresses) {
     EXPECT_TRUE(HttpBackendService::ValidUrl("http://127.0.0.1:8427"));
     EXPECT_TRUE(HttpBackendService::ValidUrl("https://example.org"));
     EXPECT_TRUE(HttpBackendService::ValidUrl("http://localhost:80/"));
-    for (const char* bad : {"ftp://x:1", "http://", "http://host:0", "http://host:99999", "http://host/path", "host:80"})
+    for (const char* bad : {"ftp://x:1", "http://", "http://host:0", "http://host:99999",
+                            "http://host/path", "host:80"})
         EXPECT_FALSE(HttpBackendService::ValidUrl(bad)) << bad;
 }
 

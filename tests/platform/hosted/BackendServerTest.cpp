@@ -28,9 +28,10 @@ std::filesystem::path BinaryDir() {
 TEST(BackendServer, ServesHttpsWithAGivenCertificateAndRefusesAnUntrustedOne) {
     testsupport::Harness h;
     auto cert = h.dataDir() / "cert.pem", key = h.dataDir() / "key.pem";
-    std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
-                       "subjectAltName=IP:127.0.0.1 -keyout " + key.string() + " -out " + cert.string() +
-                       " >/dev/null 2>&1";
+    std::string make =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
+        "subjectAltName=IP:127.0.0.1 -keyout " +
+        key.string() + " -out " + cert.string() + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(make.c_str()), 0) << "openssl could not make a certificate";
     BackendStore store(BackendStore::ForTests(h.dataDir() / "server.db"));
     server::BackendServer::Options o;
@@ -41,8 +42,12 @@ TEST(BackendServer, ServesHttpsWithAGivenCertificateAndRefusesAnUntrustedOne) {
     ASSERT_EQ(srv.Url().rfind("https://127.0.0.1:", 0), 0u);
 
     HttpBackendService trusted({srv.Url(), cert.string(), 600});
-    EXPECT_TRUE(Await<BackendNone>(h, [&](auto cb) { trusted.RegisterWithEmail("ana@example.com", "secret-one", cb); }).Ok());
-    EXPECT_TRUE(Await<BackendSession>(h, [&](auto cb) { trusted.LoginWithEmail("ana@example.com", "secret-one", cb); }).Ok());
+    EXPECT_TRUE(Await<BackendNone>(h, [&](auto cb) {
+                    trusted.RegisterWithEmail("ana@example.com", "secret-one", cb);
+                }).Ok());
+    EXPECT_TRUE(Await<BackendSession>(h, [&](auto cb) {
+                    trusted.LoginWithEmail("ana@example.com", "secret-one", cb);
+                }).Ok());
 
     HttpBackendService untrusted({srv.Url(), "", 600});
     EXPECT_EQ(Await<std::int64_t>(h, [&](auto cb) { untrusted.GetTime(cb); }).code, C::Timeout);
@@ -63,11 +68,16 @@ TEST(BackendServer, NothingSecretReachesTheLogs) {
     ASSERT_GT(srv.Start(), 0);
     HttpBackendService client({srv.Url(), "", 600});
     const std::string password = "very-private-pw";
-    Await<BackendNone>(h, [&](auto cb) { client.RegisterWithEmail("ana@example.com", password, cb); });
-    Await<BackendSession>(h, [&](auto cb) { client.LoginWithEmail("ana@example.com", "wrong-" + password, cb); });
-    auto s = Await<BackendSession>(h, [&](auto cb) { client.LoginWithEmail("ana@example.com", password, cb); });
+    Await<BackendNone>(h,
+                       [&](auto cb) { client.RegisterWithEmail("ana@example.com", password, cb); });
+    Await<BackendSession>(
+        h, [&](auto cb) { client.LoginWithEmail("ana@example.com", "wrong-" + password, cb); });
+    auto s = Await<BackendSession>(
+        h, [&](auto cb) { client.LoginWithEmail("ana@example.com", password, cb); });
     ASSERT_TRUE(s.Ok());
-    Await<BackendNone>(h, [&](auto cb) { client.UpdateUserData({{"Player Contact Data", "dni 12345678"}}, cb); });
+    Await<BackendNone>(h, [&](auto cb) {
+        client.UpdateUserData({{"Player Contact Data", "dni 12345678"}}, cb);
+    });
     Await<BackendNone>(h, [&](auto cb) { client.LogOut(cb); });
     srv.Stop();
     ASSERT_TRUE(log.Contains("zunquenzo-server: login -> 0"));
@@ -84,14 +94,21 @@ TEST(BackendServer, TheProgramSeedsGrantsAndServesUntilStopped) {
     std::string exe = (BinaryDir() / "zunquenzo-server").string();
     std::string db = (h.dataDir() / "srv" / "backend.db").string();
     auto catalogue = h.dataDir() / "catalogue.json";
-    ASSERT_TRUE(Files::WriteText(catalogue, R"([{"itemId":"gems50","itemClass":"gems","customData":{"key":"50"}}])"));
-    ASSERT_EQ(std::system((exe + " seed-catalogue " + catalogue.string() + " --db " + db + " >/dev/null").c_str()), 0);
+    ASSERT_TRUE(Files::WriteText(
+        catalogue, R"([{"itemId":"gems50","itemClass":"gems","customData":{"key":"50"}}])"));
+    ASSERT_EQ(
+        std::system((exe + " seed-catalogue " + catalogue.string() + " --db " + db + " >/dev/null")
+                        .c_str()),
+        0);
     {
         BackendStore store(BackendStore::ForTests(db));
         ASSERT_TRUE(store.Register("ana@example.com", "secret-one").Ok());
     }
-    ASSERT_EQ(std::system((exe + " grant ana@example.com gems50 --db " + db + " >/dev/null").c_str()), 0);
-    EXPECT_NE(std::system((exe + " grant ana@example.com sword --db " + db + " >/dev/null 2>&1").c_str()), 0);
+    ASSERT_EQ(
+        std::system((exe + " grant ana@example.com gems50 --db " + db + " >/dev/null").c_str()), 0);
+    EXPECT_NE(
+        std::system((exe + " grant ana@example.com sword --db " + db + " >/dev/null 2>&1").c_str()),
+        0);
 
     // Serve on a free port; the first line names it.
     int out[2];
@@ -100,7 +117,8 @@ TEST(BackendServer, TheProgramSeedsGrantsAndServesUntilStopped) {
     if (pid == 0) {
         dup2(out[1], 1);
         close(out[0]);
-        execl(exe.c_str(), exe.c_str(), "--port", "0", "--db", db.c_str(), "--quiet", static_cast<char*>(nullptr));
+        execl(exe.c_str(), exe.c_str(), "--port", "0", "--db", db.c_str(), "--quiet",
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out[1]);
@@ -112,8 +130,11 @@ TEST(BackendServer, TheProgramSeedsGrantsAndServesUntilStopped) {
     url.erase(url.find_last_not_of("\n") + 1);
     {
         HttpBackendService client({url, "", 600});
-        ASSERT_TRUE(Await<BackendSession>(h, [&](auto cb) { client.LoginWithEmail("ana@example.com", "secret-one", cb); }).Ok());
-        auto items = Await<std::vector<BackendInventoryItem>>(h, [&](auto cb) { client.GetInventory(cb); });
+        ASSERT_TRUE(Await<BackendSession>(h, [&](auto cb) {
+                        client.LoginWithEmail("ana@example.com", "secret-one", cb);
+                    }).Ok());
+        auto items =
+            Await<std::vector<BackendInventoryItem>>(h, [&](auto cb) { client.GetInventory(cb); });
         ASSERT_EQ(items.value.size(), 1u);
         EXPECT_EQ(items.value[0].itemClass, "gems");
     }

@@ -24,7 +24,8 @@ constexpr std::int64_t kMinute = 60 * 1000;
 class BackendStoreTest : public testing::Test {
 protected:
     std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("zq-store-" + std::to_string(::getpid()) + "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
+                                ("zq-store-" + std::to_string(::getpid()) + "-" +
+                                 testing::UnitTest::GetInstance()->current_test_info()->name());
     std::int64_t now = kSundayNight;
     void SetUp() override { std::filesystem::remove_all(dir); }
     void TearDown() override { std::filesystem::remove_all(dir); }
@@ -71,10 +72,12 @@ TEST_F(BackendStoreTest, BurstOfWrongPasswordsIsThrottledAlikeForUnknownEmails) 
     ASSERT_TRUE(store.Register("ana@example.com", "right-password").Ok());
     for (const char* email : {"ana@example.com", "ghost@example.com"}) {
         std::vector<int> codes;
-        for (int i = 0; i < 5; ++i) codes.push_back(store.LoginWithEmail(email, "wrong-guess").code);
+        for (int i = 0; i < 5; ++i)
+            codes.push_back(store.LoginWithEmail(email, "wrong-guess").code);
         codes.push_back(store.LoginWithEmail(email, "right-password").code);
-        EXPECT_EQ(codes, (std::vector<int>{C::InvalidCredentials, C::InvalidCredentials, C::InvalidCredentials,
-                                           C::InvalidCredentials, C::InvalidCredentials, C::TooManyAttempts}))
+        EXPECT_EQ(codes, (std::vector<int>{C::InvalidCredentials, C::InvalidCredentials,
+                                           C::InvalidCredentials, C::InvalidCredentials,
+                                           C::InvalidCredentials, C::TooManyAttempts}))
             << email;
     }
     now += 4 * kMinute;
@@ -93,7 +96,8 @@ TEST_F(BackendStoreTest, SessionsExpireAreRevokedAndOnlyTheirHashIsLookedUp) {
     auto s = store.LoginWithEmail("ana@example.com", "right-password");
     ASSERT_TRUE(s.Ok());
     EXPECT_TRUE(store.GetAccountInfo(s.value.sessionToken).Ok());
-    for (std::string bad : {std::string(), std::string(64, 'z'), s.value.sessionToken.substr(1), std::string(64, '0')})
+    for (std::string bad : {std::string(), std::string(64, 'z'), s.value.sessionToken.substr(1),
+                            std::string(64, '0')})
         EXPECT_EQ(store.GetAccountInfo(bad).code, C::SessionRejected);
     now += 31LL * 24 * 60 * kMinute;
     EXPECT_EQ(store.GetAccountInfo(s.value.sessionToken).code, C::SessionRejected);
@@ -151,7 +155,8 @@ TEST_F(BackendStoreTest, RanksOrderByValueThenByWhoGotThereFirst) {
     auto board = store.GetLeaderboard("level_classic_1", 0, 20).value.entries;
     std::vector<std::string> names;
     for (const auto& e : board) names.push_back(e.displayName + ":" + std::to_string(e.position));
-    EXPECT_EQ(names, (std::vector<std::string>{"Player 1:0", "Player 4:1", "Player 0:2", "Player 2:3", "Player 3:4"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Player 1:0", "Player 4:1", "Player 0:2",
+                                               "Player 2:3", "Player 3:4"}));
     auto page = store.GetLeaderboard("level_classic_1", 3, 20).value.entries;
     ASSERT_EQ(page.size(), 2u);
     EXPECT_EQ(page[0].position, 3);
@@ -166,7 +171,9 @@ TEST_F(BackendStoreTest, RanksOrderByValueThenByWhoGotThereFirst) {
 
 TEST_F(BackendStoreTest, ConcurrentConsumesNeverTakeMoreThanTheUses) {
     BackendStore store(Options());
-    ASSERT_TRUE(store.SeedCatalogue(R"([{"itemId":"gems50","itemClass":"gems","customData":{"key":"50"}}])").Ok());
+    ASSERT_TRUE(
+        store.SeedCatalogue(R"([{"itemId":"gems50","itemClass":"gems","customData":{"key":"50"}}])")
+            .Ok());
     ASSERT_TRUE(store.Register("ana@example.com", "right-password").Ok());
     std::string t = store.LoginWithEmail("ana@example.com", "right-password").value.sessionToken;
     std::string instance = store.GrantItem("ana@example.com", "gems50", 5).value;
@@ -199,7 +206,8 @@ TEST_F(BackendStoreTest, InputsAreDataNeverSql) {
 TEST_F(BackendStoreTest, OperatorCommandsCheckTheirInput) {
     BackendStore store(Options());
     EXPECT_FALSE(store.SeedCatalogue("not json").Ok());
-    EXPECT_FALSE(store.SeedCatalogue(R"([{"itemId":"a","itemClass":"gems","customData":{"key":5}}])").Ok());
+    EXPECT_FALSE(
+        store.SeedCatalogue(R"([{"itemId":"a","itemClass":"gems","customData":{"key":5}}])").Ok());
     EXPECT_FALSE(store.SeedCatalogue(R"([{"itemClass":"gems"}])").Ok());
     EXPECT_EQ(store.SeedCatalogue(R"([{"itemId":"cup","itemClass":"trophy"}])").value, 1);
     EXPECT_EQ(store.GrantItem("nobody@example.com", "cup", 1).code, C::NotFound);
@@ -232,7 +240,8 @@ TEST_F(BackendStoreTest, RecoveryMailGoesOnlyToAnAccountWithASingleUseCode) {
     EXPECT_TRUE(store.ResetPassword(code, "brand-new-pass").Ok());
     EXPECT_EQ(store.ResetPassword(code, "another-pass").code, C::NotFound);
     EXPECT_EQ(store.GetAccountInfo(t).code, C::SessionRejected);
-    EXPECT_EQ(store.LoginWithEmail("ana@example.com", "right-password").code, C::InvalidCredentials);
+    EXPECT_EQ(store.LoginWithEmail("ana@example.com", "right-password").code,
+              C::InvalidCredentials);
     EXPECT_TRUE(store.LoginWithEmail("ana@example.com", "brand-new-pass").Ok());
 }
 
@@ -241,15 +250,30 @@ TEST_F(BackendStoreTest, NamesAndInputRules) {
         const char* text;
         bool valid;
     };
-    for (auto c : std::vector<Case>{{"Ana", true}, {"Zoë Ñandú", true}, {"ab", false}, {"<i>x</i>", false},
-                                    {"a&amp;b", false}, {"ab\n", false}, {"1234567890123456789012345", true},
-                                    {"12345678901234567890123456", false}, {"\xff\xfe\xfd", false}})
+    for (auto c : std::vector<Case>{{"Ana", true},
+                                    {"Zoë Ñandú", true},
+                                    {"ab", false},
+                                    {"<i>x</i>", false},
+                                    {"a&amp;b", false},
+                                    {"ab\n", false},
+                                    {"1234567890123456789012345", true},
+                                    {"12345678901234567890123456", false},
+                                    {"\xff\xfe\xfd", false}})
         EXPECT_EQ(BackendStore::ValidDisplayName(c.text), c.valid) << c.text;
-    for (auto c : std::vector<Case>{{"level_classic_1", true}, {"level_classic_120", true}, {"level_classic_0", false},
-                                    {"challenge_reto_1", true}, {"challenge_", false}, {"online_normal", true},
-                                    {"online_weekly", false}, {"level_classic_1 ", false}})
+    for (auto c : std::vector<Case>{{"level_classic_1", true},
+                                    {"level_classic_120", true},
+                                    {"level_classic_0", false},
+                                    {"challenge_reto_1", true},
+                                    {"challenge_", false},
+                                    {"online_normal", true},
+                                    {"online_weekly", false},
+                                    {"level_classic_1 ", false}})
         EXPECT_EQ(BackendStore::ValidStatisticName(c.text), c.valid) << c.text;
-    for (auto c : std::vector<Case>{{"SaveCloud.dat", true}, {".hidden", false}, {"a/b", false}, {"..", false}, {"", false}})
+    for (auto c : std::vector<Case>{{"SaveCloud.dat", true},
+                                    {".hidden", false},
+                                    {"a/b", false},
+                                    {"..", false},
+                                    {"", false}})
         EXPECT_EQ(BackendStore::ValidFileName(c.text), c.valid) << c.text;
 }
 

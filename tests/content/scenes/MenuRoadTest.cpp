@@ -1,0 +1,162 @@
+// The menu's rewards as a player meets them, from the first scene on and by
+// taps only, with the back end's clock scripted: the daily gift offered when
+// the menu opens and claimed (and doubled), a free-stuff slot claimed, the
+// gems exchanged for gold in the shop.
+#include <gtest/gtest.h>
+
+#include "backend/ServerTimeManager.h"
+#include "core/state/MngCurrency.h"
+#include "core/state/SaveData.h"
+#include "menu/BotonCambiarGemas.h"
+#include "menu/CosasGratisManager.h"
+#include "menu/DailyRewardManager.h"
+#include "menu/UICosasGratis.h"
+#include "platform/store/Files.h"
+#include "platform/store/Preferences.h"
+#include "services/CurrencyFXManager.h"
+#include "services/LanguageManager.h"
+#include "services/PopupConfirm.h"
+#include "services/UISuperiorManager.h"
+#include "tests/content/scenes/RoadFixture.h"
+
+namespace {
+
+using namespace game;
+
+const DateTime kNow = DateTime::FromCivil(2026, 12, 27, 18, 0, 0);
+
+class MenuRoadTest : public boottest::RoadFixture {
+protected:
+    ControlSliderNiveles* BootWithClock() {
+        LoadFirstScene();
+        ScriptClock(kNow);
+        return ReachMenu();
+    }
+    const std::string& LastNotice() {
+        static const std::string none;
+        PopupsManager* p = PopupsManager::Instance();
+        return p && !p->abiertos.empty() ? p->abiertos.back().text : none;
+    }
+    bool AnyIconFlying() {
+        CurrencyFXManager* fx = CurrencyFXManager::Instance();
+        if (!fx) return false;
+        for (auto& icon : fx->_allCurrency)
+            if (icon && icon->gameObject()->activeSelf()) return true;
+        return false;
+    }
+};
+
+TEST_F(MenuRoadTest, TheGiftOffersItselfWhenTheMenuOpensIsClaimedDoubledAndThenWaits) {
+    // A returning player: the news are read and the first entry is behind.
+    platform::Preferences::SetInt("firstTime", 1);
+    platform::Preferences::SetInt("updateSarvona", 0);
+    ASSERT_NE(BootWithClock(), nullptr);
+    EXPECT_FALSE(newsClosed);
+
+    DailyRewardManager* daily = DailyRewardManager::Instance();
+    ASSERT_NE(daily, nullptr);
+    EXPECT_TRUE(MainMenuManager::showedDaily);
+    EXPECT_EQ(daily->aperturas, 1);
+    ASSERT_TRUE(daily->_popUpContainer->activeSelf()) << "the gift was not offered when the menu opened";
+    EXPECT_EQ(daily->_popUpTimerText->text, LanguageManager::Trad("daily_claim"));
+    DailyRewardButton* first = daily->_rewardButtons[0].Get();
+    ASSERT_TRUE(first->CanGetReward());
+
+    // The claim: its notice, the coins in the wallet and flying to the bar.
+    Tap(first->gameObject());
+    const int gold = first->GoldAmount();
+    ASSERT_GT(gold, 0);
+    EXPECT_EQ(MngCurrency::Monedas(), gold);
+    EXPECT_EQ(LastNotice(), LanguageManager::Trad("shop_got") + " " + std::to_string(gold) + " " +
+                                LanguageManager::Trad("coins") + "!");
+    EXPECT_TRUE(AnyIconFlying());
+    EXPECT_FALSE(first->CanGetReward());
+    EXPECT_TRUE(first->_obtainedContainer->activeSelf());
+    EXPECT_EQ(GlobalData::dailyRewardIndex, 1);
+    EXPECT_LE(std::llabs(GlobalData::initialDailyRewardTime.seconds - kNow.seconds), 60);
+    EXPECT_TRUE(daily->HasToWait());
+
+    // Closing the notice offers the double; the video doubles the claim.
+    AnswerNotice();
+    ASSERT_TRUE(daily->_duplicateContainer->activeSelf());
+    Tap(daily->_duplicateContainer->FindChild("Video"));
+    ASSERT_TRUE(h->RunUntil([&] { return MngCurrency::Monedas() == 2 * gold; }, 60 * 10));
+    EXPECT_FALSE(daily->_duplicateContainer->activeSelf());
+    AnswerNotice();
+
+    // Closed; the menu's button counts down the 22 hours.
+    Tap(daily->_popUpContainer->FindChild("Panel/Cerrar"));
+    EXPECT_FALSE(daily->_popUpContainer->activeSelf());
+    h->Frames(2);
+    EXPECT_EQ(daily->_openButtonText->text.substr(0, 5), "21:59");
+    EXPECT_FALSE(daily->_availableIcon->activeSelf());
+    EXPECT_FALSE(daily->_rewardButtons[1]->CanGetReward());
+}
+
+TEST_F(MenuRoadTest, AFreeStuffSlotIsClaimedWithAVideoAndTheChainMovesOn) {
+    ASSERT_NE(BootWithClock(), nullptr);
+    Tap(h->engine().FindObject("BtnCosasGratis"));
+    UICosasGratis* panel = h->engine().FindObjectOfType<UICosasGratis>();
+    ASSERT_NE(panel, nullptr);
+    h->Frames(1);
+    BotonDeCosasGratis* slot = panel->rewards[0].Get();
+    ASSERT_TRUE(slot->IsActive());
+    ASSERT_GT(slot->rewardOro, 0);
+
+    Tap(slot->gameObject());
+    ASSERT_TRUE(h->RunUntil([&] { return MngCurrency::Monedas() == slot->rewardOro; }, 60 * 10))
+        << "the video's reward never came";
+    EXPECT_EQ(LastNotice(), BotonDeCosasGratis::RewardText(slot->rewardOro, slot->rewardGemas, slot->rewardEscudos,
+                                                           slot->AdBlock));
+    EXPECT_TRUE(AnyIconFlying());
+    // The chain moves on when the notice closes.
+    AnswerNotice();
+    h->Frames(1);
+    EXPECT_TRUE(GlobalData::rewardChainActivated);
+    EXPECT_EQ(GlobalData::currentRewardIndex, 1);
+    EXPECT_FALSE(slot->IsActive());
+    EXPECT_TRUE(panel->rewards[1]->IsActive());
+    CosasGratisManager* chain = CosasGratisManager::Instance();
+    ASSERT_NE(chain, nullptr);
+    const std::int64_t elapsed = ServerTimeManager::Instance()->STime().seconds - GlobalData::initialRewardTime.seconds;
+    EXPECT_GE(elapsed, 0);
+    EXPECT_EQ(panel->restartText->text, LanguageManager::Trad("free_stuff_restarts_in") + " " +
+                                            CosasGratisManager::FormatRemaining(chain->timeToRestart * 3600 - elapsed));
+    EXPECT_TRUE(panel->restartText->enabled());
+}
+
+TEST_F(MenuRoadTest, GemsAreExchangedForGoldInTheShopAfterTheQuestion) {
+    SaveData tree;
+    tree.currencyData = {0, 25};
+    ASSERT_TRUE(platform::Files::WriteBytes(h->dataDir() / "save.dat", tree.ToNrbf()));
+    ASSERT_NE(BootWithClock(), nullptr);
+    Tap(h->engine().FindObject("Pestania_menu_tab_shop"));
+    h->Seconds(0.5);
+    ASSERT_EQ(MainMenuManager::Instance()->ActualScreenIndex(), 0);
+    BotonCambiarGemas* ten = h->engine().FindObject("BotonCambiarGemas2")->GetComponent<BotonCambiarGemas>();
+    ASSERT_EQ(ten->GemasPrice, 10);
+
+    Tap(ten->gameObject());
+    auto* ask = PopupsManager::Instance()->Get<PopupConfirm>(PopupName::CONFIRMATION);
+    ASSERT_TRUE(ask && ask->isOpened);
+    EXPECT_EQ(ask->menuText->text, ten->QuestionText());
+    EXPECT_EQ(MngCurrency::Gemas(), 25) << "nothing is taken before the answer";
+    Tap(ask->gameObject()->FindChild("Si"));
+    h->Seconds(0.2);
+    EXPECT_EQ(MngCurrency::Gemas(), 15);
+    EXPECT_EQ(MngCurrency::Monedas(), ten->OroAmount);
+    EXPECT_EQ(LastNotice(), LanguageManager::Trad("shop_got") + " " + std::to_string(ten->OroAmount) + " " +
+                                LanguageManager::Trad("coins") + "!");
+    EXPECT_TRUE(AnyIconFlying());
+    EXPECT_EQ(UISuperiorManager::Instance()->gemasText->text, "15");
+    AnswerNotice();
+
+    // Fifty gems are more than the wallet holds: a notice and nothing else.
+    h->Seconds(1);
+    Tap(h->engine().FindObject("BotonCambiarGemas3"));
+    EXPECT_EQ(LastNotice(), LanguageManager::Trad("shop_not_gems"));
+    EXPECT_EQ(MngCurrency::Gemas(), 15);
+    EXPECT_EQ(MngCurrency::Monedas(), ten->OroAmount);
+}
+
+}  // namespace
