@@ -164,7 +164,9 @@ void PopPremioExtra::Open() {
 }
 
 void PopPremioExtra::NotDuplicate() {
-    if (mostrado == 0 || repartiendo_ || cerrado_ || esperandoVideo_) return;
+    // Taken while a video is still up, the late answer finds the hand-out begun
+    // and opens nothing again.
+    if (mostrado == 0 || repartiendo_ || cerrado_) return;
     multiplier = 1;
     Empezar();
     GiveRewardOrContinue();

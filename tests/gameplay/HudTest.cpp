@@ -735,6 +735,27 @@ TEST_F(RewardPopupsTest, AChallengesGemsAreDoubledByTheVideoOrGivenPlainOnce) {
     }
 }
 
+TEST_F(RewardPopupsTest, TakingTheRewardWhileTheVideoIsUpGrantsItOncePlain) {
+    BuildLevel({.mode = LevelMode::Challenge});
+    WithAds();
+    std::shared_ptr<ChallengeData> c = EnterChallenge("prueba", 1, 0, 0);
+    c->_firstTimeReward = {TypeOfPremio::Gema, 50, ""};
+    PopPremioExtra* chest = WinToChest();
+    ASSERT_TRUE(chest->isActiveAndEnabled());
+    chest->buttonsContainer.Get()->FindChild("Abrir")->GetComponent<platform::Button>()->Click();
+    EXPECT_TRUE(chest->EsperandoVideo());
+    ButtonOf(chest->skipButtons[1])->Click();
+    EXPECT_EQ(MngCurrency::Gemas(), 50);
+    // The video's answer comes after: nothing more.
+    Frames(10);
+    EXPECT_FALSE(chest->EsperandoVideo());
+    EXPECT_EQ(MngCurrency::Gemas(), 50);
+    chest->GetComponent<platform::Button>()->Click();
+    EXPECT_FALSE(chest->gameObject()->activeSelf());
+    EXPECT_EQ(results->RecompensasCerradas(), 1);
+    EXPECT_EQ(MngCurrency::Gemas(), 50);
+}
+
 TEST_F(RewardPopupsTest, AChallengesSingleGarmentIsGivenWithoutAVideo) {
     BuildLevel({.mode = LevelMode::Challenge});
     WithAds();
