@@ -599,7 +599,8 @@ void UIGameplay::Salir(Salida salida) {
     if (SaliendoDelNivel()) return;
     // The last level is the last display position: the carousel may show the
     // levels in another order than their list.
-    if (salida == Salida::Siguiente && GlobalData::NivelDeCampaniaActualIndex() >= GlobalData::CampaniaCount() - 1)
+    if (salida == Salida::Siguiente && GlobalData::ModoDeNivel() != LevelMode::Challenge &&
+        GlobalData::NivelDeCampaniaActualIndex() >= GlobalData::CampaniaCount() - 1)
         salida = Salida::Atras;
     saliendo_ = true;
     platform::Image* quad = adBlockingQuad.Get();
@@ -624,6 +625,12 @@ void UIGameplay::TerminarSalida(Salida salida) {
                 TransicionManager::IniciarTransicion(song->strSceneForSong, 0, false);
             break;
         case Salida::Siguiente:
+            // In a challenge the results already moved to the next stage.
+            if (GlobalData::ModoDeNivel() == LevelMode::Challenge) {
+                if (SongData* song = GlobalData::CurrentSong())
+                    TransicionManager::IniciarTransicion(song->strSceneForSong, 0, false);
+                break;
+            }
             GlobalData::NivelDeCampaniaActualIndex(GlobalData::NivelDeCampaniaActualIndex() + 1);
             GlobalData::animarPasoAlSigNivel = false;
             if (SongData* song = GlobalData::CurrentSong())

@@ -8,6 +8,7 @@
 #include "core/state/GlobalData.h"
 #include "editor/ControlNivelesUsuario.h"
 #include "menu/AnnouncementsManager.h"
+#include "menu/ChallengesManager.h"
 #include "menu/DailyRewardManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -30,6 +31,7 @@ namespace {
 const std::string kUpdateNews = "updateSarvona";
 const std::string kFirstTime = "firstTime";
 constexpr int kBadgeEntries = 4;
+constexpr float kReopenChallengesDelay = 0.1f;
 constexpr float kBackKeyDelay = 0.15f;
 
 // The version of the challenge catalogue in force: a new version shows the badge again.
@@ -142,6 +144,14 @@ void MainMenuManager::Start() {
 
     GlobalData::NivelDeUsuario(nullptr);
     if (UISuperiorManager* bar = UISuperiorManager::Instance()) bar->Show();
+
+    // Back from a challenge stage: the challenges screen opens again.
+    if (ChallengesManager::challengesCanvasOppened)
+        Invoke(
+            [] {
+                if (ChallengesManager* screen = ChallengesManager::Instance()) screen->ShowChallengeCanvas(true);
+            },
+            kReopenChallengesDelay);
 
     if (NewIconChallenge() < kBadgeEntries)
         NewIconChallenge(NewIconChallenge() + 1);

@@ -4,6 +4,7 @@
 #include "content/scenes/EfectosDeEscena.h"
 #include "content/scenes/MenuContenido.h"
 #include "content/scenes/NivelesUsuarioBuilder.h"
+#include "content/scenes/PantallaDesafios.h"
 #include "content/scenes/PopupLayerBuilder.h"
 #include "content/scenes/UiBuilder.h"
 #include "menu/MenuButtons.h"
@@ -51,6 +52,7 @@ void BuildMenuScene() {
     MenuConstruido menu = ConstruirMenu(canvas);
     ConstruirContenidoMenu(canvas, menu);
     ConstruirNivelesUsuario(menu);
+    ConstruirDesafios(canvas, menu.pantallas.size() > 3 ? menu.pantallas[3] : nullptr);
 #ifdef ZQ_DEVELOPER_TOOLS
     // The developer tools: never in a release scene.
     auto* tools = canvas->AddComponent<MngDesbloqueo>();

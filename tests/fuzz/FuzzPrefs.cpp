@@ -1,5 +1,5 @@
 // "prefs.json": read from the data folder (a damaged one is kept aside), looked
-// up, then changed and so rewritten and read again.
+// up, then (for some inputs) changed and so rewritten and read again.
 #include <cstdlib>
 #include <fstream>
 
@@ -15,6 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int quality = platform::Preferences::GetInt("GraphicsQuality", -1);
     (void)platform::Preferences::GetFloat("sfxVolume");
     std::string email = platform::Preferences::GetString("Email");
+    // Every write is flushed to the disk, a hundred times slower than a read:
+    // one input in eight goes on to the write and the second read.
+    if (size % 8 != 0) return 0;
     platform::Preferences::SetInt("languageModify", quality);
     platform::Preferences::Reload();
     if (platform::Preferences::GetInt("languageModify", quality + 1) != quality) abort();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "backend/AnalyticsManager.h"
+#include "backend/BackendManager.h"
 #include "core/content/SongData.h"
 #include "tests/core/state/StateFixture.h"
 
@@ -52,6 +53,11 @@ TEST_F(ChallengeTest, TheEntryIsPaidOnlyWhenTheWalletCoversIt) {
         SCOPED_TRACE(c.challenge * 10 + c.empieza);
         GlobalData::ResetCurrentPlay();
         screen->timeChecked = false;
+        // Offline: the clock asked again gets no answer from the back end either.
+        if (BackendManager* b = BackendManager::Instance)
+            b->timeService = [online = c.relojEnLinea](BackendManager& m) {
+                m.AnswerServerTime(online ? std::optional<DateTime>(DateTime::FromCivil(2026, 5, 1)) : std::nullopt);
+            };
         if (c.relojEnLinea)
             clock->SetServerTime(DateTime::FromCivil(2026, 5, 1));
         else
@@ -61,6 +67,8 @@ TEST_F(ChallengeTest, TheEntryIsPaidOnlyWhenTheWalletCoversIt) {
         MngCurrency::gemas = c.gemas;
         ChallengesManager::_challengeIndex = c.challenge;
         EXPECT_EQ(screen->PlayWithCurrency(), c.empieza);
+        // An offline contest clock is asked again; the notice follows its answer.
+        h->Frames(3);
         EXPECT_EQ(screen->lastMessage, c.mensaje);
         EXPECT_EQ(MngCurrency::Monedas(), c.monedasDespues);
         EXPECT_EQ(MngCurrency::Gemas(), c.gemasDespues);

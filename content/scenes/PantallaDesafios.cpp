@@ -1,0 +1,134 @@
+#include "content/scenes/PantallaDesafios.h"
+
+#include <string>
+#include <vector>
+
+#include "content/scenes/UiBuilder.h"
+#include "menu/ChallengeUiController.h"
+#include "menu/ChallengesManager.h"
+#include "services/LanguageManager.h"
+#include "services/SubMenuTextHandler.h"
+
+namespace game {
+namespace {
+
+using namespace platform;
+
+const Color kCarta{0.16f, 0.12f, 0.26f, 0.95f};
+const Color kPagar{0.25f, 0.6f, 0.35f, 1};
+const Color kVideo{0.55f, 0.3f, 0.7f, 1};
+constexpr int kPips = 6;  // the longest challenge's stages
+
+// A label whose text is a key, kept translated.
+Text* Clave(RectTransform* rt, const std::string& key, int size) {
+    Text* t = UiBuilder::Label(rt, LanguageManager::Trad(key), size);
+    rt->gameObject()->AddComponentWith<SubMenuTextHandler>(
+        [&](SubMenuTextHandler& h) { h._textsToSet.push_back({t, key}); });
+    return t;
+}
+Button* BotonClave(const std::string& name, GameObject* parent, Vector2 offset, Vector2 size, const std::string& key,
+                   Color color) {
+    Button* b = UiBuilder::Button(name, parent, {0.5f, 0.5f}, offset, size, LanguageManager::Trad(key), color, {});
+    Text* t = UiBuilder::ButtonLabel(b);
+    b->gameObject()->AddComponentWith<SubMenuTextHandler>(
+        [&](SubMenuTextHandler& h) { h._textsToSet.push_back({t, key}); });
+    return b;
+}
+
+ChallengeUiController* CrearCarta(GameObject* parent) {
+    RectTransform* rt = UiBuilder::Place("CartaDesafio", parent, {0.5f, 0.5f}, {0, 0}, {480, 500});
+    GameObject* o = rt->gameObject();
+    UiBuilder::Box(rt, kCarta, false);
+    Image* header = UiBuilder::Box(UiBuilder::Place("Header", o, {0.5f, 1}, {0, -60}, {460, 100}), Color::White(), false);
+    Image* logo = UiBuilder::Box(UiBuilder::Place("Logo", o, {0.5f, 1}, {0, -60}, {200, 80}), {1, 1, 1, 0.9f}, false);
+    Text* titulo = UiBuilder::Label(UiBuilder::Place("Titulo", o, {0.5f, 1}, {0, -60}, {440, 60}), "", 36);
+    Text* disponible = Clave(UiBuilder::Place("NoDisponible", o, {0.5f, 0.5f}, {0, 0}, {440, 60}),
+                             "challenge_unavailable", 28);
+    RectTransform* datos = UiBuilder::Place("Datos", o, {0.5f, 0.5f}, {0, -40}, {480, 400});
+    GameObject* d = datos->gameObject();
+    Image* estrella = UiBuilder::Box(UiBuilder::Place("Estrella", d, {0, 1}, {40, -30}, {44, 44}), Color::White(), false);
+    Text* veces = UiBuilder::Label(UiBuilder::Place("VecesGanado", d, {0, 1}, {90, -30}, {60, 44}), "", 26);
+    Text* record = UiBuilder::Label(UiBuilder::Place("Record", d, {0.5f, 1}, {0, -80}, {440, 36}), "", 24);
+    Text* actual = UiBuilder::Label(UiBuilder::Place("Actual", d, {0.5f, 1}, {0, -116}, {440, 36}), "", 24);
+    std::vector<Ref<Image>> pips;
+    for (int i = 0; i < kPips; ++i)
+        pips.emplace_back(UiBuilder::Box(
+            UiBuilder::Place("Etapa" + std::to_string(i), d, {0.5f, 1}, {(i - (kPips - 1) / 2.f) * 56, -166}, {44, 20}),
+            Color::White(), false));
+    Clave(UiBuilder::Place("PrecioLabel", d, {0.5f, 1}, {-120, -214}, {200, 30}), "challenge_cost", 20);
+    Image* moneda = UiBuilder::Box(UiBuilder::Place("MonedaPrecio", d, {0.5f, 1}, {-170, -250}, {36, 36}), Color::White(), false);
+    Text* precio = UiBuilder::Label(UiBuilder::Place("Precio", d, {0.5f, 1}, {-100, -250}, {100, 36}), "", 28);
+    Clave(UiBuilder::Place("PremioLabel", d, {0.5f, 1}, {120, -214}, {200, 30}), "challenge_prize", 20);
+    Image* premio = UiBuilder::Box(UiBuilder::Place("MonedaPremio", d, {0.5f, 1}, {70, -250}, {36, 36}), Color::White(), false);
+    Text* textoPremio = UiBuilder::Label(UiBuilder::Place("Premio", d, {0.5f, 1}, {140, -250}, {100, 36}), "", 28);
+    Button* pagar = BotonClave("Pagar", o, {-115, -200}, {210, 64}, "challenge_pay", kPagar);
+    Button* video = BotonClave("Video", o, {115, -200}, {210, 64}, "challenge_video", kVideo);
+    Button* seguir = BotonClave("Continuar", o, {0, -200}, {300, 64}, "challenge_continue", kPagar);
+    Button* desbloquear = BotonClave("Desbloquear", o, {0, -200}, {300, 64}, "challenge_unlock", kVideo);
+    return o->AddComponentWith<ChallengeUiController>([&](ChallengeUiController& c) {
+        c._challengeDataContainer = d;
+        c._headerImage = header;
+        c._logoImage = logo;
+        c._challengeTitle = titulo;
+        c._gemButton = pagar;
+        c._videoButton = video;
+        c._continueButton = seguir;
+        c._unlock = desbloquear;
+        c._availableText = disponible->gameObject();
+        c._highScore = record;
+        c._currentScore = actual;
+        c._timesWon = veces;
+        c._challengeProgress = pips;
+        c._starImage = estrella;
+        c._costCurrencyImage = moneda;
+        c._costText = precio;
+        c._rewardCurrencyImage = premio;
+        c._rewardText = textoPremio;
+    });
+}
+
+}  // namespace
+
+ChallengesManager* ConstruirDesafios(GameObject* canvas, GameObject* pestania) {
+    // The tab's placeholder gives way to the opening button.
+    if (pestania)
+        if (GameObject* pronto = pestania->FindChild("Pronto")) pronto->SetActive(false);
+    GameObject* abrir = nullptr;
+    if (pestania)
+        abrir = BotonClave("AbrirDesafios", pestania, {0, 0}, {420, 110}, "challenge_open", {0.75f, 0.3f, 0.45f, 1})
+                    ->gameObject();
+
+    GameObject* raiz = UiBuilder::Fill("Desafios", canvas)->gameObject();
+    RectTransform* fondoRt = UiBuilder::Fill("Fondo", raiz);
+    Image* fondo = UiBuilder::Box(fondoRt, {0.05f, 0.05f, 0.2f, 1}, true);
+    GameObject* f = fondoRt->gameObject();
+    RectTransform* arriba = UiBuilder::Fill("FondoArriba", f);
+    arriba->SetAnchors({0, 0.5f}, {1, 1});
+    arriba->sizeDelta = {0, 0};
+    Image* fondoArriba = UiBuilder::Box(arriba, {0.2f, 0.3f, 0.7f, 1}, false);
+    Clave(UiBuilder::Place("Titulo", f, {0.5f, 1}, {0, -110}, {600, 60}), "menu_tab_challenges", 44);
+    RectTransform* cartas = UiBuilder::Place("Cartas", f, {0.5f, 0.5f}, {0, -40}, {0, 0});
+    Button* atras = BotonClave("Atras", f, {-560, 300}, {120, 60}, "back", {0.35f, 0.3f, 0.45f, 1});
+    Button* info = BotonClave("Info", f, {560, 300}, {80, 60}, "challenge_info", {0.35f, 0.3f, 0.45f, 1});
+    Image* infoImg = info->GetComponent<Image>();
+    f->SetActive(false);
+
+    return raiz->AddComponentWith<ChallengesManager>([&](ChallengesManager& m) {
+        m._backgroundImage = fondo;
+        m.cardTemplate = [](GameObject* parent) { return CrearCarta(parent); };
+        m._challengesContainer = cartas;
+        m._infoButtonImage = infoImg;
+        m._infoButton = info;
+        m._backButton = atras;
+        m._gradientDown = fondo;
+        m._gradientUp = fondoArriba;
+        m._playThings = abrir;
+        if (abrir)
+            if (Button* b = abrir->GetComponent<Button>())
+                b->onClick.AddListener([] {
+                    if (ChallengesManager* s = ChallengesManager::Instance()) s->ShowChallengeCanvas(true);
+                });
+    });
+}
+
+}  // namespace game

@@ -1,0 +1,12 @@
+#pragma once
+// The challenges screen of "MenuScene": the opening button on the hub's
+// challenges tab and the screen itself, an overlay over the whole menu canvas.
+#include "platform/engine/GameObject.h"
+
+namespace game {
+
+class ChallengesManager;
+
+ChallengesManager* ConstruirDesafios(platform::GameObject* canvas, platform::GameObject* pestania);
+
+}  // namespace game

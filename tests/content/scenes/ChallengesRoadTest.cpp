@@ -1,0 +1,250 @@
+// The challenges screen as a player reaches it from the first scene: the hub's
+// challenges tab opens the screen, the centre card's entry is paid after the
+// price question, every stage is played in its song scene with "next" going
+// to the following stage, and the screen comes back with the run's outcome; a
+// lost stage ends the run, and a run left half way survives a restart.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/content/ChallengeData.h"
+#include "core/state/MngCurrency.h"
+#include "core/state/SaveManager.h"
+#include "menu/ChallengeUiController.h"
+#include "menu/ChallengesManager.h"
+#include "menu/MainMenuManager.h"
+#include "services/PopupConfirm.h"
+#include "tests/content/scenes/RoadFixture.h"
+
+namespace {
+
+using namespace game;
+
+class ChallengesRoadTest : public boottest::RoadFixture {
+protected:
+    void SetUp() override {
+        RoadFixture::SetUp();
+        ChallengesManager::_challengeIndex = 0;
+        ChallengesManager::challengesCanvasOppened = false;
+    }
+    void TearDown() override {
+        RoadFixture::TearDown();
+        ChallengesManager::_challengeIndex = 0;
+        ChallengesManager::challengesCanvasOppened = false;
+    }
+
+    // From the menu: the challenges tab, then its opening button; the screen
+    // is open once its animation is over.
+    ChallengesManager* OpenScreen() {
+        Tap(h->engine().FindObject("Pestania_menu_tab_challenges"));
+        EXPECT_EQ(MainMenuManager::Instance()->ActualScreenIndex(), 3);
+        h->Seconds(0.5);
+        Tap(h->engine().FindObject("AbrirDesafios"));
+        return WaitScreenOpen();
+    }
+    ChallengesManager* WaitScreenOpen() {
+        ChallengesManager* s = ChallengesManager::Instance();
+        EXPECT_NE(s, nullptr);
+        if (!s) return nullptr;
+        EXPECT_TRUE(h->RunUntil([&] { return s->IsOpen() && s->Initialized(); }, 60 * 3));
+        return s;
+    }
+    ChallengeUiController* Centre(ChallengesManager* s) { return s->Cards().at(1).Get(); }
+    static bool Shown(const platform::Ref<platform::Button>& b) { return b.Get()->gameObject()->activeInHierarchy(); }
+    static std::string TextOf(const platform::Ref<platform::Text>& t) { return t.Get()->text; }
+    static int ActivePips(ChallengeUiController* card, const platform::Color& on) {
+        int n = 0;
+        for (const auto& p : card->_challengeProgress)
+            if (p.Get()->gameObject()->activeSelf() && p.Get()->color == on) ++n;
+        return n;
+    }
+
+    // Waits for the current stage's scene and plays it, to a win or, with
+    // every note let go, to a loss.
+    MngGameplay* EnterStage() {
+        SongData* song = GlobalData::CurrentSong();
+        EXPECT_NE(song, nullptr);
+        if (!song) return nullptr;
+        bool ok = h->RunUntil([&] { return Settled(song->strSceneForSong) && MngGameplay::Singleton(); }, 60 * 20);
+        EXPECT_TRUE(ok) << song->strSceneForSong;
+        EXPECT_EQ(GlobalData::ModoDeNivel(), LevelMode::Challenge);
+        return ok ? MngGameplay::Singleton() : nullptr;
+    }
+    UIPuntajeFinal* WinStage() {
+        MngGameplay* gp = EnterStage();
+        if (!gp) return nullptr;
+        Play(gp);
+        EXPECT_TRUE(gp->Ganaste());
+        UIPuntajeFinal* results = gp->UiGameplay()->popupWin.Get();
+        EXPECT_TRUE(results && h->RunUntil([&] { return results->AnimacionIniciada(); }, 60 * 40));
+        return results;
+    }
+    // Declines the triple offer and closes the coins notice.
+    void DeclineTriple(UIPuntajeFinal* results) {
+        Tap(results->btnNoTriplicar.Get()->gameObject());
+        if (PopupsManager::Instance()->AnyOpen()) AnswerNotice();
+    }
+    // Pays the centre card's entry: the price question, yes, then the notice
+    // that the challenge begins; closing it starts the first stage.
+    void PayEntry(ChallengesManager* s, const std::string& price) {
+        Tap(Centre(s)->_gemButton.Get()->gameObject());
+        auto* ask = PopupsManager::Instance()->Get<PopupConfirm>(PopupName::CONFIRMATION);
+        ASSERT_TRUE(ask && ask->isOpened);
+        EXPECT_EQ(ask->menuText->text, LanguageManager::TradFormat("challenge_price", price, LanguageManager::Trad("coins")));
+        Tap(ask->gameObject()->FindChild("Si"));
+        h->Seconds(0.3);
+        EXPECT_EQ(PopupsManager::Instance()->abiertos.back().text,
+                  LanguageManager::TradFormat("begin_challenge", GlobalData::GetChallenge(0)->ChallengeScreenName()));
+        AnswerNotice();
+    }
+    const ChallengeLevelSaveData& Entry(const std::string& id) {
+        for (const auto& e : SaveManager::save->challengesData.challengeLevels)
+            if (e.challengeLevelId == id) return e;
+        throw std::logic_error("no entry for " + id);
+    }
+};
+
+TEST_F(ChallengesRoadTest, APaidRunPlaysEveryStageWithNextAndIsWonThenTheRepeatPriceShows) {
+    ASSERT_NE(Boot(), nullptr);
+    MngCurrency::monedas = 350;
+    ChallengesManager* screen = OpenScreen();
+    ASSERT_NE(screen, nullptr);
+    ChallengeData* c = GlobalData::GetChallenge(0).get();
+    ASSERT_EQ(c->ChallengeId(), "tormenta");
+    const int stages = static_cast<int>(c->ChallengeLevels().size());
+    ASSERT_EQ(stages, 3);
+    ChallengeUiController* card = Centre(screen);
+    EXPECT_EQ(card->MyChallenge(), c);
+    EXPECT_EQ(TextOf(card->_costText), "300");
+    EXPECT_EQ(TextOf(card->_rewardText), "x40");  // 20 gems, handed out doubled
+    EXPECT_EQ(TextOf(card->_highScore), LanguageManager::Trad("high_score") + ": 000000");
+    EXPECT_TRUE(Shown(card->_gemButton));
+    EXPECT_FALSE(Shown(card->_continueButton));
+
+    PayEntry(screen, "300");
+    EXPECT_EQ(MngCurrency::Monedas(), 50);
+    int total = 0;
+    for (int stage = 0; stage < stages; ++stage) {
+        SCOPED_TRACE(stage);
+        EXPECT_EQ(GlobalData::CurrentChallengeLevelIndex, stage);
+        EXPECT_EQ(GlobalData::CurrentChallengeLevel(), c->ChallengeLevels()[static_cast<size_t>(stage)].get());
+        UIPuntajeFinal* results = WinStage();
+        ASSERT_NE(results, nullptr);
+        total += results->resultado.puntajeFinal;
+        DeclineTriple(results);
+        if (stage + 1 < stages) {
+            // Stages remain: "next" goes to the challenge's next stage, not the campaign.
+            EXPECT_EQ(c->AccumulatedScore(), total);
+            EXPECT_EQ(Entry("tormenta").levelIndex, stage + 1);
+            const int campaign = GlobalData::NivelDeCampaniaActualIndex();
+            ASSERT_TRUE(results->contBtnsChallenge->activeSelf());
+            Tap(results->contBtnsChallenge->FindChild("Siguiente"));
+            EXPECT_EQ(GlobalData::NivelDeCampaniaActualIndex(), campaign);
+        } else {
+            ASSERT_TRUE(results->contBtnsEndChallenge->activeSelf());
+            Tap(results->contBtnsEndChallenge->FindChild("Menu"));
+        }
+    }
+    // Back in the menu the screen opens again by itself, on the won challenge.
+    ASSERT_NE(ReachMenu(), nullptr);
+    screen = WaitScreenOpen();
+    ASSERT_NE(screen, nullptr);
+    card = Centre(screen);
+    EXPECT_EQ(c->TimesWon(), 1);
+    EXPECT_EQ(c->HighScore(), total);
+    EXPECT_FALSE(c->Active());
+    EXPECT_EQ(Entry("tormenta").timesWon, 1);
+    EXPECT_EQ(Entry("tormenta").highScore, total);
+    EXPECT_FALSE(Entry("tormenta").active);
+    EXPECT_EQ(TextOf(card->_costText), "150");
+    EXPECT_EQ(TextOf(card->_rewardText), "x300");
+    EXPECT_EQ(TextOf(card->_highScore), LanguageManager::Trad("high_score") + ": " + SeisDigitos(total));
+    EXPECT_EQ(TextOf(card->_timesWon), "1");
+    EXPECT_TRUE(card->_timesWon.Get()->gameObject()->activeSelf());
+    EXPECT_TRUE(Shown(card->_gemButton));
+    EXPECT_EQ(ActivePips(card, card->_active), 0);
+
+    // The back button closes the screen and shows the opening button again.
+    Tap(screen->_backButton.Get()->gameObject());
+    h->Seconds(0.3);
+    EXPECT_FALSE(ChallengesManager::challengesCanvasOppened);
+    EXPECT_FALSE(screen->_backgroundImage.Get()->gameObject()->activeSelf());
+    ASSERT_NE(screen->_playThings.Get(), nullptr);
+    EXPECT_TRUE(screen->_playThings.Get()->activeSelf());
+}
+
+TEST_F(ChallengesRoadTest, ARunLeftHalfWaySurvivesARestartThenALostStageEndsIt) {
+    ASSERT_NE(Boot(), nullptr);
+    MngCurrency::monedas = 300;
+    ChallengesManager* screen = OpenScreen();
+    ASSERT_NE(screen, nullptr);
+    PayEntry(screen, "300");
+    UIPuntajeFinal* results = WinStage();
+    ASSERT_NE(results, nullptr);
+    const int first = results->resultado.puntajeFinal;
+    DeclineTriple(results);
+    Tap(results->contBtnsChallenge->FindChild("Menu"));
+    ASSERT_NE(ReachMenu(), nullptr);
+    ASSERT_NE(WaitScreenOpen(), nullptr);
+    const int coins = MngCurrency::Monedas();
+
+    // The game is closed and started again on the same files.
+    const std::filesystem::path kept = std::filesystem::temp_directory_path() / "zq_challenges_restart";
+    std::filesystem::remove_all(kept);
+    std::filesystem::copy(h->dataDir(), kept, std::filesystem::copy_options::recursive);
+    h.reset();
+    GlobalData::ResetCurrentPlay();
+    ChallengesManager::challengesCanvasOppened = false;
+    ChallengesManager::_challengeIndex = 0;
+    h = std::make_unique<testsupport::Harness>();
+    RegisterScenes(h->engine());
+    std::filesystem::copy(kept, h->dataDir(),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove_all(kept);
+    ASSERT_NE(Boot(), nullptr);
+
+    screen = OpenScreen();
+    ASSERT_NE(screen, nullptr);
+    ChallengeData* c = GlobalData::GetChallenge(0).get();
+    ChallengeUiController* card = Centre(screen);
+    EXPECT_TRUE(c->Active());
+    EXPECT_EQ(c->CurrentLevelIndex(), 1);
+    EXPECT_EQ(c->AccumulatedScore(), first);
+    EXPECT_EQ(MngCurrency::Monedas(), coins);
+    EXPECT_TRUE(Shown(card->_continueButton));
+    EXPECT_FALSE(Shown(card->_gemButton));
+    EXPECT_FALSE(Shown(card->_videoButton));
+    EXPECT_EQ(TextOf(card->_currentScore), LanguageManager::Trad("current_score") + ": " + SeisDigitos(first));
+    EXPECT_EQ(ActivePips(card, card->_active), 1);
+
+    // Continue: the second stage, lost.
+    Tap(card->_continueButton.Get()->gameObject());
+    EXPECT_EQ(GlobalData::CurrentChallengeLevelIndex, 1);
+    MngGameplay* gp = EnterStage();
+    ASSERT_NE(gp, nullptr);
+    EXPECT_TRUE(Entry("tormenta").inGame);
+    UIPopLose* lose = LoseLevel(gp);
+    ASSERT_NE(lose, nullptr);
+    if (lose->EstadoActual() == UIPopLose::Estado::Oferta) Tap(lose->btnNoRevivir->gameObject());
+    EXPECT_EQ(lose->EstadoActual(), UIPopLose::Estado::Final);
+    // The run is over at once, in the save too.
+    EXPECT_FALSE(c->Active());
+    EXPECT_EQ(c->CurrentLevelIndex(), 0);
+    EXPECT_EQ(c->AccumulatedScore(), 0);
+    EXPECT_FALSE(Entry("tormenta").active);
+    EXPECT_FALSE(Entry("tormenta").inGame);
+    EXPECT_EQ(Entry("tormenta").levelIndex, 0);
+    EXPECT_EQ(Entry("tormenta").actualScore, 0);
+    EXPECT_EQ(Entry("tormenta").timesWon, 0);
+    Tap(lose->btnMenuCentrado.Get()->gameObject());
+    ASSERT_NE(ReachMenu(), nullptr);
+    screen = WaitScreenOpen();
+    ASSERT_NE(screen, nullptr);
+    card = Centre(screen);
+    EXPECT_TRUE(Shown(card->_gemButton));
+    EXPECT_FALSE(Shown(card->_continueButton));
+    EXPECT_EQ(TextOf(card->_costText), "300");  // never won: the first price again
+    EXPECT_EQ(ActivePips(card, card->_active), 0);
+}
+
+}  // namespace
