@@ -97,7 +97,10 @@ protected:
             if (fields[i]->interactable) fields[i]->SetText(values[i]);
     }
     void Submit() { Tap(Form()->gameObject()->FindChild("Enviar")); }
-    std::string LastNotice() { return PopupsManager::Instance()->abiertos.back().text; }
+    std::string LastNotice() {
+        const auto& all = PopupsManager::Instance()->abiertos;
+        return all.empty() ? std::string() : all.back().text;
+    }
     PlayerInfo& Record() { return SaveManager::save->globalData.dremloChallengePlayerInfo; }
     std::string Sent() {
         auto data = Await<std::map<std::string, std::string>>(
@@ -219,6 +222,39 @@ TEST_F(ContestFormTest, AnsweringNoStoresNoContactDataAndALostSendCanBeRetried) 
     Submit();
     ASSERT_TRUE(WaitReal([&] { return Record().readyToPlay; }));
     EXPECT_EQ(Sent(), PlayerInfoJson(Record()));
+}
+
+TEST_F(ContestFormTest, ATakenNameStoresNothingAndAChosenNameIsNotEditable) {
+    // Someone else holds the name.
+    Await<platform::BackendNone>([&](auto cb) { service->RegisterWithEmail("otra@example.com", "a long passphrase 8", cb); });
+    Await<platform::BackendSession>([&](auto cb) { service->LoginWithEmail("otra@example.com", "a long passphrase 8", cb); });
+    Await<std::string>([&](auto cb) { service->UpdateDisplayName("ana_luz", cb); });
+    Await<platform::BackendNone>([&](auto cb) { service->LogOut(cb); });
+    LogIn();
+    Record().agreedment = true;
+    TapUnlock();
+    Yes();
+    h->Seconds(0.3);
+    ASSERT_TRUE(Form()->isOpened);
+    EXPECT_TRUE(Form()->username->interactable);
+    Fill({"ana_luz", "Ana Luz", "ana@example.com", "123", "Calle 1", "Rosario", "30111222"});
+    Submit();
+    ASSERT_TRUE(WaitReal([&] { return LastNotice() == LanguageManager::Trad("user_already_exists"); }));
+    EXPECT_FALSE(Record().dni.has_value());
+    EXPECT_FALSE(Record().readyToPlay);
+    EXPECT_EQ(Sent(), "");
+    AnswerNotice();
+    h->Seconds(0.2);
+    ASSERT_TRUE(Form()->isOpened);
+    EXPECT_EQ(Form()->mail->text(), "ana@example.com");
+    PopupsManager::Instance()->ForceCloseLastPopUp();
+    h->Seconds(1);
+
+    // A player with a name already chosen sees it and cannot change it.
+    GlobalData::AuthorName("ana_2");
+    PopupsManager::Instance()->OpenPopUpPlayerData();
+    EXPECT_EQ(Form()->username->text(), "ana_2");
+    EXPECT_FALSE(Form()->username->interactable);
 }
 
 }  // namespace
