@@ -9,8 +9,6 @@
 #include "editor/LevelNameValidator.h"
 #include "gameplay/MngGameplay.h"
 #include "gameplay/MngVidaYPuntos.h"
-#include "gameplay/PopPremioExtra.h"
-#include "gameplay/PopRanking.h"
 #include "gameplay/UIGameplay.h"
 #include "gameplay/UIPopLose.h"
 #include "gameplay/UIPuntajeFinal.h"
@@ -389,9 +387,6 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
         a->updateMode = platform::AnimatorUpdateMode::UnscaledTime;
         a->SetController(controladorGano);
     }
-    GameObject* premios = Nodo("Premios", ganoObj);
-    auto* popPremio = premios->AddComponent<PopPremioExtra>();
-    auto* popRanking = premios->AddComponent<PopRanking>();
     auto* results = ganoObj->AddComponentWith<UIPuntajeFinal>([&](UIPuntajeFinal& r) {
         r.gameplay = gameplay;
         r.textNivelCancion = Linea("Titulo", ganoObj, 390, 36);
@@ -418,8 +413,6 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
         r.textBtnGems = Texto("GemasBoton", triplicar->gameObject(), {0.5f, 0}, {0, -24}, {260, 30}, 22);
         r.noDuplicarTxt = noTriplicar->GetComponentInChildren<platform::Text>(true);
         r.uploadingScreen = uploading;
-        r.popRanking = popRanking;
-        r.popPremioExtra = popPremio;
         r.btnTriplicar = triplicar;
         r.btnNoTriplicar = noTriplicar;
         r.contBtnTriplicar = contBtnTriplicar;

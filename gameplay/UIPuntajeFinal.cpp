@@ -14,6 +14,7 @@
 #include "core/state/SaveManager.h"
 #include "gameplay/MngGameplay.h"
 #include "gameplay/MngVidaYPuntos.h"
+#include "gameplay/PopOnlineWinner.h"
 #include "gameplay/PopPremioExtra.h"
 #include "gameplay/PopRanking.h"
 #include "platform/engine/Time.h"
@@ -242,12 +243,9 @@ void UIPuntajeFinal::Abrir() {
     if (Animator* a = anim.Get()) a->SetEnabled(false);
     if (uiCantidadNotas.empty()) GenerarListaDePrecisionNotas();
     Mostrar(uploadingScreen, false);
-    platform::Ref<UIPuntajeFinal> self = this;
-    auto alCerrar = [self](bool chest) {
-        if (UIPuntajeFinal* s = self.Get()) s->RewardClosed(chest);
-    };
-    if (PopRanking* p = popRanking.Get()) p->alCerrar = alCerrar;
-    if (PopPremioExtra* p = popPremioExtra.Get()) p->alCerrar = alCerrar;
+    if (PopRanking* p = popRanking.Get()) p->uiPuntajeFinal = this;
+    if (PopPremioExtra* p = popPremioExtra.Get()) p->uiPuntajeFinal = this;
+    if (PopOnlineWinner* p = popOnlineWinner.Get()) p->uiPuntajeFinal = this;
 
     MngVidaYPuntos* keeper = VidaYPuntos();
     const DefinicionDePuntajesCombosEtc* rules = GlobalData::PuntosCombosEtc();
@@ -353,7 +351,7 @@ void UIPuntajeFinal::CampaignBranch(const LevelResult& guardado) {
     if (nivel && nivel->HasPremios() && !guardado.chestOpened) {
         if (Animator* a = anim.Get()) a->SetEnabled(false);
         hasToShowPopPremio = true;
-        if (PopPremioExtra* p = popPremioExtra.Get()) p->Show();
+        if (PopPremioExtra* p = popPremioExtra.Get()) p->Show(false);
     }
     GlobalData::CampaignLevelsCompleted(GlobalData::CampaignLevelsCompleted() + 1);
     PonerTexto(textCompleted, LanguageManager::Trad("score_completed"));
@@ -402,7 +400,7 @@ void UIPuntajeFinal::ChallengeBranch() {
     // The last stage: the challenge is won.
     if (Animator* a = anim.Get()) a->SetEnabled(false);
     hasToShowPopPremio = true;
-    if (PopPremioExtra* p = popPremioExtra.Get()) p->Show();
+    if (PopPremioExtra* p = popPremioExtra.Get()) p->Show(false);
     const std::string& id = c->ChallengeId();
     if (c->WinChallenge()) {
         if (AnalyticsManager* a = AnalyticsManager::Instance()) {
@@ -526,6 +524,7 @@ void UIPuntajeFinal::OnNewHighScoreFail(bool useDefaultText) {
 }
 
 void UIPuntajeFinal::RewardClosed(bool chestOpened) {
+    ++recompensasCerradas_;
     if (chestOpened && GlobalData::ModoDeNivel() == LevelMode::Campaign)
         if (CampaniaData::NivelDeCampania* nivel = GlobalData::NivelDeCampaniaActual()) {
             resultado.chestOpened = true;

@@ -25,6 +25,7 @@ namespace game {
 
 class MngGameplay;
 class MngVidaYPuntos;
+class PopOnlineWinner;
 class PopPremioExtra;
 class PopRanking;
 
@@ -88,6 +89,8 @@ public:
     Ref<platform::GameObject> uploadingScreen;
     Ref<PopRanking> popRanking;
     Ref<PopPremioExtra> popPremioExtra;
+    // The online winner's chest; the online results show it after a won match.
+    Ref<PopOnlineWinner> popOnlineWinner;
     Ref<platform::Animator> anim;
     bool hasToShowPopPremio = false;
     bool hasToShowPopRanking = false;
@@ -153,6 +156,8 @@ public:
     static LevelResult Fusionar(const LevelResult& nuevo, const LevelResult& guardado);
     bool AnimacionIniciada() const { return animacionIniciada_; }
     bool Reclamado() const { return reclamado_; }
+    // Times a reward popup reported its close.
+    int RecompensasCerradas() const { return recompensasCerradas_; }
 
 protected:
     void Awake() override;
@@ -179,6 +184,7 @@ private:
     bool reclamado_ = false;
     int indiceCampania_ = -1;
     int posicionMostrada_ = 0;
+    int recompensasCerradas_ = 0;
     std::mt19937 rng_{std::random_device{}()};
 };
 

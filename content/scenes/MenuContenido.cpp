@@ -36,22 +36,12 @@ constexpr Color kGreen{0.2f, 0.55f, 0.3f, 1};
 constexpr Color kRed{0.6f, 0.22f, 0.22f, 1};
 
 // A label kept translated from `key`.
-Text* KeyLabel(RectTransform* rt, const std::string& key, int size) {
-    Text* t = UiBuilder::Label(rt, LanguageManager::Trad(key), size);
-    rt->gameObject()->AddComponentWith<SubMenuTextHandler>(
-        [&](SubMenuTextHandler& h) { h._textsToSet.push_back({t, key}); });
-    return t;
-}
+Text* KeyLabel(RectTransform* rt, const std::string& key, int size) { return UiBuilder::KeyLabel(rt, key, size); }
 
 // A button whose label is kept translated.
 Button* KeyButton(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 offset, Vector2 size,
                   const std::string& key, Color color, std::function<void()> onClick) {
-    Button* b = UiBuilder::Button(name, parent, anchor, offset, size, "", color, std::move(onClick));
-    Text* label = UiBuilder::ButtonLabel(b);
-    label->text = LanguageManager::Trad(key);
-    b->gameObject()->AddComponentWith<SubMenuTextHandler>(
-        [&](SubMenuTextHandler& h) { h._textsToSet.push_back({label, key}); });
-    return b;
+    return UiBuilder::KeyButton(name, parent, anchor, offset, size, key, color, std::move(onClick));
 }
 
 // An overlay canvas above the top bar and below the popup layer, so the

@@ -3,6 +3,7 @@
 #include "content/scenes/ConstruirMenu.h"
 #include "content/scenes/EfectosDeEscena.h"
 #include "content/scenes/MenuContenido.h"
+#include "content/scenes/NivelesUsuarioBuilder.h"
 #include "content/scenes/PantallaDesafios.h"
 #include "content/scenes/PopupLayerBuilder.h"
 #include "content/scenes/UiBuilder.h"
@@ -50,6 +51,7 @@ void BuildMenuScene() {
     });
     MenuConstruido menu = ConstruirMenu(canvas);
     ConstruirContenidoMenu(canvas, menu);
+    ConstruirNivelesUsuario(menu);
     ConstruirDesafios(canvas, menu.pantallas.size() > 3 ? menu.pantallas[3] : nullptr);
 #ifdef ZQ_DEVELOPER_TOOLS
     // The developer tools: never in a release scene.

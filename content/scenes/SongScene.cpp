@@ -5,6 +5,7 @@
 #include "content/scenes/EfectosDeNotasBuilder.h"
 #include "content/scenes/EscenarioBuilder.h"
 #include "content/scenes/PopupLayerBuilder.h"
+#include "content/scenes/PopupsDePremio.h"
 #include "content/scenes/SongAudioTrack.h"
 #include "core/content/SongData.h"
 #include "core/content/SongList.h"
@@ -116,6 +117,7 @@ void SongScene::Construir(SongData* fallback) {
     auto* puntos = juego->AddComponentWith<MngVidaYPuntos>([&](MngVidaYPuntos& s) { s.gameplay = gp; });
     // The HUD with its dialogs and results, and the layer their notices open on.
     UIGameplay* hud = UIGameplay::CrearEnEscena(gp, puntos);
+    ConstruirPopupsDePremio(hud->popupWin.Get());
     BuildPopupLayer();
     auto* autopista = GameObject::Create("GameRielesRenderer")->AddComponentWith<GameRielesRenderer>([&](GameRielesRenderer& r) {
         r.gameplay = gp;

@@ -1,5 +1,8 @@
 #include "content/scenes/UiBuilder.h"
 
+#include "services/LanguageManager.h"
+#include "services/SubMenuTextHandler.h"
+
 namespace game {
 
 using namespace platform;
@@ -59,6 +62,24 @@ platform::Button* UiBuilder::Button(const std::string& name, GameObject* parent,
 Text* UiBuilder::ButtonLabel(platform::Button* button) {
     GameObject* label = button->gameObject()->FindChild("Label");
     return label ? label->GetComponent<Text>() : nullptr;
+}
+
+Text* UiBuilder::KeyLabel(RectTransform* rt, const std::string& key, int fontSize) {
+    Text* t = Label(rt, game::LanguageManager::Trad(key), fontSize);
+    rt->gameObject()->AddComponentWith<SubMenuTextHandler>(
+        [&](SubMenuTextHandler& h) { h._textsToSet.push_back({t, key}); });
+    return t;
+}
+
+platform::Button* UiBuilder::KeyButton(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 offset,
+                                       Vector2 size, const std::string& key, Color color,
+                                       std::function<void()> onClick) {
+    platform::Button* b = Button(name, parent, anchor, offset, size, "", color, std::move(onClick));
+    Text* label = ButtonLabel(b);
+    label->text = LanguageManager::Trad(key);
+    b->gameObject()->AddComponentWith<SubMenuTextHandler>(
+        [&](SubMenuTextHandler& h) { h._textsToSet.push_back({label, key}); });
+    return b;
 }
 
 }  // namespace game

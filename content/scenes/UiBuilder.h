@@ -36,6 +36,11 @@ public:
                                     platform::Vector2 anchor, platform::Vector2 offset, platform::Vector2 size,
                                     const std::string& text, platform::Color color, std::function<void()> onClick);
     static platform::Text* ButtonLabel(platform::Button* button);
+    // A label, and a button's label, kept translated from the text key `key`.
+    static platform::Text* KeyLabel(platform::RectTransform* rt, const std::string& key, int fontSize);
+    static platform::Button* KeyButton(const std::string& name, platform::GameObject* parent, platform::Vector2 anchor,
+                                       platform::Vector2 offset, platform::Vector2 size, const std::string& key,
+                                       platform::Color color, std::function<void()> onClick);
 };
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "content/scenes/PopupsDePremio.h"
 #include "core/content/DefinicionDePuntajesCombosEtc.h"
 #include "core/content/LevelData.h"
 #include "core/content/SongData.h"
@@ -203,6 +204,7 @@ public:
         zero = platform::GameObject::Create("PosicionTiempoCero");
         ui = opt.fullHud ? UIGameplay::CrearEnEscena(nullptr, nullptr)
                          : platform::GameObject::Create("HUD")->AddComponent<UIGameplay>();
+        if (opt.fullHud) ConstruirPopupsDePremio(ui->popupWin.Get());
         director = platform::GameObject::Create("Director")->AddComponentWith<platform::Timeline>(
             [](platform::Timeline& t) { t.SetDuration(10); });
         auto* scene = platform::GameObject::Create("Gameplay");

@@ -9,6 +9,13 @@
 #include "content/scenes/PopupLayerBuilder.h"
 #include "core/state/MngCurrency.h"
 #include "core/state/SaveManager.h"
+#include "backend/AdManager.h"
+#include "core/content/OnlineSongList.h"
+#include "core/content/RopaData.h"
+#include "core/state/SaveData.h"
+#include "gameplay/PopOnlineWinner.h"
+#include "platform/hosted/Ads.h"
+#include "platform/store/Files.h"
 #include "gameplay/PopPremioExtra.h"
 #include "gameplay/PopRanking.h"
 #include "gameplay/UIPopLose.h"
@@ -391,6 +398,20 @@ TEST_F(HudTest, FirstWinStoresSavesSubmitsAndGrantsTheTripleOnce) {
     EXPECT_NE(std::filesystem::last_write_time(saveFile), before);
     EXPECT_EQ(backend->submitted, (std::vector<std::string>{"level_classic_1=" + std::to_string(stored.puntajeFinal)}));
 
+    // The scripted position, fifth: the top-ten popup without a medal; a burst
+    // of taps closes it once, and the results go on.
+    PopRanking* top = results->popRanking.Get();
+    ASSERT_TRUE(runner->RunUntil([&] { return top->isActiveAndEnabled(); }, 600));
+    EXPECT_FALSE(results->AnimacionIniciada());
+    EXPECT_EQ(top->textTitle.Get()->text, LanguageManager::Trad("score_new_highscore"));
+    EXPECT_EQ(top->textRanking.Get()->text, LanguageManager::Trad("score_top10"));
+    EXPECT_FALSE(top->thumbMedal.Get()->gameObject()->activeSelf());
+    auto* tap = top->GetComponent<platform::Button>();
+    tap->Click();
+    top->Hide();
+    tap->Click();
+    EXPECT_FALSE(top->gameObject()->activeSelf());
+    EXPECT_EQ(results->RecompensasCerradas(), 1);
     runner->RunUntil([&] { return results->AnimacionIniciada(); }, 600);
     EXPECT_EQ(results->textRankingPosition.Get()->text, "#5");
     EXPECT_TRUE(LevelResult::CargarData(0).enNube);
@@ -573,6 +594,13 @@ TEST_F(HudTest, AWonChallengeStageAdvancesTheRunAndTheLastStageWinsIt) {
         std::shared_ptr<ChallengeData> c = EnterChallenge(k.id, k.stages, k.stage, k.highScore);
         SaveManager::save->globalData.dremloChallengePlayerInfo.argentina = k.entrant;
         Win();
+        if (k.won) {
+            // The won challenge's chest, taken without doubling (it holds nothing here).
+            PopPremioExtra* chest = results->popPremioExtra.Get();
+            ASSERT_TRUE(runner->RunUntil([&] { return chest->isActiveAndEnabled(); }, 60 * 15));
+            chest->skipButtons[1].Get()->GetComponent<platform::Button>()->Click();
+            EXPECT_TRUE(chest->opened);
+        }
         runner->RunUntil([&] { return results->AnimacionIniciada(); }, 60 * 15);
         ASSERT_TRUE(results->AnimacionIniciada());
 
@@ -643,4 +671,149 @@ TEST_F(HudTest, NextLevelOnTheLastPositionGoesBackToTheMenu) {
 }
 
 }  // namespace
+
+// ---- the reward popups ----
+
+class RewardPopupsTest : public HudTest {
+protected:
+    void WithAds() {
+        platform::Ads::Embedded().Reset();
+        platform::GameObject::Create("Ads")->AddComponent<AdManager>();
+        runner->RunUntil([] { return AdManager::Instance() && AdManager::Instance()->rewardedAd != 0; }, 60);
+    }
+    PopPremioExtra* WinToChest() {
+        Win();
+        PopPremioExtra* chest = results->popPremioExtra.Get();
+        EXPECT_TRUE(runner->RunUntil([&] { return chest->isActiveAndEnabled(); }, 60 * 5));
+        return chest;
+    }
+    static platform::Button* ButtonOf(const platform::Ref<platform::GameObject>& o) {
+        return o.Get()->GetComponent<platform::Button>();
+    }
+    int GemsOnDisk() {
+        auto bytes = platform::Files::ReadBytes(dataDir / "save.dat");
+        std::optional<SaveData> tree = bytes ? SaveData::FromNrbf(*bytes) : std::nullopt;
+        return tree ? tree->currencyData.gemas : -1;
+    }
+};
+
+TEST_F(RewardPopupsTest, AChallengesGemsAreDoubledByTheVideoOrGivenPlainOnce) {
+    for (bool video : {true, false}) {
+        SCOPED_TRACE(video ? "video" : "plain");
+        BuildLevel({.mode = LevelMode::Challenge});
+        WithAds();
+        std::shared_ptr<ChallengeData> c = EnterChallenge("prueba", 1, 0, 0);
+        c->_firstTimeReward = {TypeOfPremio::Gema, 50, ""};
+        PopPremioExtra* chest = WinToChest();
+        ASSERT_TRUE(chest->isActiveAndEnabled());
+        EXPECT_EQ(chest->textTitle.Get()->text, LanguageManager::Trad("challenge_reward"));
+        EXPECT_EQ(chest->buttonText.Get()->text, LanguageManager::Trad("duplicate"));
+        EXPECT_EQ(chest->rewardsObject[0].Get()->children().front()->GetComponent<platform::Text>()->text, "100");
+        EXPECT_FALSE(chest->skipButtons[0].Get()->activeSelf());
+        EXPECT_TRUE(chest->skipButtons[1].Get()->activeSelf());
+        EXPECT_EQ(chest->skipText[1].Get()->text, LanguageManager::Trad("reward_continue"));
+        const int shows = platform::Ads::Embedded().shows;
+        // Either button, pressed twice: one grant.
+        platform::Button* b = video ? chest->buttonsContainer.Get()->FindChild("Abrir")->GetComponent<platform::Button>()
+                                    : ButtonOf(chest->skipButtons[1]);
+        b->Click();
+        b->Click();
+        ASSERT_TRUE(runner->RunUntil([&] { return chest->Repartiendo(); }, 60 * 5));
+        Frames(2);
+        const int gems = video ? 100 : 50;
+        EXPECT_EQ(MngCurrency::Gemas(), gems);
+        EXPECT_EQ(chest->textPremio.Get()->text, "x" + std::to_string(gems));
+        EXPECT_EQ(platform::Ads::Embedded().shows, shows + (video ? 1 : 0));
+        auto* panel = chest->GetComponent<platform::Button>();
+        for (int i = 0; i < 4; ++i) panel->Click();
+        EXPECT_FALSE(chest->gameObject()->activeSelf());
+        EXPECT_EQ(results->RecompensasCerradas(), 1);
+        EXPECT_EQ(MngCurrency::Gemas(), gems);
+        EXPECT_EQ(GemsOnDisk(), gems);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(RewardPopupsTest, AChallengesSingleGarmentIsGivenWithoutAVideo) {
+    BuildLevel({.mode = LevelMode::Challenge});
+    WithAds();
+    auto ropas = std::make_shared<RopaList>();
+    auto item = std::make_shared<RopaData>();
+    item->name = item->identificadorUnico = "top_premio";
+    item->vistaPrevia = "top_premio_vista";
+    ropas->ropaTop.push_back(item);
+    GlobalData::SetRopaList(ropas);
+    std::shared_ptr<ChallengeData> c = EnterChallenge("prueba", 1, 0, 0);
+    c->_firstTimeReward = {TypeOfPremio::Ropa, 0, "top_premio"};
+    PopPremioExtra* chest = WinToChest();
+    ASSERT_TRUE(chest->isActiveAndEnabled());
+    EXPECT_TRUE(chest->isRopa);
+    EXPECT_FALSE(chest->buttonsContainer.Get()->activeSelf()) << "no doubling for a garment";
+    const int shows = platform::Ads::Embedded().shows;
+    ButtonOf(chest->skipButtons[1])->Click();
+    EXPECT_TRUE(item->Adquirida());
+    EXPECT_EQ(chest->textPremio.Get()->text, LanguageManager::Trad("top_premio"));
+    EXPECT_EQ(chest->thumbPremio.Get()->sprite, "top_premio_vista");
+    chest->GetComponent<platform::Button>()->Click();
+    EXPECT_FALSE(chest->gameObject()->activeSelf());
+    EXPECT_EQ(platform::Ads::Embedded().shows, shows);
+    GlobalData::SetRopaList(nullptr);
+}
+
+TEST_F(RewardPopupsTest, TheTopTenPopupShowsAMedalForTheFirstThree) {
+    BuildLevel();
+    PopRanking* top = results->popRanking.Get();
+    struct Case { int position; const char* sprite; const char* text; };
+    for (Case k : {Case{1, "medalla_oro", "score_first"}, Case{2, "medalla_plata", "score_second"},
+                   Case{3, "medalla_bronce", "score_third"}, Case{4, nullptr, "score_top10"},
+                   Case{10, nullptr, "score_top10"}}) {
+        SCOPED_TRACE(k.position);
+        top->Show(k.position);
+        EXPECT_TRUE(top->gameObject()->activeSelf());
+        EXPECT_EQ(top->textRanking.Get()->text, LanguageManager::Trad(k.text));
+        EXPECT_EQ(top->thumbMedal.Get()->gameObject()->activeSelf(), k.sprite != nullptr);
+        if (k.sprite) {
+            EXPECT_EQ(top->thumbMedal.Get()->sprite, k.sprite);
+        }
+    }
+}
+
+TEST_F(RewardPopupsTest, TheOnlineWinnersChestPaysTwiceTheEntryOnceAndCloses) {
+    struct Case { CurrencyType currency; const char* label; };
+    for (Case k : {Case{CurrencyType::Gemas, "shop_gems"}, Case{CurrencyType::Oro, "score_coins"}}) {
+        SCOPED_TRACE(k.label);
+        BuildLevel({.mode = LevelMode::Online});
+        auto list = std::make_shared<OnlineSongList>();
+        list->_onlineEntryType = k.currency;
+        list->_onlineEntryCost = 30;
+        GlobalData::SetOnlineSongList(list);
+        // The results screen opens on the win; the online results show the chest.
+        Win();
+        PopOnlineWinner* chest = results->popOnlineWinner.Get();
+        ASSERT_NE(chest, nullptr);
+        chest->Show();
+        EXPECT_TRUE(chest->gameObject()->activeSelf());
+        EXPECT_EQ(chest->textTitle.Get()->text, LanguageManager::Trad("online_winner_popup"));
+        EXPECT_EQ(chest->textPremio.Get()->text, "x60 " + LanguageManager::Trad(k.label));
+        EXPECT_EQ(chest->rewardImage.Get()->sprite, k.currency == CurrencyType::Gemas ? chest->spGema : chest->spOro);
+        auto wallet = [&] { return k.currency == CurrencyType::Gemas ? MngCurrency::Gemas() : MngCurrency::Monedas(); };
+        const int before = wallet();
+        auto* tap = chest->GetComponent<platform::Button>();
+        tap->Click();  // opens
+        EXPECT_TRUE(chest->open);
+        EXPECT_EQ(wallet(), before);
+        for (int i = 0; i < 4; ++i) tap->Click();  // collects, once
+        EXPECT_EQ(wallet(), before + 60);
+        EXPECT_TRUE(chest->gameObject()->activeSelf()) << "closes after a moment";
+        Frames(60);
+        EXPECT_FALSE(chest->gameObject()->activeSelf());
+        EXPECT_EQ(results->RecompensasCerradas(), 1);
+        EXPECT_EQ(wallet(), before + 60);
+        GlobalData::SetOnlineSongList(nullptr);
+        TearDown();
+        SetUp();
+    }
+}
+
 }  // namespace gameplaytest

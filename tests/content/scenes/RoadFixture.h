@@ -19,6 +19,7 @@
 #include "gameplay/MngGameplay.h"
 #include "gameplay/MngInputBasico.h"
 #include "gameplay/MngVidaYPuntos.h"
+#include "gameplay/PopPremioExtra.h"
 #include "gameplay/UIGameplay.h"
 #include "gameplay/UIPopLose.h"
 #include "gameplay/UIPuntajeFinal.h"
@@ -117,8 +118,24 @@ protected:
         h->Frames(1);
     }
     // Plays the focused level to a win and waits for the results' numbers and
-    // their animation.
+    // their animation; a reward chest on the way is left closed with its skip
+    // button, so it is offered again.
     UIPuntajeFinal* WinFocusedLevel(ControlSliderNiveles* c) {
+        UIPuntajeFinal* results = PlayFocusedLevelToResults(c);
+        if (!results) return nullptr;
+        PopPremioExtra* chest = results->popPremioExtra.Get();
+        // A better score than the stored one waits for the leaderboard's answers first.
+        EXPECT_TRUE(h->RunUntil([&] { return results->AnimacionIniciada() || (chest && chest->isActiveAndEnabled()); },
+                                60 * 40));
+        if (chest && chest->isActiveAndEnabled() && !results->AnimacionIniciada()) {
+            Tap(chest->skipButtons[0].Get());
+            EXPECT_FALSE(chest->gameObject()->activeSelf());
+        }
+        EXPECT_TRUE(h->RunUntil([&] { return results->AnimacionIniciada(); }, 60 * 40));
+        return results;
+    }
+    // Plays the focused level to a win; returns the results screen as it opens.
+    UIPuntajeFinal* PlayFocusedLevelToResults(ControlSliderNiveles* c) {
         MngGameplay* gp = StartFocusedLevel(c);
         if (!gp) return nullptr;
         EXPECT_EQ(GlobalData::ModoDeNivel(), LevelMode::Campaign);
@@ -129,9 +146,6 @@ protected:
         EXPECT_EQ(score->MaxCombo(), static_cast<int>(gp->notas->size()));
         UIPuntajeFinal* results = gp->UiGameplay() ? gp->UiGameplay()->popupWin.Get() : nullptr;
         EXPECT_NE(results, nullptr);
-        if (!results) return nullptr;
-        // A better score than the stored one waits for the leaderboard's answers first.
-        EXPECT_TRUE(h->RunUntil([&] { return results->AnimacionIniciada(); }, 60 * 40));
         return results;
     }
     // Declines the triple offer, closes the notice of the coins, leaves
