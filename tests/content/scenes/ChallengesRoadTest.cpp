@@ -76,7 +76,18 @@ protected:
         Play(gp);
         EXPECT_TRUE(gp->Ganaste());
         UIPuntajeFinal* results = gp->UiGameplay()->popupWin.Get();
-        EXPECT_TRUE(results && h->RunUntil([&] { return results->AnimacionIniciada(); }, 60 * 40));
+        if (!results) return nullptr;
+        // The last stage's reward comes first: taken plain, then the chest tapped closed.
+        PopPremioExtra* chest = results->popPremioExtra.Get();
+        EXPECT_TRUE(h->RunUntil([&] { return results->AnimacionIniciada() || (chest && chest->isActiveAndEnabled()); },
+                                60 * 40));
+        if (chest && chest->isActiveAndEnabled() && !results->AnimacionIniciada()) {
+            Tap(chest->skipButtons[1].Get());
+            EXPECT_TRUE(h->RunUntil([&] { return chest->Repartiendo() || !chest->gameObject()->activeSelf(); }, 60 * 5));
+            for (int i = 0; i < 8 && chest->gameObject()->activeSelf(); ++i) Tap(chest->gameObject());
+            EXPECT_FALSE(chest->gameObject()->activeSelf());
+        }
+        EXPECT_TRUE(h->RunUntil([&] { return results->AnimacionIniciada(); }, 60 * 40));
         return results;
     }
     // Declines the triple offer and closes the coins notice.
