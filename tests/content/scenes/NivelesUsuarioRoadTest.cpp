@@ -339,6 +339,16 @@ TEST_F(NivelesUsuarioRoadTest, AnAccountWithoutADisplayNameChoosesOneFirst) {
     Tap(Find("Cancion_" + song->name));
     ASSERT_TRUE(GlobalData::NivelDeUsuario());
     EXPECT_EQ(GlobalData::NivelDeUsuario()->strAuthor, "Nueva");
+    const std::string file = GlobalData::NivelDeUsuario()->strFileName;
+
+    // Closed at the rail step: no file, and the next run takes the same name;
+    // the name chosen now skips the author step.
+    Tap(Find("CerrarAsistente"));
+    EXPECT_FALSE(MngFiles::ExisteNivelEnDisco(file));
+    Tap(Find("CrearNivel"));
+    EXPECT_FALSE(autor->gameObject()->activeInHierarchy());
+    Tap(Find("Cancion_" + song->name));
+    EXPECT_EQ(GlobalData::NivelDeUsuario()->strFileName, file);
 }
 
 TEST_F(NivelesUsuarioRoadTest, ALanguageChangeRetranslatesEveryItem) {
