@@ -230,8 +230,10 @@ void ControlNivelesUsuario::Awake() {
 }
 
 void ControlNivelesUsuario::Update() {
-    if (popupsMostrados && platform::Input::GetKeyDown(platform::KeyCode::Escape))
-        DesactivarPopUps();
+    // The back key closes the wizard and goes no further; an open dialog takes it first.
+    if (!popupsMostrados || !platform::Input::GetKeyDown(platform::KeyCode::Escape)) return;
+    if (PopupsManager* p = PopupsManager::Instance(); p && p->PopUpOpened()) return;
+    if (platform::Input::TakeBackKeyDown()) DesactivarPopUps();
 }
 
 void ControlNivelesUsuario::DesactivarPopUps() {

@@ -270,6 +270,8 @@ TEST_F(NivelesUsuarioRoadTest, TheWizardAsksForAnAccountAndMakesNoChartWithoutAF
     h->Frames(1);
     EXPECT_FALSE(screen->popupsMostrados);
     EXPECT_FALSE(screen->contenedorPopUps->activeSelf());
+    EXPECT_TRUE(screen->gameObject()->activeSelf()) << "one press closes one thing";
+    EXPECT_EQ(MainMenuManager::Instance()->ActualScreenIndex(), MainMenuManager::kHomeScreen);
 
     // Every level file name taken: a notice, and no chart.
     LogIn();
@@ -282,6 +284,13 @@ TEST_F(NivelesUsuarioRoadTest, TheWizardAsksForAnAccountAndMakesNoChartWithoutAF
     EXPECT_EQ(LastNotice(), LanguageManager::Trad("editor_no_free_name"));
     EXPECT_EQ(GlobalData::NivelDeUsuario(), nullptr);
     EXPECT_FALSE(screen->popUpCrearRieles->gameObject()->activeInHierarchy());
+
+    // With a notice over the wizard, the back key closes the notice only.
+    h->Frames(60);
+    h->TapKey(platform::KeyCode::Escape);
+    h->Frames(2);
+    EXPECT_FALSE(PopupsManager::Instance()->PopUpOpened());
+    EXPECT_TRUE(screen->popupsMostrados);
 }
 
 TEST_F(NivelesUsuarioRoadTest, AnAccountWithoutADisplayNameChoosesOneFirst) {
@@ -330,6 +339,16 @@ TEST_F(NivelesUsuarioRoadTest, AnAccountWithoutADisplayNameChoosesOneFirst) {
     Tap(Find("Cancion_" + song->name));
     ASSERT_TRUE(GlobalData::NivelDeUsuario());
     EXPECT_EQ(GlobalData::NivelDeUsuario()->strAuthor, "Nueva");
+    const std::string file = GlobalData::NivelDeUsuario()->strFileName;
+
+    // Closed at the rail step: no file, and the next run takes the same name;
+    // the name chosen now skips the author step.
+    Tap(Find("CerrarAsistente"));
+    EXPECT_FALSE(MngFiles::ExisteNivelEnDisco(file));
+    Tap(Find("CrearNivel"));
+    EXPECT_FALSE(autor->gameObject()->activeInHierarchy());
+    Tap(Find("Cancion_" + song->name));
+    EXPECT_EQ(GlobalData::NivelDeUsuario()->strFileName, file);
 }
 
 TEST_F(NivelesUsuarioRoadTest, ALanguageChangeRetranslatesEveryItem) {
