@@ -11,6 +11,7 @@
 #include "core/content/SongData.h"
 #include "core/state/GlobalData.h"
 #include "core/state/MngCurrency.h"
+#include "core/state/SaveData.h"
 #include "core/state/SaveManager.h"
 #include "gameplay/MngGameplay.h"
 #include "menu/ChallengeUiController.h"
@@ -25,6 +26,8 @@
 namespace game {
 
 namespace {
+
+constexpr float kCountryFormDelay = 0.25f;
 
 void Sound(AudioId id) {
     if (AudioManager* audio = AudioManager::Instance()) audio->PlaySound(id);
@@ -353,9 +356,61 @@ void ChallengesManager::GoToChallengeLevel() {
 
 // ---- the contest ----
 
-void ChallengesManager::UnlockChallenge() {}
-void ChallengesManager::OnAgreement() {}
-void ChallengesManager::OnPlayerFromArgentina() {}
-void ChallengesManager::CountryQuestion() {}
+void ChallengesManager::UnlockChallenge() {
+    PlayerInfo* info = challengeDremloPlayerInfo;
+    BackendManager* backend = BackendManager::Instance;
+    if (!backend || !backend->isLogged) {
+        // The account dialog of the settings is where a player logs in.
+        Notice("login_challenge", [] {
+            if (PopupsManager* p = PopupsManager::Instance()) p->OpenPopUpOptions();
+        });
+        return;
+    }
+    if (!info) return;
+    if (!info->agreedment) {
+        if (PopupsManager* popups = PopupsManager::Instance()) {
+            platform::Ref<ChallengesManager> self = this;
+            popups->OpenPopUpAgreement("", [self] {
+                if (ChallengesManager* m = self.Get()) m->OnAgreement();
+            });
+        }
+        return;
+    }
+    if (info->readyToPlay) return;
+    CountryQuestion();
+}
+
+void ChallengesManager::OnAgreement() {
+    if (!challengeDremloPlayerInfo) return;
+    challengeDremloPlayerInfo->agreedment = true;
+    if (SaveManager* saves = SaveManager::Instance) saves->SaveGameData(false);
+    CountryQuestion();
+}
+
+void ChallengesManager::CountryQuestion() {
+    PopupsManager* popups = PopupsManager::Instance();
+    if (!popups) return;
+    platform::Ref<ChallengesManager> self = this;
+    popups->OpenPopUpConfirm(
+        LanguageManager::Trad("are_you_argentinian"),
+        [self] {
+            if (ChallengesManager* m = self.Get()) m->Invoke([m] { m->OnPlayerFromArgentina(); }, kCountryFormDelay);
+        },
+        [self] {
+            ChallengesManager* m = self.Get();
+            if (!m || !m->challengeDremloPlayerInfo) return;
+            m->challengeDremloPlayerInfo->argentina = false;
+            m->challengeDremloPlayerInfo->readyToPlay = true;
+            if (SaveManager* saves = SaveManager::Instance) saves->SaveGameData(false);
+            m->Notice("challenge_unlocked");
+            m->Restart();
+        });
+}
+
+void ChallengesManager::OnPlayerFromArgentina() {
+    if (!challengeDremloPlayerInfo) return;
+    challengeDremloPlayerInfo->argentina = true;
+    if (PopupsManager* popups = PopupsManager::Instance()) popups->OpenPopUpPlayerData();
+}
 
 }  // namespace game

@@ -81,6 +81,8 @@ BotonDeNivelDeUsuario* CrearItem(GameObject* parent) {
         b.botonCompartir = compartir;
         b.botonBorrar = borrar;
         b.enlaceRenderer = enlace;
+        // The text renderer reads six-digit colours only.
+        b.formatoSubData = "{0} <color=#777777>({1})</color>";
     });
 }
 
@@ -190,7 +192,7 @@ ControlNivelesUsuario* ConstruirNivelesUsuario(const MenuConstruido& menu) {
             c.popUpCrearCancion = cancionPaso;
             c.popUpCrearRieles = rielesPaso;
         });
-    UiBuilder::KeyButton("CerrarAsistente", contenedor, {1, 1}, {-110, -45}, {180, 64},
+    UiBuilder::KeyButton("CerrarAsistente", contenedor, {0.5f, 0}, {0, 50}, {180, 64},
                          "editor_back", kRed, [c = Ref<ControlNivelesUsuario>(control)] {
                              if (c) c->CerrarPopUps();
                          });

@@ -6,6 +6,8 @@
 #include "content/scenes/UiBuilder.h"
 #include "menu/ChallengeUiController.h"
 #include "menu/ChallengesManager.h"
+#include "menu/PopupPlayerData.h"
+#include "platform/ui/InputField.h"
 #include "services/LanguageManager.h"
 #include "services/SubMenuTextHandler.h"
 
@@ -129,6 +131,46 @@ ChallengesManager* ConstruirDesafios(GameObject* canvas, GameObject* pestania) {
                     if (ChallengesManager* s = ChallengesManager::Instance()) s->ShowChallengeCanvas(true);
                 });
     });
+}
+
+PopupPlayerData* ConstruirFormularioContacto(GameObject* layer) {
+    RectTransform* rt = UiBuilder::Place("PopupPlayerData", layer, {0.5f, 0.5f}, {0, 0}, {760, 640});
+    UiBuilder::Box(rt, {0.13f, 0.12f, 0.2f, 1});
+    GameObject* panel = rt->gameObject();
+    Clave(UiBuilder::Place("Titulo", panel, {0.5f, 1}, {0, -40}, {700, 50}), "contact_title", 30);
+    static const char* const kCampos[] = {"contact_username", "contact_realname", "contact_mail", "contact_phone",
+                                          "contact_address", "contact_city", "contact_dni"};
+    // Lengths a person's data fit in; the back end keeps the record whole.
+    static const int kLargo[] = {24, 80, 100, 30, 120, 60, 20};
+    std::vector<InputField*> campos;
+    for (int i = 0; i < 7; ++i) {
+        float y = 215 - 62.f * static_cast<float>(i);
+        Clave(UiBuilder::Place(std::string("Label_") + kCampos[i], panel, {0.5f, 0.5f}, {-220, y}, {260, 50}),
+              kCampos[i], 22);
+        RectTransform* f = UiBuilder::Place(std::string("Campo_") + kCampos[i], panel, {0.5f, 0.5f}, {130, y},
+                                            {400, 50});
+        UiBuilder::Box(f, {0.22f, 0.2f, 0.32f, 1});
+        Text* t = UiBuilder::Label(UiBuilder::Fill("Text", f->gameObject()), "", 22, TextAnchor::MiddleLeft);
+        campos.push_back(f->gameObject()->AddComponentWith<InputField>([&](InputField& in) {
+            in.textComponent = t;
+            in.characterLimit = kLargo[i];
+        }));
+    }
+    auto* form = panel->AddComponentWith<PopupPlayerData>([&](PopupPlayerData& p) {
+        p.username = campos[0];
+        p.realname = campos[1];
+        p.mail = campos[2];
+        p.phone = campos[3];
+        p.adress = campos[4];
+        p.city = campos[5];
+        p.dni = campos[6];
+    });
+    Button* enviar = BotonClave("Enviar", panel, {0, -270}, {260, 64}, "contact_submit", kPagar);
+    enviar->onClick.AddListener([ref = Ref<PopupPlayerData>(form)] {
+        if (PopupPlayerData* f = ref.Get()) f->OnSubmitButton();
+    });
+    panel->SetActive(false);
+    return form;
 }
 
 }  // namespace game

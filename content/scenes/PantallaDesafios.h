@@ -6,7 +6,11 @@
 namespace game {
 
 class ChallengesManager;
+class PopupPlayerData;
 
 ChallengesManager* ConstruirDesafios(platform::GameObject* canvas, platform::GameObject* pestania);
+
+// The contest's contact form, a dialog of the popup layer `layer`.
+PopupPlayerData* ConstruirFormularioContacto(platform::GameObject* layer);
 
 }  // namespace game

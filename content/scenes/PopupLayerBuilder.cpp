@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "content/scenes/EstiloDeAviso.h"
+#include "content/scenes/PantallaDesafios.h"
+#include "menu/PopupPlayerData.h"
 #include "content/scenes/UiBuilder.h"
 #include "platform/anim/Animator.h"
 #include "services/LanguageManager.h"
@@ -136,6 +138,8 @@ PopupsManager* BuildPopupLayer(GameObject* parent) {
     texts.push_back({agree->menuText, "agreement_text"});
     YesNo(agreePanel, -170, [agree] { agree->OnConfirmation(); }, [agree] { agree->OnDenegate(); }, texts);
     rows.push_back({PopupName::AGREEMENT, agree});
+
+    rows.push_back({PopupName::PLAYERDATA, ConstruirFormularioContacto(layer)});
 
     auto* estilo = layer->AddComponent<EstiloDeAviso>();
     estilo->boton = ok->gameObject();

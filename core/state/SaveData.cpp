@@ -250,6 +250,8 @@ std::optional<SaveData> SaveData::FromNrbf(std::span<const std::uint8_t> bytes, 
     return save;
 }
 
+std::string PlayerInfoJson(const PlayerInfo& info) { return platform::JsonPretty(ToJsonObject(info)); }
+
 std::string SaveData::ToCloudJson() const { return platform::JsonCompact(ToJsonObject(*this)); }
 
 std::optional<SaveData> SaveData::FromCloudJson(const std::string& text) {

@@ -260,4 +260,7 @@ public:
     static std::optional<SaveData> FromCloudJson(const std::string& text);
 };
 
+// The contest record as indented JSON, members in the record's field order.
+std::string PlayerInfoJson(const PlayerInfo& info);
+
 }  // namespace game

@@ -84,8 +84,9 @@ protected:
         // The won challenge's chest: the video doubles the reward; the open
         // button and the chest are each tapped in bursts, the reward comes once.
         PopPremioExtra* chest = results->popPremioExtra.Get();
-        EXPECT_TRUE(h->RunUntil([&] { return results->AnimacionIniciada() || chest->isActiveAndEnabled(); }, 60 * 40));
-        if (chest->isActiveAndEnabled()) {
+        EXPECT_TRUE(h->RunUntil([&] { return results->AnimacionIniciada() || (chest && chest->isActiveAndEnabled()); },
+                                60 * 40));
+        if (chest && chest->isActiveAndEnabled() && !results->AnimacionIniciada()) {
             for (int i = 0; i < 3; ++i)
                 platform::EventSystem::current()->ClickObject(chest->buttonsContainer->FindChild("Abrir"));
             EXPECT_TRUE(h->RunUntil([&] { return chest->Repartiendo(); }, 60 * 5));

@@ -13,6 +13,7 @@
 #include "editor/ControlNivelesUsuario.h"
 #include "editor/PopUpCrearNivel.h"
 #include "gameplay/UiPopPause.h"
+#include "menu/MainMenuManager.h"
 #include "platform/engine/Log.h"
 #include "platform/ui/InputField.h"
 #include "services/PopupConfirm.h"
@@ -236,6 +237,19 @@ TEST_F(NivelesUsuarioRoadTest, ItemsAreRenamedAndDeletedAndBadFilesAreSkippedNev
     EXPECT_FALSE(MngFiles::ExisteNivelEnDisco("nivelcustom_0.json"));
     ASSERT_EQ(Items(screen).size(), 1u);
     EXPECT_EQ(Items(screen)[0], items[1]);
+
+    // Editing needs an author name; a level whose file is gone opens nothing.
+    GlobalData::AuthorName("");
+    Tap(items[1]->botonEditar->gameObject());
+    EXPECT_EQ(LastNotice(), LanguageManager::Trad("editor_create_author"));
+    AnswerNotice();
+    GlobalData::AuthorName("Autora");
+    Tap(items[1]->botonEditar->gameObject());
+    EXPECT_EQ(LastNotice(), LanguageManager::Trad("editor_load_error"));
+    AnswerNotice();
+    h->Frames(5);
+    EXPECT_TRUE(Settled(TransicionManager::MENU_SCENE_NAME));
+    EXPECT_EQ(MngGameplay::elegirModoDeJuego, MngGameplay::ModoDeJuego::Jugando);
 }
 
 TEST_F(NivelesUsuarioRoadTest, TheWizardAsksForAnAccountAndMakesNoChartWithoutAFreeFileName) {
@@ -244,6 +258,9 @@ TEST_F(NivelesUsuarioRoadTest, TheWizardAsksForAnAccountAndMakesNoChartWithoutAF
     BackendManager::Instance->LoggedWithMail(false);
     ControlNivelesUsuario* screen = OpenScreen();
     ASSERT_NE(screen, nullptr);
+    ASSERT_NE(MainMenuManager::Instance(), nullptr);
+    EXPECT_EQ(MainMenuManager::Instance()->popupsEditor.Get(), screen)
+        << "the hub knows the wizard";
     Tap(Find("CrearNivel"));
     EXPECT_EQ(LastNotice(), LanguageManager::Trad("create_account_editor"));
     EXPECT_FALSE(screen->popUpCrearCancion->gameObject()->activeInHierarchy());
@@ -265,6 +282,78 @@ TEST_F(NivelesUsuarioRoadTest, TheWizardAsksForAnAccountAndMakesNoChartWithoutAF
     EXPECT_EQ(LastNotice(), LanguageManager::Trad("editor_no_free_name"));
     EXPECT_EQ(GlobalData::NivelDeUsuario(), nullptr);
     EXPECT_FALSE(screen->popUpCrearRieles->gameObject()->activeInHierarchy());
+}
+
+TEST_F(NivelesUsuarioRoadTest, AnAccountWithoutADisplayNameChoosesOneFirst) {
+    ASSERT_NE(Boot(), nullptr);
+    LogIn("");
+    GlobalData::AuthorName("");
+    ControlNivelesUsuario* screen = OpenScreen();
+    ASSERT_NE(screen, nullptr);
+    Tap(Find("CrearNivel"));
+    PopUpCrearAutor* autor = screen->popUpCrearAutor.Get();
+    ASSERT_TRUE(autor->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(screen->popUpCrearCancion->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(autor->errorText->gameObject()->activeSelf());
+    EXPECT_EQ(autor->placeHolderText->text, LanguageManager::Trad("settings_name"));
+
+    // No name: the notice, and the step stays.
+    Tap(autor->botonAceptar->gameObject());
+    EXPECT_EQ(LastNotice(), LanguageManager::Trad("empty_username"));
+    AnswerNotice();
+    EXPECT_TRUE(autor->gameObject()->activeInHierarchy());
+
+    // Declining the question closes the step; the wizard stays open, empty.
+    Retype(autor->inputText.Get(), "Nueva");
+    Tap(autor->botonAceptar->gameObject());
+    Tap(PopupsManager::Instance()
+            ->GetPopup(PopupName::CONFIRMATION)
+            ->gameObject()
+            ->FindChild("No"));
+    EXPECT_FALSE(autor->gameObject()->activeInHierarchy());
+    EXPECT_TRUE(screen->popupsMostrados);
+    Tap(Find("CerrarAsistente"));
+    EXPECT_FALSE(screen->popupsMostrados);
+
+    // Accepted: the name is the author's, and the song step follows.
+    Tap(Find("CrearNivel"));
+    ASSERT_TRUE(autor->gameObject()->activeInHierarchy());
+    Tap(autor->botonAceptar->gameObject());
+    AnswerYes();
+    EXPECT_EQ(GlobalData::AuthorName(), "Nueva");
+    EXPECT_EQ(BackendManager::Instance->titleDisplayName, "Nueva");
+    ASSERT_TRUE(h->RunUntil(
+        [&] { return screen->popUpCrearCancion->gameObject()->activeInHierarchy(); }, 60));
+    EXPECT_FALSE(autor->gameObject()->activeInHierarchy());
+    SongData* song = OfferedSong();
+    ASSERT_NE(song, nullptr);
+    Tap(Find("Cancion_" + song->name));
+    ASSERT_TRUE(GlobalData::NivelDeUsuario());
+    EXPECT_EQ(GlobalData::NivelDeUsuario()->strAuthor, "Nueva");
+}
+
+TEST_F(NivelesUsuarioRoadTest, ALanguageChangeRetranslatesEveryItem) {
+    LoadFirstScene();
+    ASSERT_TRUE(h->RunUntil([] { return GlobalData::Songs() && GlobalData::Songs()->Count() > 0; },
+                            60 * 10));
+    const std::string song = GlobalData::Songs()->canciones.front()->name;
+    Write("nivelcustom_0.json", Chart(song, "Uno", 1, 2));
+    Write("nivelcustom_1.json", Chart(song, "Dos", 1, 6));
+    ASSERT_NE(ReachMenu(), nullptr);
+    ControlNivelesUsuario* screen = OpenScreen();
+    ASSERT_NE(screen, nullptr);
+    const std::string before = LanguageManager::currentLang;
+    const std::string other = before == "es" ? "en" : "es";
+    LanguageManager::currentLang = other;
+    LanguageManager::onChangeLanguage.Invoke();
+    for (BotonDeNivelDeUsuario* item : Items(screen)) {
+        EXPECT_EQ(item->textoEditar->text, LanguageManager::Trad("editor_edit"));
+        EXPECT_EQ(item->cantRielesRenderer->text.rfind(LanguageManager::Trad("editor_rails"), 0),
+                  0u);
+    }
+    EXPECT_EQ(Items(screen)[1]->cantRielesRenderer->text,
+              LanguageManager::Trad("editor_rails") + " <color=#A4A4A4>6</color>");
+    LanguageManager::currentLang = before;
 }
 
 }  // namespace

@@ -1,0 +1,260 @@
+// The contest's unlock and contact form in the real menu scene with the
+// embedded back end: logged out it only asks to log in; the terms, the
+// country question and the form follow; an empty field or a taken name
+// stores nothing and brings the form back as typed; the entrant's record is
+// saved and sent once as the account's player data, and is never logged or
+// shown.
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <chrono>
+
+#include "backend/BackendManager.h"
+#include "core/content/ChallengeData.h"
+#include "core/state/SaveData.h"
+#include "core/state/SaveManager.h"
+#include "menu/ChallengeUiController.h"
+#include "menu/ChallengesManager.h"
+#include "menu/PopupPlayerData.h"
+#include "platform/engine/Log.h"
+#include "platform/hosted/BackendClient.h"
+#include "platform/serial/Json.h"
+#include "services/PopupAgreement.h"
+#include "services/PopupConfirm.h"
+#include "tests/content/scenes/RoadFixture.h"
+
+namespace {
+
+using namespace game;
+
+class ContestFormTest : public boottest::RoadFixture {
+protected:
+    void SetUp() override {
+        RoadFixture::SetUp();
+        service = std::make_unique<platform::LocalBackendService>();
+        platform::Backend::Install(service.get());
+        ChallengesManager::_challengeIndex = 2;  // the contest
+        ChallengesManager::challengesCanvasOppened = false;
+        ASSERT_NE(Boot(), nullptr);
+        Tap(h->engine().FindObject("Pestania_menu_tab_challenges"));
+        h->Seconds(0.5);
+        Tap(h->engine().FindObject("AbrirDesafios"));
+        screen = ChallengesManager::Instance();
+        ASSERT_TRUE(screen && h->RunUntil([&] { return screen->IsOpen(); }, 60 * 2));
+        contest = GlobalData::GetChallenge(2).get();
+        ASSERT_EQ(contest->ChallengeId(), "secreto");
+        // The unlock shows on the contest's card while it cannot be entered.
+        contest->_available = false;
+        screen->Restart();
+        card = screen->Cards().at(1).Get();
+        ASSERT_TRUE(card->_unlock.Get()->gameObject()->activeInHierarchy());
+    }
+    void TearDown() override {
+        if (contest) contest->_available = true;
+        RoadFixture::TearDown();
+        platform::Backend::Install(nullptr);
+        service.reset();
+        ChallengesManager::_challengeIndex = 0;
+    }
+    // Waits for one answer of the embedded service.
+    template <class T>
+    T Await(const std::function<void(platform::BackendCallback<T>)>& call) {
+        bool done = false;
+        T out{};
+        call([&](const platform::BackendResult<T>& r) {
+            EXPECT_TRUE(r.Ok()) << r.report;
+            out = r.value;
+            done = true;
+        });
+        EXPECT_TRUE(WaitReal([&] { return done; }));
+        return out;
+    }
+    // The embedded service answers from its own thread in real time, while
+    // frames run faster than that: each frame waits a little.
+    bool WaitReal(const std::function<bool()>& done) {
+        for (int f = 0; f < 60 * 10; ++f) {
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            h->Frames(1);
+        }
+        return done();
+    }
+    void LogIn() {
+        Await<platform::BackendNone>([&](auto cb) { service->RegisterWithEmail("ana@example.com", "a long passphrase 9", cb); });
+        Await<platform::BackendSession>([&](auto cb) { service->LoginWithEmail("ana@example.com", "a long passphrase 9", cb); });
+        BackendManager::Instance->LoggedWithMail(true);
+    }
+    void TapUnlock() { Tap(card->_unlock.Get()->gameObject()); }
+    PopupBase* Top() { return PopupsManager::Instance()->LastOpenPopup(); }
+    void Yes() {
+        ASSERT_NE(Top(), nullptr);
+        Tap(Top()->gameObject()->FindChild("Si"));
+    }
+    PopupPlayerData* Form() { return PopupsManager::Instance()->Get<PopupPlayerData>(PopupName::PLAYERDATA); }
+    void Fill(const std::vector<std::string>& values) {
+        std::vector<platform::InputField*> fields = Form()->Fields();
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (fields[i]->interactable) fields[i]->SetText(values[i]);
+    }
+    void Submit() { Tap(Form()->gameObject()->FindChild("Enviar")); }
+    std::string LastNotice() {
+        const auto& all = PopupsManager::Instance()->abiertos;
+        return all.empty() ? std::string() : all.back().text;
+    }
+    PlayerInfo& Record() { return SaveManager::save->globalData.dremloChallengePlayerInfo; }
+    std::string Sent() {
+        auto data = Await<std::map<std::string, std::string>>(
+            [&](auto cb) { service->GetUserData({PopupPlayerData::kPlayerDataKey}, cb); });
+        return data.count(PopupPlayerData::kPlayerDataKey) ? data[PopupPlayerData::kPlayerDataKey] : std::string();
+    }
+
+    platform::LogCapture log;
+    std::unique_ptr<platform::LocalBackendService> service;
+    ChallengesManager* screen = nullptr;
+    ChallengeData* contest = nullptr;
+    ChallengeUiController* card = nullptr;
+};
+
+TEST_F(ContestFormTest, TheEntrantIsSavedAndSentOnceAfterTheFormsChecksAndNeverLogged) {
+    // Logged out: only the request to log in.
+    TapUnlock();
+    EXPECT_EQ(LastNotice(), LanguageManager::Trad("login_challenge"));
+    EXPECT_FALSE(Record().agreedment);
+    PopupsManager::Instance()->ForceCloseLastPopUp();
+    h->Seconds(1);
+
+    LogIn();
+    TapUnlock();
+    ASSERT_NE(dynamic_cast<PopupAgreement*>(Top()), nullptr);
+    Yes();
+    EXPECT_TRUE(Record().agreedment);
+    auto* ask = dynamic_cast<PopupConfirm*>(Top());
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->menuText->text, LanguageManager::Trad("are_you_argentinian"));
+    Yes();
+    h->Seconds(0.3);
+    ASSERT_TRUE(Form()->isOpened);
+    EXPECT_TRUE(Record().argentina);
+
+    const std::vector<std::string> entrant{"ana_luz", "Ana Luz Pérez", "ana@example.com", "+54 11 5555 0101",
+                                           "Av. \"Siempre\" 742", "Rosario", "30111222"};
+    // One field left empty: the notice, nothing stored, the form back as typed.
+    std::vector<std::string> partial = entrant;
+    partial[6].clear();
+    Fill(partial);
+    Submit();
+    EXPECT_EQ(LastNotice(), LanguageManager::Trad("settings_missing"));
+    EXPECT_FALSE(Record().dni.has_value());
+    EXPECT_FALSE(Record().realName.has_value());
+    AnswerNotice();
+    h->Seconds(0.2);
+    ASSERT_TRUE(Form()->isOpened);
+    EXPECT_EQ(Form()->realname->text(), entrant[1]);
+
+    Fill(entrant);
+    Submit();
+    ASSERT_TRUE(WaitReal([&] { return Record().readyToPlay; }));
+    h->Frames(2);
+    EXPECT_EQ(LastNotice(), LanguageManager::Trad("challenge_unlocked"));
+    EXPECT_EQ(BackendManager::Instance->titleDisplayName, "ana_luz");
+    EXPECT_EQ(Record().realName, entrant[1]);
+    EXPECT_EQ(Record().streetAdrees, entrant[4]);
+    EXPECT_EQ(Record().dni, entrant[6]);
+    // The record as the back end holds it: the whole record, escaped, in its order.
+    const std::string sent = Sent();
+    EXPECT_EQ(sent, PlayerInfoJson(Record()));
+    platform::Json j = platform::Json::parse(sent);
+    EXPECT_EQ(platform::JsonString(j, "streetAdrees"), entrant[4]);
+    EXPECT_LT(sent.find("\"agreedment\""), sent.find("\"dni\""));
+
+    // Done for this menu visit: the unlock does nothing more.
+    AnswerNotice();
+    h->Seconds(1);
+    const size_t notices = PopupsManager::Instance()->abiertos.size();
+    TapUnlock();
+    EXPECT_EQ(Top(), nullptr);
+    EXPECT_EQ(PopupsManager::Instance()->abiertos.size(), notices);
+
+    // Personal data in no log line and no notice.
+    ASSERT_FALSE(log.Entries().empty());
+    for (const std::string& v : {entrant[1], entrant[2], entrant[3], entrant[6]}) {
+        EXPECT_FALSE(log.Contains(v)) << v;
+        for (const auto& n : PopupsManager::Instance()->abiertos) EXPECT_EQ(n.text.find(v), std::string::npos);
+    }
+}
+
+TEST_F(ContestFormTest, AnsweringNoStoresNoContactDataAndALostSendCanBeRetried) {
+    LogIn();
+    Record().agreedment = true;  // asked once, in an earlier visit
+    TapUnlock();
+    auto* ask = dynamic_cast<PopupConfirm*>(Top());
+    ASSERT_NE(ask, nullptr);
+    Tap(ask->gameObject()->FindChild("No"));
+    EXPECT_FALSE(Record().argentina);
+    EXPECT_TRUE(Record().readyToPlay);
+    EXPECT_FALSE(Record().dni.has_value());
+    EXPECT_EQ(LastNotice(), LanguageManager::Trad("challenge_unlocked"));
+    EXPECT_EQ(Sent(), "");
+    AnswerNotice();
+
+    // The next menu visit asks the country again, not the terms; a send that
+    // fails leaves the entrant not ready and the form can be sent again.
+    Record().readyToPlay = false;
+    TapUnlock();
+    ASSERT_NE(dynamic_cast<PopupConfirm*>(Top()), nullptr);
+    Yes();
+    h->Seconds(0.3);
+    ASSERT_TRUE(Form()->isOpened);
+    Fill({"ana_luz", "Ana Luz", "ana@example.com", "123", "Calle 1", "Rosario", "30111222"});
+    BackendManager::Instance->titleDisplayName = "ana_luz";
+    platform::Backend::Install(nullptr);
+    Submit();
+    h->Frames(2);
+    EXPECT_EQ(LastNotice(), LanguageManager::Trad("challenge_contact_not_sent"));
+    EXPECT_FALSE(Record().readyToPlay);
+    AnswerNotice();
+    platform::Backend::Install(service.get());
+    TapUnlock();
+    Yes();
+    h->Seconds(0.3);
+    ASSERT_TRUE(Form()->isOpened);
+    EXPECT_EQ(Form()->dni->text(), "30111222") << "the form keeps what was typed";
+    Submit();
+    ASSERT_TRUE(WaitReal([&] { return Record().readyToPlay; }));
+    EXPECT_EQ(Sent(), PlayerInfoJson(Record()));
+}
+
+TEST_F(ContestFormTest, ATakenNameStoresNothingAndAChosenNameIsNotEditable) {
+    // Someone else holds the name.
+    Await<platform::BackendNone>([&](auto cb) { service->RegisterWithEmail("otra@example.com", "a long passphrase 8", cb); });
+    Await<platform::BackendSession>([&](auto cb) { service->LoginWithEmail("otra@example.com", "a long passphrase 8", cb); });
+    Await<std::string>([&](auto cb) { service->UpdateDisplayName("ana_luz", cb); });
+    Await<platform::BackendNone>([&](auto cb) { service->LogOut(cb); });
+    LogIn();
+    Record().agreedment = true;
+    TapUnlock();
+    Yes();
+    h->Seconds(0.3);
+    ASSERT_TRUE(Form()->isOpened);
+    EXPECT_TRUE(Form()->username->interactable);
+    Fill({"ana_luz", "Ana Luz", "ana@example.com", "123", "Calle 1", "Rosario", "30111222"});
+    Submit();
+    ASSERT_TRUE(WaitReal([&] { return LastNotice() == LanguageManager::Trad("user_already_exists"); }));
+    EXPECT_FALSE(Record().dni.has_value());
+    EXPECT_FALSE(Record().readyToPlay);
+    EXPECT_EQ(Sent(), "");
+    AnswerNotice();
+    h->Seconds(0.2);
+    ASSERT_TRUE(Form()->isOpened);
+    EXPECT_EQ(Form()->mail->text(), "ana@example.com");
+    PopupsManager::Instance()->ForceCloseLastPopUp();
+    h->Seconds(1);
+
+    // A player with a name already chosen sees it and cannot change it.
+    GlobalData::AuthorName("ana_2");
+    PopupsManager::Instance()->OpenPopUpPlayerData();
+    EXPECT_EQ(Form()->username->text(), "ana_2");
+    EXPECT_FALSE(Form()->username->interactable);
+}
+
+}  // namespace
