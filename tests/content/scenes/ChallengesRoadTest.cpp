@@ -6,13 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "core/content/ChallengeData.h"
 #include "core/state/MngCurrency.h"
+#include "core/state/SaveData.h"
 #include "core/state/SaveManager.h"
+#include "gameplay/PopPremioExtra.h"
 #include "menu/ChallengeUiController.h"
 #include "menu/ChallengesManager.h"
 #include "menu/MainMenuManager.h"
+#include "platform/store/Files.h"
 #include "services/PopupConfirm.h"
 #include "tests/content/scenes/RoadFixture.h"
 
@@ -77,14 +81,17 @@ protected:
         EXPECT_TRUE(gp->Ganaste());
         UIPuntajeFinal* results = gp->UiGameplay()->popupWin.Get();
         if (!results) return nullptr;
-        // The last stage's reward comes first: taken plain, then the chest tapped closed.
+        // The won challenge's chest: the video doubles the reward; the open
+        // button and the chest are each tapped in bursts, the reward comes once.
         PopPremioExtra* chest = results->popPremioExtra.Get();
         EXPECT_TRUE(h->RunUntil([&] { return results->AnimacionIniciada() || (chest && chest->isActiveAndEnabled()); },
                                 60 * 40));
         if (chest && chest->isActiveAndEnabled() && !results->AnimacionIniciada()) {
-            Tap(chest->skipButtons[1].Get());
-            EXPECT_TRUE(h->RunUntil([&] { return chest->Repartiendo() || !chest->gameObject()->activeSelf(); }, 60 * 5));
-            for (int i = 0; i < 8 && chest->gameObject()->activeSelf(); ++i) Tap(chest->gameObject());
+            for (int i = 0; i < 3; ++i)
+                platform::EventSystem::current()->ClickObject(chest->buttonsContainer->FindChild("Abrir"));
+            EXPECT_TRUE(h->RunUntil([&] { return chest->Repartiendo(); }, 60 * 5));
+            for (int i = 0; i < 5; ++i) platform::EventSystem::current()->ClickObject(chest->gameObject());
+            h->Frames(1);
             EXPECT_FALSE(chest->gameObject()->activeSelf());
         }
         EXPECT_TRUE(h->RunUntil([&] { return results->AnimacionIniciada(); }, 60 * 40));
@@ -134,6 +141,7 @@ TEST_F(ChallengesRoadTest, APaidRunPlaysEveryStageWithNextAndIsWonThenTheRepeatP
 
     PayEntry(screen, "300");
     EXPECT_EQ(MngCurrency::Monedas(), 50);
+    const int gems = MngCurrency::Gemas();
     int total = 0;
     for (int stage = 0; stage < stages; ++stage) {
         SCOPED_TRACE(stage);
@@ -144,6 +152,7 @@ TEST_F(ChallengesRoadTest, APaidRunPlaysEveryStageWithNextAndIsWonThenTheRepeatP
         total += results->resultado.puntajeFinal;
         DeclineTriple(results);
         if (stage + 1 < stages) {
+            EXPECT_EQ(results->popPremioExtra->mostrado, 0) << "no chest before the last stage";
             // Stages remain: "next" goes to the challenge's next stage, not the campaign.
             EXPECT_EQ(c->AccumulatedScore(), total);
             EXPECT_EQ(Entry("tormenta").levelIndex, stage + 1);
@@ -152,6 +161,13 @@ TEST_F(ChallengesRoadTest, APaidRunPlaysEveryStageWithNextAndIsWonThenTheRepeatP
             Tap(results->contBtnsChallenge->FindChild("Siguiente"));
             EXPECT_EQ(GlobalData::NivelDeCampaniaActualIndex(), campaign);
         } else {
+            // The last stage won the challenge: its 20 gems doubled by the video, once, and saved.
+            EXPECT_EQ(results->popPremioExtra->mostrado, 1);
+            EXPECT_EQ(MngCurrency::Gemas(), gems + 40);
+            auto bytes = platform::Files::ReadBytes(h->dataDir() / "save.dat");
+            std::optional<SaveData> disk = bytes ? SaveData::FromNrbf(*bytes) : std::nullopt;
+            ASSERT_TRUE(disk.has_value());
+            EXPECT_EQ(disk->currencyData.gemas, gems + 40);
             ASSERT_TRUE(results->contBtnsEndChallenge->activeSelf());
             Tap(results->contBtnsEndChallenge->FindChild("Menu"));
         }
