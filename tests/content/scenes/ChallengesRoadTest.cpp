@@ -10,6 +10,7 @@
 #include "core/content/ChallengeData.h"
 #include "core/state/MngCurrency.h"
 #include "core/state/SaveManager.h"
+#include "gameplay/PopPremioExtra.h"
 #include "menu/ChallengeUiController.h"
 #include "menu/ChallengesManager.h"
 #include "menu/MainMenuManager.h"
@@ -49,6 +50,7 @@ protected:
         EXPECT_TRUE(h->RunUntil([&] { return s->IsOpen() && s->Initialized(); }, 60 * 3));
         return s;
     }
+    int chestsShown = 0;
     ChallengeUiController* Centre(ChallengesManager* s) { return s->Cards().at(1).Get(); }
     static bool Shown(const platform::Ref<platform::Button>& b) { return b.Get()->gameObject()->activeInHierarchy(); }
     static std::string TextOf(const platform::Ref<platform::Text>& t) { return t.Get()->text; }
@@ -76,7 +78,17 @@ protected:
         Play(gp);
         EXPECT_TRUE(gp->Ganaste());
         UIPuntajeFinal* results = gp->UiGameplay()->popupWin.Get();
-        EXPECT_TRUE(results && h->RunUntil([&] { return results->AnimacionIniciada(); }, 60 * 40));
+        if (!results) return nullptr;
+        // The last stage's reward chest comes first: taken without the video.
+        PopPremioExtra* chest = results->popPremioExtra.Get();
+        EXPECT_TRUE(h->RunUntil([&] { return results->AnimacionIniciada() || chest->isActiveAndEnabled(); }, 60 * 40));
+        if (chest->isActiveAndEnabled()) {
+            ++chestsShown;
+            Tap(chest->skipButtons[1].Get());
+            for (int i = 0; i < 5 && chest->gameObject()->activeSelf(); ++i) Tap(chest->gameObject());
+            EXPECT_FALSE(chest->gameObject()->activeSelf());
+        }
+        EXPECT_TRUE(h->RunUntil([&] { return results->AnimacionIniciada(); }, 60 * 40));
         return results;
     }
     // Declines the triple offer and closes the coins notice.
@@ -123,6 +135,7 @@ TEST_F(ChallengesRoadTest, APaidRunPlaysEveryStageWithNextAndIsWonThenTheRepeatP
 
     PayEntry(screen, "300");
     EXPECT_EQ(MngCurrency::Monedas(), 50);
+    const int gems = MngCurrency::Gemas();
     int total = 0;
     for (int stage = 0; stage < stages; ++stage) {
         SCOPED_TRACE(stage);
@@ -145,6 +158,9 @@ TEST_F(ChallengesRoadTest, APaidRunPlaysEveryStageWithNextAndIsWonThenTheRepeatP
             Tap(results->contBtnsEndChallenge->FindChild("Menu"));
         }
     }
+    // Only the won challenge's chest, its 20 gems taken without doubling.
+    EXPECT_EQ(chestsShown, 1);
+    EXPECT_EQ(MngCurrency::Gemas(), gems + 20);
     // Back in the menu the screen opens again by itself, on the won challenge.
     ASSERT_NE(ReachMenu(), nullptr);
     screen = WaitScreenOpen();
