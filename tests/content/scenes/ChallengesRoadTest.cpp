@@ -53,6 +53,7 @@ protected:
         EXPECT_TRUE(h->RunUntil([&] { return s->IsOpen() && s->Initialized(); }, 60 * 3));
         return s;
     }
+    int chestsShown = 0;
     ChallengeUiController* Centre(ChallengesManager* s) { return s->Cards().at(1).Get(); }
     static bool Shown(const platform::Ref<platform::Button>& b) { return b.Get()->gameObject()->activeInHierarchy(); }
     static std::string TextOf(const platform::Ref<platform::Text>& t) { return t.Get()->text; }
@@ -87,6 +88,7 @@ protected:
         EXPECT_TRUE(h->RunUntil([&] { return results->AnimacionIniciada() || (chest && chest->isActiveAndEnabled()); },
                                 60 * 40));
         if (chest && chest->isActiveAndEnabled() && !results->AnimacionIniciada()) {
+            ++chestsShown;
             for (int i = 0; i < 3; ++i)
                 platform::EventSystem::current()->ClickObject(chest->buttonsContainer->FindChild("Abrir"));
             EXPECT_TRUE(h->RunUntil([&] { return chest->Repartiendo(); }, 60 * 5));
@@ -172,6 +174,9 @@ TEST_F(ChallengesRoadTest, APaidRunPlaysEveryStageWithNextAndIsWonThenTheRepeatP
             Tap(results->contBtnsEndChallenge->FindChild("Menu"));
         }
     }
+    // Only the won challenge's chest, its 20 gems taken without doubling.
+    EXPECT_EQ(chestsShown, 1);
+    EXPECT_EQ(MngCurrency::Gemas(), gems + 20);
     // Back in the menu the screen opens again by itself, on the won challenge.
     ASSERT_NE(ReachMenu(), nullptr);
     screen = WaitScreenOpen();
