@@ -174,9 +174,9 @@ TEST_F(ChallengesRoadTest, APaidRunPlaysEveryStageWithNextAndIsWonThenTheRepeatP
             Tap(results->contBtnsEndChallenge->FindChild("Menu"));
         }
     }
-    // Only the won challenge's chest, its 20 gems taken without doubling.
+    // Only the won challenge's chest, its 20 gems doubled by the video once.
     EXPECT_EQ(chestsShown, 1);
-    EXPECT_EQ(MngCurrency::Gemas(), gems + 20);
+    EXPECT_EQ(MngCurrency::Gemas(), gems + 40);
     // Back in the menu the screen opens again by itself, on the won challenge.
     ASSERT_NE(ReachMenu(), nullptr);
     screen = WaitScreenOpen();
