@@ -1,4 +1,5 @@
 // The zunquenzo program: starts the engine on the first scene, in a window or headless.
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +38,8 @@ void PrintHelp() {
         "  --demo             in the window: a test scene instead of the game\n"
         "  --tap FRAME:KEY    in the window: tap a key at a frame (test runs;\n"
         "                     KEY is a letter, space or escape; repeatable)\n"
+        "  --click FRAME:X,Y  in the window: click the left mouse button at a frame\n"
+        "                     over window pixel X,Y (test runs; repeatable)\n"
         "  --window FRAME:WHAT  in the window: the window is minimised, restored,\n"
         "                     loses or gains the focus at a frame (WHAT: minimise,\n"
         "                     restore, blur, focus; repeatable)\n"
@@ -66,6 +69,7 @@ struct Options {
     std::string screenshot;
     std::vector<std::pair<int, int>> taps;
     std::vector<std::pair<int, std::string>> windowChanges;
+    std::vector<std::array<int, 3>> clicks;
     bool demo = false;
     std::string dataDir;
     std::string backend;
@@ -126,6 +130,18 @@ int main(int argc, char** argv) {
                 return 2;
             }
             opt.taps.emplace_back(frame, code);
+        } else if (a == "--click") {
+            std::string t = value("--click");
+            size_t colon = t.find(':'), comma = t.find(',');
+            int frame = 0, x = 0, y = 0;
+            if (colon == std::string::npos || comma == std::string::npos || comma < colon ||
+                !ParseInt(t.substr(0, colon).c_str(), frame) ||
+                !ParseInt(t.substr(colon + 1, comma - colon - 1).c_str(), x) ||
+                !ParseInt(t.substr(comma + 1).c_str(), y)) {
+                std::fprintf(stderr, "zunquenzo: --click takes FRAME:X,Y (window pixels)\n");
+                return 2;
+            }
+            opt.clicks.push_back({frame, x, y});
         } else if (a == "--window") {
             std::string t = value("--window");
             size_t colon = t.find(':');
@@ -177,8 +193,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 #endif
-    if (opt.headless && (opt.demo || !opt.screenshot.empty() || !opt.taps.empty() || !opt.windowChanges.empty())) {
-        std::fprintf(stderr, "zunquenzo: --demo, --screenshot, --tap and --window need the window\n");
+    if (opt.headless && (opt.demo || !opt.screenshot.empty() || !opt.taps.empty() || !opt.windowChanges.empty() ||
+                         !opt.clicks.empty())) {
+        std::fprintf(stderr, "zunquenzo: --demo, --screenshot, --tap, --click and --window need the window\n");
         return 2;
     }
 
@@ -245,6 +262,7 @@ int main(int argc, char** argv) {
         window.frames = opt.framesGiven ? opt.frames : 0;
         window.screenshot = opt.screenshot;
         window.keyTaps = opt.taps;
+        for (const auto& [frame, x, y] : opt.clicks) window.clicks.push_back({frame, x, y});
         for (const auto& [frame, what] : opt.windowChanges) {
             using platform::WindowChange;
             WindowChange c = what == "minimise" ? WindowChange::Minimized

@@ -26,7 +26,8 @@ void ExpectChartSound(const MngGameplay& gp) {
         enRieles += lista.size();
         for (size_t i = 0; i < lista.size(); ++i) {
             ASSERT_EQ(lista[i]->posicion, riel);
-            ASSERT_TRUE(std::any_of(notas.begin(), notas.end(), [&](const auto& n) { return n.get() == lista[i]; }));
+            const auto* nota = lista[i];
+            ASSERT_TRUE(std::any_of(notas.begin(), notas.end(), [&](const auto& n) { return n.get() == nota; }));
             if (i > 0) {
                 ASSERT_LT(lista[i - 1]->SegundoFinal(), lista[i]->segundo) << "rail " << riel;
             }

@@ -159,6 +159,14 @@ public:
                 if (at == frame) InputFeed::KeyDown(static_cast<KeyCode>(key));
                 if (at + 1 == frame) InputFeed::KeyUp(static_cast<KeyCode>(key));
             }
+            for (const auto& c : options_.clicks) {
+                if (c.frame != frame && c.frame + 1 != frame) continue;
+                InputFeed::MouseMove(ToScreen(static_cast<float>(c.x), static_cast<float>(c.y)));
+                if (c.frame == frame)
+                    InputFeed::MouseButtonDown(0);
+                else
+                    InputFeed::MouseButtonUp(0);
+            }
             for (const auto& [at, change] : options_.windowChanges)
                 if (at == frame) QueueWindowChange(change);
             engine_.Step(dt);

@@ -24,6 +24,12 @@ struct WindowOptions {
     std::vector<std::pair<int, int>> keyTaps;
     // Scripted window changes (frame, change), queued as the window's own events.
     std::vector<std::pair<int, WindowChange>> windowChanges;
+    // Scripted clicks (frame, window x, window y): the left button down at that
+    // frame over that point, up at the next, as a player's mouse would.
+    struct Click {
+        int frame, x, y;
+    };
+    std::vector<Click> clicks;
 };
 
 // Exit codes of RunWindow.
