@@ -178,6 +178,19 @@ int main(int argc, char** argv) {
 
     platform::DataFolder::SetRoot(opt.dataDir.empty() ? platform::DataFolder::DefaultRoot()
                                                       : std::filesystem::path(opt.dataDir));
+    // A folder that cannot hold the save would let the player play on and lose
+    // everything: say so and stop before the first scene.
+    {
+        const std::filesystem::path& root = platform::DataFolder::Root();
+        const std::filesystem::path probe = root / ".write-check";
+        if (!platform::Files::CreateFolder(root) || !platform::Files::WriteText(probe, "") ||
+            !platform::Files::Delete(probe)) {
+            std::fprintf(stderr, "zunquenzo: the data folder %s cannot be created or written; "
+                                 "pick another one with --data-dir DIR\n",
+                         root.string().c_str());
+            return 1;
+        }
+    }
     // The terminal hears warnings and errors; the whole log is kept in the data folder.
     if (opt.verbose)
         platform::Log::SetPrintLevel(0);
