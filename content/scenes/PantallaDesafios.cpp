@@ -111,7 +111,7 @@ ChallengesManager* ConstruirDesafios(GameObject* canvas, GameObject* pestania) {
     Clave(UiBuilder::Place("Titulo", f, {0.5f, 1}, {0, -110}, {600, 60}), "menu_tab_challenges", 44);
     RectTransform* cartas = UiBuilder::Place("Cartas", f, {0.5f, 0.5f}, {0, -40}, {0, 0});
     Button* atras = BotonClave("Atras", f, {-560, 300}, {120, 60}, "back", {0.35f, 0.3f, 0.45f, 1});
-    Button* info = BotonClave("Info", f, {560, 300}, {80, 60}, "challenge_info", {0.35f, 0.3f, 0.45f, 1});
+    Button* info = BotonClave("Info", f, {-440, 300}, {80, 60}, "challenge_info", {0.35f, 0.3f, 0.45f, 1});
     Image* infoImg = info->GetComponent<Image>();
     f->SetActive(false);
 

@@ -8,6 +8,10 @@
 #include <system_error>
 #include <utility>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace platform {
 namespace {
 
@@ -35,6 +39,16 @@ int& PrintLevelSetting() {
 
 const char* const kTags[] = {"", "warning: ", "error: "};
 
+// The log lives beside the player's save: owner-only like every file there.
+std::FILE* OpenOwnerOnly(const std::filesystem::path& path, bool append) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0600);
+    if (fd < 0) return nullptr;
+    ::fchmod(fd, 0600);
+    std::FILE* f = ::fdopen(fd, append ? "a" : "w");
+    if (!f) ::close(fd);
+    return f;
+}
+
 // The log file: opened once, flushed per entry so a killed run keeps its last lines.
 class LogFile {
 public:
@@ -47,7 +61,7 @@ public:
         if (path_.empty()) return;
         std::error_code ec;
         if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ec);
-        file_ = std::fopen(path_.c_str(), "a");
+        file_ = OpenOwnerOnly(path_, true);
         if (!file_) {
             std::fprintf(stderr, "warning: the log file '%s' cannot be written\n", path_.c_str());
             return;
@@ -73,7 +87,7 @@ private:
         older.replace_extension(".1" + path_.extension().string());
         std::error_code ec;
         std::filesystem::rename(path_, older, ec);
-        file_ = std::fopen(path_.c_str(), ec ? "w" : "a");
+        file_ = OpenOwnerOnly(path_, !ec);
         written_ = 0;
     }
     void Close() {

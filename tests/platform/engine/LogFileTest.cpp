@@ -37,6 +37,11 @@ TEST(LogFile, KeepsEveryLevelAndRotatesPastItsSize) {
     EXPECT_NE(now.find("line 39 of the run"), std::string::npos) << "the newest lines are in log.txt";
     EXPECT_EQ(before.find("first message"), std::string::npos) << "the oldest copy was replaced";
     EXPECT_NE(before.find("of the run"), std::string::npos);
+    // Both copies sit beside the save, so only the player may read them.
+    for (const auto& f : {log, older})
+        EXPECT_EQ(std::filesystem::status(f).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << f;
 
     // A new run appends to what the last one left.
     platform::Log::SetFile(log, 200);
