@@ -24,10 +24,10 @@
 namespace game {
 
 using namespace platform;
+using namespace estilo;
 
 namespace {
 
-constexpr Vector2 kCentre{0.5f, 0.5f};
 
 void BuildTransicion(GameObject* root) {
     GameObject* canvas = UiBuilder::Canvas("CanvasTransicion", 100, root);

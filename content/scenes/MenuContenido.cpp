@@ -23,17 +23,12 @@
 namespace game {
 
 using namespace platform;
+using namespace estilo;
 
 namespace {
 
-constexpr Vector2 kCentre{0.5f, 0.5f};
-constexpr Color kPanel{0.13f, 0.12f, 0.2f, 1};
-constexpr Color kCard{0.22f, 0.17f, 0.34f, 1};
 constexpr Color kGold{0.95f, 0.75f, 0.2f, 1};
 constexpr Color kGem{0.35f, 0.85f, 0.95f, 1};
-constexpr Color kButton{0.3f, 0.22f, 0.5f, 1};
-constexpr Color kGreen{0.2f, 0.55f, 0.3f, 1};
-constexpr Color kRed{0.6f, 0.22f, 0.22f, 1};
 
 // A label kept translated from `key`.
 Text* KeyLabel(RectTransform* rt, const std::string& key, int size) { return UiBuilder::KeyLabel(rt, key, size); }

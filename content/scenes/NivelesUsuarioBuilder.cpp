@@ -18,15 +18,11 @@
 namespace game {
 
 using namespace platform;
+using namespace estilo;
 
 namespace {
 
-constexpr Vector2 kCentre{0.5f, 0.5f};
-constexpr Color kPanel{0.1f, 0.08f, 0.16f, 0.97f};
-constexpr Color kItem{0.22f, 0.17f, 0.34f, 1};
-constexpr Color kButton{0.3f, 0.22f, 0.5f, 1};
-constexpr Color kGreen{0.2f, 0.55f, 0.3f, 1};
-constexpr Color kRed{0.6f, 0.22f, 0.22f, 1};
+constexpr Color kFondoPantalla{0.1f, 0.08f, 0.16f, 0.97f};
 constexpr Color kField{0.1f, 0.1f, 0.16f, 1};
 constexpr Vector2 kItemSize{600, 130};
 
@@ -54,7 +50,7 @@ BotonDeNivelDeUsuario* CrearItem(GameObject* parent) {
     GameObject* o = GameObject::Create("BotonDeNivelDeUsuario", parent);
     RectTransform* rt = RectTransform::Of(o);
     rt->sizeDelta = kItemSize;
-    UiBuilder::Box(rt, kItem, false);
+    UiBuilder::Box(rt, kCard, false);
     Text* placeholder = nullptr;
     InputField* titulo = Campo("Titulo", o, {0, 1}, {170, -25}, {320, 40}, 24, &placeholder);
     // The title takes only what a level name may hold.
@@ -88,7 +84,7 @@ BotonDeNivelDeUsuario* CrearItem(GameObject* parent) {
 
 GameObject* Paso(const std::string& name, GameObject* parent, const std::string& titleKey) {
     RectTransform* rt = UiBuilder::Place(name, parent, kCentre, {0, 0}, {900, 520});
-    UiBuilder::Box(rt, kItem, true);
+    UiBuilder::Box(rt, kCard, true);
     UiBuilder::KeyLabel(
         UiBuilder::Place("Titulo", rt->gameObject(), {0.5f, 1}, {0, -40}, {860, 50}), titleKey, 30);
     return rt->gameObject();
@@ -103,7 +99,7 @@ ControlNivelesUsuario* ConstruirNivelesUsuario(const MenuConstruido& menu) {
     // Above the top bar, below the popup layer, so the screen's notices and
     // questions show over it.
     GameObject* pantalla = UiBuilder::Canvas("NivelesUsuario", 45);
-    UiBuilder::Box(UiBuilder::Fill("Fondo", pantalla), kPanel, true);
+    UiBuilder::Box(UiBuilder::Fill("Fondo", pantalla), kFondoPantalla, true);
     UiBuilder::KeyLabel(UiBuilder::Place("Titulo", pantalla, {0.5f, 1}, {0, -45}, {700, 60}),
                         "editor_levels_title", 38);
     Button* crear = UiBuilder::KeyButton("CrearNivel", pantalla, {1, 1}, {-170, -45}, {260, 64},

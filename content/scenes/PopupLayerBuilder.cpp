@@ -20,14 +20,11 @@
 namespace game {
 
 using namespace platform;
+using namespace estilo;
 
 namespace {
 
-constexpr Color kPanel{0.13f, 0.12f, 0.2f, 1};
-constexpr Color kYes{0.2f, 0.55f, 0.3f, 1};
-constexpr Color kNo{0.6f, 0.22f, 0.22f, 1};
 constexpr Color kGold{0.85f, 0.65f, 0.15f, 1};
-constexpr Vector2 kCentre{0.5f, 0.5f};
 
 // The show triggers the callers use, each leading to a state of its name.
 std::shared_ptr<AnimatorController> LayerController() {
@@ -61,9 +58,9 @@ Text* Body(GameObject* panel, float y, Vector2 size, const std::string& text = "
 // A question's yes and no buttons, their labels listed to follow the language.
 void YesNo(GameObject* panel, float y, std::function<void()> yes, std::function<void()> no,
            std::vector<SubMenuTextHandler::TextIdData>& texts) {
-    Button* si = UiBuilder::Button("Si", panel, kCentre, {-130, y}, {220, 70}, LanguageManager::Trad("popup_yes"), kYes,
+    Button* si = UiBuilder::Button("Si", panel, kCentre, {-130, y}, {220, 70}, LanguageManager::Trad("popup_yes"), kGreen,
                                    std::move(yes));
-    Button* non = UiBuilder::Button("No", panel, kCentre, {130, y}, {220, 70}, LanguageManager::Trad("popup_no"), kNo,
+    Button* non = UiBuilder::Button("No", panel, kCentre, {130, y}, {220, 70}, LanguageManager::Trad("popup_no"), kRed,
                                     std::move(no));
     texts.push_back({UiBuilder::ButtonLabel(si), "popup_yes"});
     texts.push_back({UiBuilder::ButtonLabel(non), "popup_no"});
@@ -93,7 +90,7 @@ PopupsManager* BuildPopupLayer(GameObject* parent) {
     RectTransform* coins = UiBuilder::Place("Monedas", msgPanel, {0.5f, 1}, {0, 0}, {90, 90});
     UiBuilder::Box(coins, kGold, false);
     coins->gameObject()->SetActive(false);
-    Button* ok = UiBuilder::Button("Boton", msgPanel, kCentre, {0, -100}, {220, 70}, T("popup_ok"), kYes,
+    Button* ok = UiBuilder::Button("Boton", msgPanel, kCentre, {0, -100}, {220, 70}, T("popup_ok"), kGreen,
                                    [msg] { msg->CloseButton(); });
     msg->buttonObject = ok;
     rows.push_back({PopupName::MESSAGE, msg});
@@ -125,7 +122,7 @@ PopupsManager* BuildPopupLayer(GameObject* parent) {
     pay->currencyImage = UiBuilder::Box(UiBuilder::Place("Moneda", payPanel, kCentre, {-60, 30}, {60, 60}), kGold, false);
     pay->priceText = UiBuilder::Label(UiBuilder::Place("Precio", payPanel, kCentre, {40, 30}, {160, 60}), "", 32,
                                       TextAnchor::MiddleLeft);
-    Button* payButton = UiBuilder::Button("Pagar", payPanel, kCentre, {-150, -120}, {260, 70}, "", kYes,
+    Button* payButton = UiBuilder::Button("Pagar", payPanel, kCentre, {-150, -120}, {260, 70}, "", kGreen,
                                           [pay] { pay->OnPurchase(); });
     Button* videoButton = UiBuilder::Button("Video", payPanel, kCentre, {150, -120}, {260, 70}, "",
                                             {0.25f, 0.4f, 0.7f, 1}, [pay] { pay->OnVideoReward(); });

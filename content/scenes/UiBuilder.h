@@ -14,6 +14,16 @@
 
 namespace game {
 
+// The colours and anchor the menu's builders share, so their screens match.
+namespace estilo {
+inline constexpr platform::Vector2 kCentre{0.5f, 0.5f};
+inline constexpr platform::Color kPanel{0.13f, 0.12f, 0.2f, 1};
+inline constexpr platform::Color kCard{0.22f, 0.17f, 0.34f, 1};
+inline constexpr platform::Color kButton{0.3f, 0.22f, 0.5f, 1};
+inline constexpr platform::Color kGreen{0.2f, 0.55f, 0.3f, 1};
+inline constexpr platform::Color kRed{0.6f, 0.22f, 0.22f, 1};
+}  // namespace estilo
+
 class UiBuilder {
 public:
     // A root canvas that takes the pointer, drawn by `sortingOrder`.
