@@ -53,6 +53,14 @@ public:
         }
         LocalBackendService::GetLeaderboard(statistic, start, count, done);
     }
+    // Statistics updates that never get an answer (a service that hangs).
+    void UpdateStatistics(std::vector<platform::BackendStatistic> stats,
+                          platform::BackendCallback<platform::BackendNone> done) override {
+        ++updates;
+        if (!hangStatistics) LocalBackendService::UpdateStatistics(std::move(stats), std::move(done));
+    }
+    int updates = 0;
+    bool hangStatistics = false;
     void Release() {
         auto all = std::move(held);
         held.clear();
@@ -453,6 +461,25 @@ TEST_F(BackfillRoadTest, OfflineNothingIsMarkedAndThePassesStillEnd) {
     EXPECT_EQ(OnBoard("level_classic_1"), 500);
     EXPECT_EQ(OnBoard("level_classic_6"), 600);
     EXPECT_TRUE(GlobalData::GetNivelDeCampania(5)->EnNube());
+}
+
+TEST_F(BackfillRoadTest, ASubmissionWithoutAnswerEndsTheBackfillWithinOneTimeOut) {
+    ASSERT_NE(Boot(), nullptr);
+    StoreWin(0, 500, false);
+    StoreWin(1, 600, false);
+    LogIn("Zoe");
+    service->hangStatistics = true;
+    GlobalData::Singleton()->CheckForLevelsOnCloud();
+    h->Seconds(platform::BackendAnswers::kDefaultTimeoutSeconds - 1);
+    EXPECT_TRUE(GlobalData::Singleton()->SubiendoPuntajes());
+    EXPECT_EQ(LastNotice(), LanguageManager::Trad("rankings_submitting"));
+    h->Seconds(2);
+    EXPECT_FALSE(GlobalData::Singleton()->SubiendoPuntajes());
+    EXPECT_EQ(LastNotice(), LanguageManager::Trad("rankings_submitted"));
+    EXPECT_TRUE(Notice()->canBeClosed);
+    EXPECT_EQ(service->updates, 1);
+    EXPECT_FALSE(GlobalData::GetNivelDeCampania(0)->EnNube());
+    EXPECT_FALSE(GlobalData::GetNivelDeCampania(1)->EnNube());
 }
 
 TEST_F(BackfillRoadTest, LoggedOutItDoesNothing) {
