@@ -17,6 +17,7 @@
 #include "platform/engine/Log.h"
 #include "platform/front/headless/HeadlessRunner.h"
 #include "platform/hosted/BackendClient.h"
+#include "platform/hosted/LocalRoomService.h"
 #include "platform/store/Files.h"
 #include "services/LanguageManager.h"
 #ifdef ZQ_HAVE_WINDOW
@@ -243,8 +244,14 @@ int main(int argc, char** argv) {
         }
     }
     platform::Backend::Install(backend.get());
+    // The room service: in-process, where a search never meets a human.
+    platform::LocalRoomService rooms(std::make_shared<platform::LocalRoomHub>());
+    platform::RoomService::Install(&rooms);
     struct Uninstall {
-        ~Uninstall() { platform::Backend::Install(nullptr); }
+        ~Uninstall() {
+            platform::Backend::Install(nullptr);
+            platform::RoomService::Install(nullptr);
+        }
     } uninstall;
 
     platform::Engine engine;
