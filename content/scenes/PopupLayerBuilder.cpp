@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "content/scenes/AjustesBuilder.h"
 #include "content/scenes/EstiloDeAviso.h"
 #include "content/scenes/PantallaDesafios.h"
 #include "menu/PopupPlayerData.h"
@@ -137,6 +138,7 @@ PopupsManager* BuildPopupLayer(GameObject* parent) {
     rows.push_back({PopupName::AGREEMENT, agree});
 
     rows.push_back({PopupName::PLAYERDATA, ConstruirFormularioContacto(layer)});
+    ConstruirAjustes(layer, rows);
 
     auto* estilo = layer->AddComponent<EstiloDeAviso>();
     estilo->boton = ok->gameObject();
