@@ -5,6 +5,7 @@
 #include "content/scenes/MenuContenido.h"
 #include "content/scenes/NivelesUsuarioBuilder.h"
 #include "content/scenes/PantallaDesafios.h"
+#include "content/scenes/PantallaRankings.h"
 #include "content/scenes/PopupLayerBuilder.h"
 #include "content/scenes/UiBuilder.h"
 #include "menu/MenuButtons.h"
@@ -53,6 +54,7 @@ void BuildMenuScene() {
     ConstruirContenidoMenu(canvas, menu);
     ConstruirNivelesUsuario(menu);
     ConstruirDesafios(canvas, menu.pantallas.size() > 3 ? menu.pantallas[3] : nullptr);
+    ConstruirRankings(menu);
 #ifdef ZQ_DEVELOPER_TOOLS
     // The developer tools: never in a release scene.
     auto* tools = canvas->AddComponent<MngDesbloqueo>();
