@@ -68,13 +68,19 @@ struct NetRoomService::Link : std::enable_shared_from_this<Link> {
         auto self = shared_from_this();
         wire = std::make_shared<RoomWire>(std::move(socket));
         lastHeard = std::chrono::steady_clock::now();
+        // The wire's handlers hold the link weakly: the link holds the wire.
+        std::weak_ptr<Link> weak = self;
         wire->Start(RoomWire::Handlers{
-            [self](std::string payload) {
-                self->lastHeard = std::chrono::steady_clock::now();
-                self->owner->Arrived(self->epoch, std::move(payload));
+            [weak](std::string payload) {
+                if (auto link = weak.lock()) {
+                    link->lastHeard = std::chrono::steady_clock::now();
+                    link->owner->Arrived(link->epoch, std::move(payload));
+                }
             },
-            [self](std::uint32_t) {},
-            [self](const std::string&) { self->Finish(RoomDisconnectCause::ServerClosed, true); }});
+            [](std::uint32_t) {},
+            [weak](const std::string&) {
+                if (auto link = weak.lock()) link->Finish(RoomDisconnectCause::ServerClosed, true);
+            }});
         for (auto& p : pending) wire->Write(p);
         pending.clear();
         timer.cancel();

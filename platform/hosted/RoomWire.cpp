@@ -51,7 +51,16 @@ void RoomWire::Skip(std::uint32_t left, std::uint32_t total) {
 }
 
 void RoomWire::Write(const std::string& payload) {
-    if (closed_ || closing_) return;
+    if (closed_ || closing_ || dropping_) return;
+    queued_ += payload.size() + 4;
+    if (queued_ > kMaxQueuedBytes) {
+        // Ended from a handler of its own: the caller may be in the middle of
+        // sending to a whole room.
+        dropping_ = true;
+        auto self = shared_from_this();
+        asio::post(socket_.get_executor(), [self] { self->End("the other side does not read what it is sent"); });
+        return;
+    }
     out_.push_back(RoomFrameHeader(static_cast<std::uint32_t>(payload.size())) + payload);
     if (!writing_) WriteNext();
 }
@@ -66,6 +75,7 @@ void RoomWire::WriteNext() {
     auto self = shared_from_this();
     asio::async_write(socket_, asio::buffer(out_.front()), [self](asio::error_code ec, size_t) {
         if (self->closed_) return;
+        self->queued_ -= self->out_.front().size();
         self->out_.pop_front();
         if (ec) return self->End(ec.message());
         self->WriteNext();

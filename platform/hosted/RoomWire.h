@@ -15,6 +15,9 @@ namespace platform {
 
 class RoomWire : public std::enable_shared_from_this<RoomWire> {
 public:
+    // A peer that lets more than this wait unread is dropped.
+    static constexpr size_t kMaxQueuedBytes = 1024 * 1024;
+
     struct Handlers {
         std::function<void(std::string payload)> frame;
         std::function<void(std::uint32_t bytes)> oversized;
@@ -44,8 +47,10 @@ private:
     unsigned char header_[4] = {};
     std::string body_;
     std::deque<std::string> out_;
+    size_t queued_ = 0;
     bool writing_ = false;
     bool closing_ = false;
+    bool dropping_ = false;
     bool closed_ = false;
 };
 

@@ -10,6 +10,13 @@
 #include "platform/hosted/RoomServiceSetup.h"
 #include "tests/platform/hosted/RoomTestSupport.h"
 #ifdef ZQ_HAVE_SERVER
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <mutex>
+
 #include "platform/hosted/NetRoomService.h"
 #include "server/RoomServer.h"
 #endif
@@ -201,7 +208,9 @@ TEST_P(RoomContract, RandomJoinMeetsOnlyEqualProperties) {
     EXPECT_TRUE(a->IsMasterClient());
     EXPECT_FALSE(c->IsMasterClient());
     // Full: closed to everyone from now on.
+    ASSERT_TRUE(Until([&] { return a.rec->Has("closed"); }));
     EXPECT_FALSE(a->Room().isOpen);
+    EXPECT_FALSE(c->Room().isOpen);
     b->JoinRandomRoom(kEasy, 2);
     ASSERT_TRUE(Until([&] { return b.rec->Count("random failed " + std::to_string(RoomCode::NoMatchFound)) == 2; }));
 }
@@ -659,6 +668,67 @@ TEST(RoomServer, SilentPeerGoneWithinTenSeconds) {
     EXPECT_GT(took, 9.0);
     EXPECT_LT(took, 10.3);
     EXPECT_EQ(server.Connections(), 1);
+}
+
+// A peer that stops reading is dropped once a megabyte waits for it, and
+// the room goes on without it.
+TEST(RoomServer, PeerThatDoesNotReadIsDropped) {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    server::RoomServer::Options o;
+    o.timeoutSeconds = 60;
+    o.log = [&](int, const std::string& line) {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(line);
+    };
+    server::RoomServer server(o);
+    int port = server.Start();
+    ASSERT_GT(port, 0);
+    // The stalled peer: a bare socket that says hello, makes a room and then never reads.
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    auto send = [&](RoomMessage m) {
+        std::string p = EncodeRoomMessage(m);
+        std::string frame = RoomFrameHeader(static_cast<std::uint32_t>(p.size())) + p;
+        ASSERT_EQ(::send(fd, frame.data(), frame.size(), 0), static_cast<ssize_t>(frame.size()));
+    };
+    RoomMessage hello;
+    hello.type = RoomMsg::Hello;
+    hello.a = kRoomProtocolVersion;
+    send(hello);
+    RoomMessage create;
+    create.type = RoomMsg::CreateRoom;
+    create.text = "flood";
+    create.a = 2;
+    create.flag = true;
+    send(create);
+
+    NetRoomService::Options c;
+    c.port = port;
+    NetRoomService b(c);
+    Recorder rb(b);
+    b.Connect();
+    ASSERT_TRUE(PumpUntil({&b}, [&] { return rb.Has("connected"); }));
+    b.JoinRoom("flood");
+    ASSERT_TRUE(PumpUntil({&b}, [&] { return b.InRoom(); }));
+    RoomArgs big;
+    for (int i = 0; i < 15; ++i) big.push_back(std::string(kMaxStringBytes, 'z'));
+    ASSERT_TRUE(PumpUntil({&b}, [&] {
+        for (int i = 0; i < 20; ++i) b.Call(3, "Flood", big, RoomCallTarget::Others);
+        return rb.Has("gone 1");
+    }, 20));
+    ASSERT_TRUE(PumpUntil({&b}, [&] { return rb.Has("master 2"); }));
+    EXPECT_TRUE(b.IsMasterClient());
+    ::close(fd);
+    std::lock_guard<std::mutex> lock(mutex);
+    bool said = false;
+    for (const auto& l : lines) said |= l.find("does not read what it is sent") != std::string::npos;
+    EXPECT_TRUE(said);
 }
 
 TEST(RoomServer, NoServerAtTheAddressIsAConnectFailure) {
