@@ -12,6 +12,8 @@
 
 #include "platform/engine/Format.h"
 #include "platform/store/Files.h"
+#include "services/AudioManager.h"
+#include "services/QualityManager.h"
 #include "tests/content/scenes/AccountFixture.h"
 
 namespace {
@@ -178,6 +180,115 @@ TEST_F(AccountRoadTest, ASecondDeviceLoggingInTakesTheAccountsCopyAndNeverUpload
     MngCurrency::AddMonedas(3, false);
     SaveManager::Instance->SaveGameData(true);
     EXPECT_TRUE(WaitReal([&] { return CoinsIn(CloudCopy().value_or("")) == 80; }, 600));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace game;
+using boottest::kEmail;
+using boottest::kPassword;
+
+TEST_F(AccountRoadTest, TheFormChecksWhatIsTypedAndEachRefusalLeadsBackToIt) {
+    ASSERT_NE(Boot(), nullptr);
+    struct Case {
+        const char* email;
+        const char* pass;
+        const char* confirm;
+        const char* key;
+    };
+    const Case refused[] = {
+        {"ana@x", "secret", "secret", "settings_missing"},
+        {"", "secret", "secret", "settings_missing"},
+        {kEmail, "12345", "12345", "settings_password_short"},
+        {"", "secret1", "secret2", "different_passwords"},
+    };
+    OpenSettings();
+    Tap(In(Options(), "LogueoThings/BtnRegistrar"));
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.key);
+        ASSERT_TRUE(Form()->isOpened);
+        EXPECT_EQ(Form()->myAction, PopupLogin::Accion::REGISTER);
+        Form()->inputEmail->SetText("");
+        Type(Form()->inputEmail.Get(), c.email);
+        Type(Form()->inputPass.Get(), c.pass);
+        Type(Form()->inputPassConfirm.Get(), c.confirm);
+        Tap(In(Form(), "Continuar"));
+        EXPECT_TRUE(NoticeShown(c.key));
+        h->Seconds(1);
+        AnswerNotice();
+        EXPECT_TRUE(Form()->isOpened) << "back in the form";
+        EXPECT_EQ(Form()->inputEmail->text(), c.email) << "the e-mail stays as typed";
+        EXPECT_TRUE(Form()->inputPass->text().empty()) << "the passwords do not";
+    }
+    EXPECT_FALSE(Backend()->isLogged);
+    EXPECT_FALSE(platform::Preferences::HasKey("Email"));
+
+    // Log in with empty fields: still sent, with the waiting notice, which the
+    // refusal then replaces.
+    Popups()->ForceCloseLastPopUp();
+    OpenSettings();
+    Tap(In(Options(), "LogueoThings/BtnIniciarSesion"));
+    Form()->inputEmail->SetText("");
+    Tap(In(Form(), "Continuar"));
+    EXPECT_TRUE(NoticeShown("settings_logging"));
+    ASSERT_TRUE(WaitReal([&] { return NoticeShown("settings_log_error"); }));
+    h->Seconds(1);
+    AnswerNotice();
+    EXPECT_TRUE(Options()->isOpened);
+
+    // The recovery mail: no e-mail, then one (the embedded back end sends no mail).
+    Tap(In(Options(), "LogueoThings/BtnRecuperar"));
+    EXPECT_EQ(Form()->myAction, PopupLogin::Accion::RESETPASS);
+    EXPECT_FALSE(Form()->passContainer->gameObject()->activeSelf());
+    EXPECT_TRUE(Form()->recoveryText->gameObject()->activeSelf());
+    Tap(In(Form(), "Continuar"));
+    EXPECT_TRUE(NoticeShown("send_email_failure"));
+    h->Seconds(1);
+    AnswerNotice();
+    EXPECT_TRUE(Form()->isOpened);
+    EXPECT_EQ(Form()->myAction, PopupLogin::Accion::LOGIN);
+    Popups()->ForceCloseLastPopUp();
+    Popups()->OpenPopupLogin(PopupLoginAccion::RESETPASS);
+    Type(Form()->inputEmail.Get(), kEmail);
+    Tap(In(Form(), "Continuar"));
+    ASSERT_TRUE(WaitReal([&] { return NoticeShown("send_email_failure_connection"); }));
+    h->Seconds(1);
+    AnswerNotice();
+    EXPECT_EQ(Form()->myAction, PopupLogin::Accion::LOGIN);
+}
+
+TEST_F(AccountRoadTest, TheOptionsTurnAndAreKept) {
+    ASSERT_NE(Boot(), nullptr);
+    OpenSettings();
+    const GraphicsQuality start = QualityManager::currentSettings;
+    std::vector<std::string> seen;
+    for (int i = 0; i < 4; ++i) {
+        Tap(In(Options(), "BtnCalidad"));
+        seen.push_back(Options()->qualityButtonText->text);
+        EXPECT_EQ(platform::Preferences::GetInt("GraphicsQuality", -1), static_cast<int>(QualityManager::currentSettings));
+    }
+    EXPECT_EQ(QualityManager::currentSettings, start) << "four turns come back";
+    EXPECT_EQ(seen.back(), LanguageManager::Trad("settings_quality") + ": " +
+                               LanguageManager::Trad(QualityManager::TextKey(start)));
+    const bool sound = AudioManager::Instance()->GetSfxState();
+    Tap(In(Options(), "BtnSonido"));
+    EXPECT_NE(AudioManager::Instance()->GetSfxState(), sound);
+    EXPECT_EQ(Options()->soundButtonText->text,
+              LanguageManager::Trad("settings_sfx") + ": " + LanguageManager::Trad(sound ? "settings_off" : "settings_on"));
+    Tap(In(Options(), "BtnIdioma"));
+    EXPECT_EQ(Options()->languageButtonText->text,
+              LanguageManager::Trad("settings_language") + ": " + LanguageManager::GetCurrentLanguage());
+    EXPECT_EQ(Options()->titleText->text, LanguageManager::Trad("settings_title")) << "re-translated";
+    EXPECT_EQ(Options()->versionText->text, std::string("v. ") + "0.1.0");
+    // The code field redeems through the same dialog.
+    Type(Options()->CodeText.Get(), "NO-SUCH-CODE");
+    Tap(In(Options(), "BtnCanjear"));
+    EXPECT_TRUE(NoticeShown("invalid_code"));
+    AnswerNotice();
+    EXPECT_TRUE(Options()->isOpened) << "the notice leads back to the dialog";
+    LanguageManager::ChangeLanguage();
 }
 
 }  // namespace
