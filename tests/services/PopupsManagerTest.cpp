@@ -269,8 +269,8 @@ TEST_F(PopupsTest, AReplacedNoticesActionRunsBeforeTheNewDialogIsFilledSoTheCall
 
 TEST_F(PopupsTest, AKindMissingFromTheSceneChangesNothing) {
     platform::LogCapture log;
-    layer->OpenPopUpOptions();
-    EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "OPTIONS"));
+    layer->OpenPopUpOnline();
+    EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "ONLINE"));
     EXPECT_FALSE(layer->PopUpOpened());
     EXPECT_FALSE(layer->_closePopUpImage->enabled());
 }

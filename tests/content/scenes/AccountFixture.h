@@ -76,7 +76,7 @@ protected:
     bool WaitReal(const std::function<bool()>& done, int frames = 60 * 20) {
         for (int f = 0; f < frames; ++f) {
             if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(4));
             h->Frames(1);
         }
         return done();

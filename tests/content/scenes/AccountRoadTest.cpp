@@ -97,9 +97,11 @@ TEST_F(AccountRoadTest, RegisterNameLogOutAndLogInAgainByEMailFromTheSettingsDia
     EXPECT_FALSE(Form()->passConfirmContainer->gameObject()->activeSelf());
     EXPECT_FLOAT_EQ(Form()->emailContainer->anchoredPosition.y,
                     Form()->mailOriginalPosition.y - PopupLogin::kDesplazamiento);
+    const size_t before = Popups()->abiertos.size();
     SendForm(kEmail, kPassword, false);
-    EXPECT_TRUE(NoticeShown("settings_logging"));
-    EXPECT_FALSE(Popups()->Get<PopupMessage>(PopupName::MESSAGE)->canBeClosed);
+    ASSERT_GT(Popups()->abiertos.size(), before);
+    EXPECT_EQ(Popups()->abiertos[before].text, LanguageManager::Trad("settings_logging"));
+    EXPECT_FALSE(Popups()->abiertos[before].canClose);
     ASSERT_TRUE(WaitReal([&] { return TransicionManager::bloqueada; }));
     ASSERT_NE(ReachMenu(), nullptr);
     ASSERT_TRUE(WaitReal([&] { return Backend()->TitleDisplayName() == "Ana Luz"; }));
@@ -231,8 +233,12 @@ TEST_F(AccountRoadTest, TheFormChecksWhatIsTypedAndEachRefusalLeadsBackToIt) {
     OpenSettings();
     Tap(In(Options(), "LogueoThings/BtnIniciarSesion"));
     Form()->inputEmail->SetText("");
+    const size_t before = Popups()->abiertos.size();
     Tap(In(Form(), "Continuar"));
-    EXPECT_TRUE(NoticeShown("settings_logging"));
+    ASSERT_GT(Popups()->abiertos.size(), before);
+    EXPECT_EQ(Popups()->abiertos[before].text, LanguageManager::Trad("settings_logging"));
+    EXPECT_FALSE(Popups()->abiertos[before].canClose);
+    EXPECT_EQ(Popups()->abiertos[before].anim, "activar_message_sin_boton");
     ASSERT_TRUE(WaitReal([&] { return NoticeShown("settings_log_error"); }));
     h->Seconds(1);
     AnswerNotice();
