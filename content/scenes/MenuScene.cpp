@@ -21,7 +21,7 @@ using namespace platform;
 
 void BuildMenuScene() {
     GameObject* canvas = UiBuilder::Canvas("CanvasMenu", 0);
-    UiBuilder::Box(UiBuilder::Fill("Fondo", canvas), {0.1f, 0.09f, 0.18f, 1}, false);
+    UiBuilder::Icon(UiBuilder::Fill("Fondo", canvas), sprites::kFondoMenu);
     // Above the hub, clear of the carousel and the top bar.
     // The title sprays itself in when tapped.
     RectTransform* titulo = UiBuilder::Place("Titulo", canvas, {0, 1}, {250, -45}, {460, 80});
