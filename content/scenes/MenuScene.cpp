@@ -4,6 +4,7 @@
 #include "content/scenes/EfectosDeEscena.h"
 #include "content/scenes/MenuContenido.h"
 #include "content/scenes/NivelesUsuarioBuilder.h"
+#include "content/scenes/OnlineBuilder.h"
 #include "content/scenes/PantallaDesafios.h"
 #include "content/scenes/PopupLayerBuilder.h"
 #include "content/scenes/UiBuilder.h"
@@ -61,6 +62,7 @@ void BuildMenuScene() {
     UiBuilder::Button("ResetearTodo", canvas, {0, 0}, {430, 50}, {260, 60}, "Reset all", {0.4f, 0.2f, 0.5f, 1},
                       [tools] { tools->ResetearTodo(); });
 #endif
+    ConstruirLobby();
     BuildPopupLayer();
     if (UISuperiorManager* bar = UISuperiorManager::Instance()) bar->Show();
 }
