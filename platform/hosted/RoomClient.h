@@ -40,14 +40,14 @@ public:
     int LocalActor() const override { return localActor_; }
     int MasterActor() const override { return master_; }
     void RegisterTemplate(const std::string& name, RoomTemplate make) override;
-    int Instantiate(const std::string& templateName, const RoomArgs& data) override;
+    int Instantiate(const std::string& templateName, const RoomArgs& data = {}) override;
     void Destroy(int viewId) override;
     std::vector<RoomObject> Objects() const override;
     void RegisterView(int viewId, RoomCallHandler handler) override;
     void UnregisterView(int viewId) override;
     int ViewOwner(int viewId) const override;
     bool Call(int viewId, const std::string& method, const RoomArgs& args,
-              RoomCallTarget target) override;
+              RoomCallTarget target = RoomCallTarget::AllBuffered) override;
 
     // Held calls are bounded: per view and in all.
     static constexpr size_t kMaxHeldPerView = 64;

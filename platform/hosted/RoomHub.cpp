@@ -19,6 +19,15 @@ RoomHub::RoomHub(Options options, Send send, Close close)
 
 RoomHub::~RoomHub() = default;
 
+template <class... Args>
+void RoomHub::Say(LogLevel level, std::string_view pattern, const Args&... args) {
+    std::string text = Format(pattern, options_.logPrefix, args...);
+    if (options_.log)
+        options_.log(level, text);
+    else
+        Log::Write(level, std::move(text));
+}
+
 int RoomHub::AddPeer() {
     int id = nextPeer_++;
     peers_[id].lastHeard = Clock::now();
@@ -214,8 +223,8 @@ void RoomHub::Handle(int peer, Peer& p, RoomMessage& m) {
                     room->buffer.erase(oldest);
                     if (!room->trimmedLogged) {
                         room->trimmedLogged = true;
-                        Log::Warning("{0}: room {1} keeps only its last {2} buffered calls",
-                                     options_.logPrefix, room->name, options_.maxBufferedCalls);
+                        Say(LogLevel::Warning, "{0}: room {1} keeps only its last {2} buffered calls",
+                            room->name, options_.maxBufferedCalls);
                     }
                 }
             }
@@ -319,7 +328,7 @@ void RoomHub::RemovePeer(int peer, const char* why) {
     auto it = peers_.find(peer);
     if (it == peers_.end()) return;
     if (it->second.welcomed)
-        Log::Message("{0}: peer {1} gone ({2})", options_.logPrefix, peer, why);
+        Say(LogLevel::Message, "{0}: peer {1} gone ({2})", peer, why);
     if (!it->second.room.empty()) Leave(peer, it->second, false);
     peers_.erase(peer);
 }
@@ -327,7 +336,7 @@ void RoomHub::RemovePeer(int peer, const char* why) {
 void RoomHub::Drop(int peer, RoomDisconnectCause cause, const char* why) {
     auto it = peers_.find(peer);
     if (it == peers_.end()) return;
-    Log::Warning("{0}: peer {1} dropped: {2} ({3})", options_.logPrefix, peer, why,
+    Say(LogLevel::Warning, "{0}: peer {1} dropped: {2} ({3})", peer, why,
                  RoomDisconnectCauseName(cause));
     if (!it->second.room.empty()) Leave(peer, it->second, false);
     peers_.erase(peer);
@@ -352,7 +361,7 @@ void RoomHub::Refuse(int peer, const std::string& why) {
     std::string who = "peer " + std::to_string(peer);
     if (it != peers_.end() && !it->second.room.empty())
         who += " (actor " + std::to_string(it->second.actor) + " in room " + it->second.room + ")";
-    Log::Warning("{0}: refused from {1}: {2}", options_.logPrefix, who, why);
+    Say(LogLevel::Warning, "{0}: refused from {1}: {2}", who, why);
     RoomMessage w;
     w.type = RoomMsg::Warning;
     w.text = why.substr(0, kMaxStringBytes);

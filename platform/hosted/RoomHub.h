@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/Log.h"
 #include "platform/hosted/RoomProtocol.h"
 
 namespace platform {
@@ -29,6 +30,8 @@ public:
         double timeoutSeconds = kDefaultRoomTimeoutSeconds;
         size_t maxBufferedCalls = 1024;  // per room; the oldest call goes first
         std::string logPrefix = "Rooms";  // developer log lines begin with it
+        // Where those lines go; empty: the developer log (main-thread users only).
+        std::function<void(LogLevel, const std::string&)> log;
     };
     using Send = std::function<void(int peer, std::string payload)>;
     using Close = std::function<void(int peer)>;
@@ -102,6 +105,8 @@ private:
     std::string NewRoomName();
     bool Matches(const Room& room, const RoomProperties& expected, int maxPlayers) const;
     void Drop(int peer, RoomDisconnectCause cause, const char* why);
+    template <class... Args>
+    void Say(LogLevel level, std::string_view pattern, const Args&... args);
 
     Options options_;
     Send send_;

@@ -7,9 +7,16 @@
 #include "platform/engine/Log.h"
 #include "platform/hosted/LocalRoomService.h"
 #include "platform/hosted/RoomProtocol.h"
+#include "platform/hosted/RoomServiceSetup.h"
 #include "tests/platform/hosted/RoomTestSupport.h"
-#if defined(ZQ_HAVE_SERVER) && __has_include("server/RoomServer.h")
-#define ZQ_ROOM_LOOPBACK 1
+#ifdef ZQ_HAVE_SERVER
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <mutex>
+
 #include "platform/hosted/NetRoomService.h"
 #include "server/RoomServer.h"
 #endif
@@ -67,13 +74,16 @@ private:
     std::shared_ptr<LocalRoomHub> hub_;
 };
 
-#ifdef ZQ_ROOM_LOOPBACK
+#ifdef ZQ_HAVE_SERVER
 class LoopbackWorld : public World {
 public:
     explicit LoopbackWorld(Limits limits) : timeout_(limits.timeoutSeconds) {
         server::RoomServer::Options o;
         o.maxClients = limits.maxClients;
         o.timeoutSeconds = limits.timeoutSeconds;
+        // The server's lines stay off the developer log, whose captures are
+        // the test thread's; the sender's copy of each refusal is checked.
+        o.log = [](int, const std::string&) {};
         server_ = std::make_unique<server::RoomServer>(o);
         port_ = server_->Start();
     }
@@ -99,7 +109,7 @@ private:
 #endif
 
 std::unique_ptr<World> MakeWorld(Kind kind, Limits limits = {}) {
-#ifdef ZQ_ROOM_LOOPBACK
+#ifdef ZQ_HAVE_SERVER
     if (kind == Kind::Loopback) return std::make_unique<LoopbackWorld>(limits);
 #endif
     (void)kind;
@@ -198,7 +208,9 @@ TEST_P(RoomContract, RandomJoinMeetsOnlyEqualProperties) {
     EXPECT_TRUE(a->IsMasterClient());
     EXPECT_FALSE(c->IsMasterClient());
     // Full: closed to everyone from now on.
+    ASSERT_TRUE(Until([&] { return a.rec->Has("closed"); }));
     EXPECT_FALSE(a->Room().isOpen);
+    EXPECT_FALSE(c->Room().isOpen);
     b->JoinRandomRoom(kEasy, 2);
     ASSERT_TRUE(Until([&] { return b.rec->Count("random failed " + std::to_string(RoomCode::NoMatchFound)) == 2; }));
 }
@@ -392,11 +404,15 @@ TEST_P(RoomContract, ClientLimitAnswersMaxConcurrentUsers) {
     c->Connect();
     ASSERT_TRUE(PumpUntil({c.get()}, [&] { return rc.Has("disconnected MaxConcurrentUsers"); }));
     EXPECT_FALSE(rc.Has("connected"));
-    // A seat frees: the next try gets in.
+    // A seat frees (once the service has heard the goodbye): a later try gets in.
     a->Disconnect();
-    ASSERT_TRUE(Until([&] { return a.rec->Has("disconnected ClientRequest"); }));
-    c->Connect();
-    ASSERT_TRUE(PumpUntil({c.get()}, [&] { return rc.Has("connected"); }));
+    for (int tries = 1; !rc.Has("connected") && tries < 50; ++tries) {
+        c->Connect();
+        PumpUntil({c.get()}, [&] {
+            return rc.Has("connected") || rc.Count("disconnected MaxConcurrentUsers") == tries;
+        });
+    }
+    EXPECT_TRUE(rc.Has("connected"));
 }
 
 TEST_P(RoomContract, EveryDisconnectIsAnsweredOnceInALaterPump) {
@@ -459,11 +475,10 @@ TEST_P(RoomContract, ForgedCallsAreRefusedAndTheRoomGoesOn) {
     // A scene-view call is stamped with its real sender.
     b->Call(4, "SubmitVote", {std::int32_t{1}});
     ASSERT_TRUE(Until([&] { return a.rec->Has("call SubmitVote from 2 on 4"); }));
-    EXPECT_TRUE(Until([&] { return log.Count(LogLevel::Warning) >= 4; }));
+    EXPECT_TRUE(Until([&] { return log.Contains("the room service refused: a message meant for clients"); }));
     EXPECT_FALSE(a.rec->Has("call SubmitScore from 2 on 1001"));
     EXPECT_FALSE(a.rec->Has("call SubmitLevelToLoad from 1 on 4"));
-    EXPECT_TRUE(log.Contains("on view 1001 of actor 1"));
-    EXPECT_TRUE(log.Contains("meant for clients"));
+    EXPECT_TRUE(log.Contains("the room service refused: call SubmitScore on view 1001 of actor 1"));
     EXPECT_TRUE(b->InRoom());
 }
 
@@ -505,11 +520,11 @@ TEST_P(RoomContract, OverLongMessagesStringsAndArraysAreRefused) {
     b->Call(3, "SubmitVote", {std::int32_t{0}});
     ASSERT_TRUE(Until([&] { return a.rec->Has("call SubmitVote from 2 on 3"); }));
     EXPECT_EQ(a.rec->Count("call SubmitSkin from 2 on 3"), 1);  // only the one at the limit
-    EXPECT_TRUE(Until([&] { return log.Contains("bytes (at most 4096)"); }));
-    EXPECT_TRUE(log.Contains("(at most 256)"));
-    EXPECT_TRUE(log.Contains("17 items (at most 16)"));
-    EXPECT_TRUE(log.Contains("17 arguments (at most 16)"));
-    EXPECT_TRUE(log.Contains("malformed"));
+    EXPECT_TRUE(Until([&] { return log.Contains("refused: a malformed message"); }));
+    EXPECT_TRUE(log.Contains("refused: a message of " + std::to_string(payload.size()) + " bytes (at most 4096)"));
+    EXPECT_TRUE(log.Contains("refused: call SubmitSkin with a string of 257 bytes (at most 256)"));
+    EXPECT_TRUE(log.Contains("refused: call SubmitSkin with an array of 17 items (at most 16)"));
+    EXPECT_TRUE(log.Contains("refused: call SubmitSkin with 17 arguments (at most 16)"));
     EXPECT_TRUE(b->InRoom());
     EXPECT_TRUE(a->InRoom());
 }
@@ -518,7 +533,7 @@ std::string KindName(const testing::TestParamInfo<Kind>& info) {
     return info.param == Kind::InProcess ? "InProcess" : "Loopback";
 }
 
-#ifdef ZQ_ROOM_LOOPBACK
+#ifdef ZQ_HAVE_SERVER
 INSTANTIATE_TEST_SUITE_P(Rooms, RoomContract, testing::Values(Kind::InProcess, Kind::Loopback), KindName);
 #else
 INSTANTIATE_TEST_SUITE_P(Rooms, RoomContract, testing::Values(Kind::InProcess), KindName);
@@ -589,5 +604,145 @@ TEST(RoomProtocol, RoundTripsAndRejectsDamage) {
         (void)DecodeRoomMessage(d);
     }
 }
+
+}  // namespace
+
+namespace {
+
+TEST(RoomServiceSetup, FollowsTheRoomsSettingThenTheBackEnd) {
+    using platform::MakeRoomService;
+    std::string error;
+    auto local = MakeRoomService("", "", error);
+    ASSERT_TRUE(local);
+    EXPECT_TRUE(dynamic_cast<platform::LocalRoomService*>(local.get()));
+    EXPECT_TRUE(dynamic_cast<platform::LocalRoomService*>(MakeRoomService("local", "http://h:1", error).get()));
+#ifdef ZQ_HAVE_SERVER
+    struct Case {
+        std::string rooms, backend, host;
+        int port;
+    } cases[] = {
+        {"127.0.0.1:9000", "", "127.0.0.1", 9000},
+        {"[::1]:9000", "http://x:1", "::1", 9000},
+        {"", "http://127.0.0.1:8427", "127.0.0.1", 8428},
+        {"", "https://games.example:443/", "games.example", 444},
+    };
+    for (const auto& c : cases) {
+        auto s = MakeRoomService(c.rooms, c.backend, error);
+        auto* net = dynamic_cast<platform::NetRoomService*>(s.get());
+        ASSERT_TRUE(net) << c.rooms << c.backend;
+        EXPECT_EQ(net->options().host, c.host);
+        EXPECT_EQ(net->options().port, c.port);
+    }
+    for (std::string bad : {"nohost", ":80", "h:0", "h:65536", "h:8x", "a b:1"}) {
+        error.clear();
+        EXPECT_FALSE(MakeRoomService(bad, "", error)) << bad;
+        EXPECT_NE(error.find("HOST:PORT"), std::string::npos);
+    }
+    EXPECT_FALSE(MakeRoomService("", "http://h:65535", error));
+#endif
+}
+
+#ifdef ZQ_HAVE_SERVER
+// At the real time-out: a hung client is gone within 10 s.
+TEST(RoomServer, SilentPeerGoneWithinTenSeconds) {
+    server::RoomServer::Options o;
+    o.log = [](int, const std::string&) {};
+    server::RoomServer server(o);
+    int port = server.Start();
+    ASSERT_GT(port, 0);
+    NetRoomService::Options c;
+    c.port = port;
+    NetRoomService a(c), b(c);
+    Recorder ra(a), rb(b);
+    a.Connect();
+    b.Connect();
+    ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return ra.Has("connected") && rb.Has("connected"); }));
+    a.CreateRoom("real", Seats(2));
+    ASSERT_TRUE(PumpUntil({&a}, [&] { return a.InRoom(); }));
+    b.JoinRoom("real");
+    ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return ra.Has("entered 2"); }));
+    b.SetSilent(true);
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(PumpUntil({&a}, [&] { return ra.Has("gone 2"); }, 12));
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GT(took, 9.0);
+    EXPECT_LT(took, 10.3);
+    EXPECT_EQ(server.Connections(), 1);
+}
+
+// A peer that stops reading is dropped once a megabyte waits for it, and
+// the room goes on without it.
+TEST(RoomServer, PeerThatDoesNotReadIsDropped) {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    server::RoomServer::Options o;
+    o.timeoutSeconds = 60;
+    o.log = [&](int, const std::string& line) {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(line);
+    };
+    server::RoomServer server(o);
+    int port = server.Start();
+    ASSERT_GT(port, 0);
+    // The stalled peer: a bare socket that says hello, makes a room and then never reads.
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    auto send = [&](RoomMessage m) {
+        std::string p = EncodeRoomMessage(m);
+        std::string frame = RoomFrameHeader(static_cast<std::uint32_t>(p.size())) + p;
+        ASSERT_EQ(::send(fd, frame.data(), frame.size(), 0), static_cast<ssize_t>(frame.size()));
+    };
+    RoomMessage hello;
+    hello.type = RoomMsg::Hello;
+    hello.a = kRoomProtocolVersion;
+    send(hello);
+    RoomMessage create;
+    create.type = RoomMsg::CreateRoom;
+    create.text = "flood";
+    create.a = 2;
+    create.flag = true;
+    send(create);
+
+    NetRoomService::Options c;
+    c.port = port;
+    NetRoomService b(c);
+    Recorder rb(b);
+    b.Connect();
+    ASSERT_TRUE(PumpUntil({&b}, [&] { return rb.Has("connected"); }));
+    b.JoinRoom("flood");
+    ASSERT_TRUE(PumpUntil({&b}, [&] { return b.InRoom(); }));
+    RoomArgs big;
+    for (int i = 0; i < 15; ++i) big.push_back(std::string(kMaxStringBytes, 'z'));
+    ASSERT_TRUE(PumpUntil({&b}, [&] {
+        for (int i = 0; i < 20; ++i) b.Call(3, "Flood", big, RoomCallTarget::Others);
+        return rb.Has("gone 1");
+    }, 20));
+    ASSERT_TRUE(PumpUntil({&b}, [&] { return rb.Has("master 2"); }));
+    EXPECT_TRUE(b.IsMasterClient());
+    ::close(fd);
+    std::lock_guard<std::mutex> lock(mutex);
+    bool said = false;
+    for (const auto& l : lines) said |= l.find("does not read what it is sent") != std::string::npos;
+    EXPECT_TRUE(said);
+}
+
+TEST(RoomServer, NoServerAtTheAddressIsAConnectFailure) {
+    server::RoomServer probe(server::RoomServer::Options{});
+    int port = probe.Start();  // a port that was free a moment ago
+    probe.Stop();
+    NetRoomService::Options c;
+    c.port = port;
+    NetRoomService s(c);
+    Recorder r(s);
+    s.Connect();
+    ASSERT_TRUE(PumpUntil({&s}, [&] { return r.Has("disconnected ConnectFailed"); }));
+    EXPECT_EQ(s.State(), RoomClientState::Disconnected);
+}
+#endif
 
 }  // namespace
