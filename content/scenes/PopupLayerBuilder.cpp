@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "content/scenes/AjustesBuilder.h"
 #include "content/scenes/EstiloDeAviso.h"
 #include "content/scenes/OnlineBuilder.h"
 #include "online/PopupOnline.h"
@@ -139,6 +140,7 @@ PopupsManager* BuildPopupLayer(GameObject* parent) {
     rows.push_back({PopupName::AGREEMENT, agree});
 
     rows.push_back({PopupName::PLAYERDATA, ConstruirFormularioContacto(layer)});
+    ConstruirAjustes(layer, rows);
     rows.push_back({PopupName::ONLINE, static_cast<PopupBase*>(ConstruirPopupOnline(layer))});
 
     auto* estilo = layer->AddComponent<EstiloDeAviso>();

@@ -182,9 +182,12 @@ TEST_F(PlacedComponentsTest, ASavedOnlineCodeUnlocksTheOnlineButtonWhichLikeSett
     Tap(dialog->gameObject()->FindChild("Cerrar"));
     EXPECT_FALSE(dialog->isOpened);
     EXPECT_FALSE(popups->PopUpOpened());
-    // The settings dialog is not in the game yet: a tap opens nothing and
-    // leaves the menu usable, with no dimmer over it.
+    // Settings opens its dialog over the dimmer; its close button leaves the menu clear.
     Tap(h->engine().FindObject("BtnSettings"));
+    PopupBase* ajustes = popups->GetPopup(PopupName::OPTIONS);
+    ASSERT_TRUE(ajustes && ajustes->isOpened);
+    EXPECT_TRUE(popups->_closePopUpImage->enabled());
+    Tap(ajustes->gameObject()->FindChild("CerrarAjustes"));
     EXPECT_FALSE(popups->PopUpOpened());
     EXPECT_FALSE(popups->_closePopUpImage->enabled());
     // The title sprays itself in when tapped.
