@@ -171,12 +171,17 @@ TEST_F(PlacedComponentsTest, ASavedOnlineCodeUnlocksTheOnlineButtonWhichLikeSett
     EXPECT_TRUE(online->GetComponent<platform::Button>()->interactable);
     EXPECT_FALSE(online->gameObject()->FindChild("Candado")->activeSelf());
 
-    // The online dialog is not in the game yet: a tap opens nothing and leaves
-    // the menu usable, with no dimmer over it.
+    // Online opens the online dialog, whose close button closes it again.
     PopupsManager* popups = PopupsManager::Instance();
     Tap(h->engine().FindObject("BtnOnline"));
+    PopupBase* dialog = popups->GetPopup(PopupName::ONLINE);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isOpened);
+    EXPECT_TRUE(popups->_closePopUpImage->enabled());
+    h->Seconds(PopupsManager::kCloseLockSeconds);
+    Tap(dialog->gameObject()->FindChild("Cerrar"));
+    EXPECT_FALSE(dialog->isOpened);
     EXPECT_FALSE(popups->PopUpOpened());
-    EXPECT_FALSE(popups->_closePopUpImage->enabled());
     // Settings opens its dialog over the dimmer; its close button leaves the menu clear.
     Tap(h->engine().FindObject("BtnSettings"));
     PopupBase* ajustes = popups->GetPopup(PopupName::OPTIONS);
