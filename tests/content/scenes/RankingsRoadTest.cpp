@@ -23,6 +23,7 @@
 #include "gameplay/PopRanking.h"
 #include "gameplay/UIPuntajeFinal.h"
 #include "menu/HighScoreManager.h"
+#include "menu/PopupLogin.h"
 #include "menu/RankPositionController.h"
 #include "menu/RankingLevelSelector.h"
 #include "platform/hosted/BackendClient.h"
@@ -174,6 +175,18 @@ TEST_F(RankingsRoadTest, WithoutAnAccountOnlyTheRegisterAndLogInPanelShows) {
     EXPECT_EQ(m->_popupAccountText->text, LanguageManager::Trad("create_account_ranking"));
     EXPECT_EQ(m->_registerButtonText->text, LanguageManager::Trad("settings_register"));
     EXPECT_EQ(m->_logInButtonText->text, LanguageManager::Trad("settings_log"));
+
+    // Its buttons open the account dialog to register or to log in.
+    auto* login = PopupsManager::Instance()->Get<PopupLogin>(PopupName::LOGIN);
+    ASSERT_NE(login, nullptr);
+    Tap(m->_createAccountPopup->FindChild("Registrarse"));
+    EXPECT_TRUE(login->isOpened);
+    EXPECT_EQ(login->myAction, PopupLogin::Accion::REGISTER);
+    PopupsManager::Instance()->ForceCloseLastPopUp();
+    h->Seconds(1);
+    Tap(m->_createAccountPopup->FindChild("Entrar"));
+    EXPECT_TRUE(login->isOpened);
+    EXPECT_EQ(login->myAction, PopupLogin::Accion::LOGIN);
 }
 
 TEST_F(RankingsRoadTest, TheTopListFillsTheTableHighlightsThePlayerAndShowsThePosition) {
@@ -212,6 +225,8 @@ TEST_F(RankingsRoadTest, TheTopListFillsTheTableHighlightsThePlayerAndShowsThePo
     }
     EXPECT_EQ(m->_rankingPositionText->text, LanguageManager::TradFormat("rankings_your", 1));
     EXPECT_EQ(service->asked, std::vector<std::string>{"level_classic_1"});
+    EXPECT_EQ(m->_buttonClassicImage->color, m->_selected);
+    EXPECT_EQ(m->_buttonOnlineImage->color, m->_deselected);
 
     // The same button again: nothing sent. Level 2 by its strip button, then
     // back to level 1: its board is kept, only level 2 is asked for.
