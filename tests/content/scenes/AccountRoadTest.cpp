@@ -60,6 +60,11 @@ TEST_F(AccountRoadTest, RegisterNameLogOutAndLogInAgainByEMailFromTheSettingsDia
     Yes();
     ASSERT_TRUE(WaitReal([&] { return Backend()->TitleDisplayName() == "Ana Luz"; }));
     EXPECT_EQ(GlobalData::AuthorName(), "Ana Luz");
+    // With a name, the scores kept without one go to the leaderboards; the
+    // notice tells when they are there.
+    ASSERT_TRUE(WaitReal([&] { return NoticeShown("rankings_submitted"); }));
+    AnswerNotice();
+    h->Seconds(1);
     EXPECT_FALSE(Popups()->AnyOpen()) << "no dialog stays after the answer";
     OpenSettings();
     EXPECT_EQ(Options()->authorInput->text(), "Ana Luz");
