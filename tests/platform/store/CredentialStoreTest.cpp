@@ -90,6 +90,7 @@ TEST_F(CredentialStoreTest, WhatTheStoreDidNotWriteIsRefusedAndTheFileDeleted) {
 TEST_F(CredentialStoreTest, AWriteKilledAtAnyMomentLeavesTheOldTokenOrTheNew) {
     std::mt19937 random(20261227);
     const int kills = 60;
+    bool written = false;  // a write has finished since the test began
     for (int kill = 0; kill < kills; ++kill) {
         pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
@@ -105,9 +106,10 @@ TEST_F(CredentialStoreTest, AWriteKilledAtAnyMomentLeavesTheOldTokenOrTheNew) {
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself, status " << status;
         if (!fs::exists(File())) {
-            EXPECT_EQ(kill, 0) << "only before the first write finished";
+            EXPECT_FALSE(written) << "kill " << kill << ": a finished write was lost";
             continue;
         }
+        written = true;
         std::ifstream in(File(), std::ios::binary);
         std::string text((std::istreambuf_iterator<char>(in)), {});
         std::optional<CredentialStore::Credential> c = CredentialStore::Parse(text);
