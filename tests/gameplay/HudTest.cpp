@@ -31,6 +31,9 @@
 #include "services/AnchoRielesManager.h"
 #include "services/AudioManager.h"
 #include "menu/ZunMeshReferences.h"
+#include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/anim/AnimatorController.h"
+#include "menu/PetController.h"
 
 namespace gameplaytest {
 namespace {
@@ -77,7 +80,9 @@ public:
                                            {"Perfecto", {{"en", "Perfect"}}},
                                            {"Bien", {{"en", "Good"}}},
                                            {"Regular", {{"en", "Fair"}}},
-                                           {"Miss", {{"en", "Missed"}}}};
+                                           {"Miss", {{"en", "Missed"}}},
+                                           {"results_notes_format", {{"en", "{0} notes"}}},
+                                           {"results_precision_format", {{"en", "{0}%"}}}};
         LanguageManager::currentLang = "en";
         QualityManager::currentSettings = GraphicsQuality::Medium;
         MngCurrency::Monedas(0);
@@ -214,23 +219,34 @@ TEST_F(HudTest, BonusTierColoursAndAuraByQuality) {
     const auto& tiers = rules->comboBonus;
     DefinicionDePuntajesCombosEtc::ComboBonus x4{40, 4, ""};
     auto* rig = platform::GameObject::Create("Rig")->AddComponent<ZunMeshReferences>();
+    // A pet whose triggers stay set (its graph takes none), and one body mesh.
+    auto grafo = std::make_shared<platform::AnimatorController>();
+    grafo->AddState("Idle", 1, true);
+    for (const char* t : {"Spin", "Lose"}) grafo->AddParameter(t, platform::AnimatorParameterType::Trigger);
+    auto* mascota = platform::GameObject::Create("Mascota");
+    auto* animPet = mascota->AddComponent<platform::Animator>();
+    animPet->SetController(grafo);
+    rig->pet = mascota->AddComponentWith<PetController>([&](PetController& p) { p._animator = animPet; });
+    auto* cuerpo = platform::GameObject::Create("Cuerpo")->AddComponent<platform::SkinnedMeshRenderer>();
+    rig->myMeshes.emplace_back(cuerpo);
+    auto glow = [&] { return cuerpo->material()->GetColor(platform::SkinnedMeshRenderer::kGlowColor); };
 
     QualityManager::currentSettings = GraphicsQuality::Low;
     ui->AlVariarBonus(&tiers[0], &x4);
     EXPECT_EQ(ui->textBonus.Get()->text, "x4");
     EXPECT_EQ(ui->bgBonus.Get()->color, ui->coloresBonus[3]);
-    EXPECT_EQ(rig->petSpins, 1);
+    EXPECT_TRUE(animPet->GetBool("Spin")) << "the pet spins with the aura's tier";
     EXPECT_FALSE(ui->efectoBonus4.Get()->activeSelf()) << "no aura on Low";
 
     QualityManager::currentSettings = GraphicsQuality::Medium;
     ui->AlVariarBonus(&tiers[0], &x4);
     EXPECT_TRUE(ui->efectoBonus4.Get()->activeSelf());
     EXPECT_TRUE(ui->efectoVortakuCartel.Get()->activeSelf());
-    EXPECT_TRUE(rig->glow);
+    EXPECT_EQ(glow(), rig->colorVortakuZun);
     ui->AlVariarBonus(&x4, &tiers[1]);
-    EXPECT_EQ(rig->petSad, 1);
+    EXPECT_TRUE(animPet->GetBool("Lose"));
     EXPECT_FALSE(ui->efectoBonus4.Get()->activeSelf());
-    EXPECT_FALSE(rig->glow);
+    EXPECT_EQ(glow(), platform::Color::Black());
 
     // No tier at all counts as x0 and keeps the first colour.
     ui->AlVariarBonus(&tiers[1], nullptr);
@@ -518,7 +534,8 @@ TEST_F(HudTest, EveryPrecisionRowShowsItsGradeNameAndCount) {
     BuildLevel();
     Win(chart.size() - 1);  // three notes on time, the last one let go
     struct Row { const char* name; const char* count; };
-    const Row expected[] = {{"Notas Perfect", "3"}, {"Notas Good", "0"}, {"Notas Fair", "0"}, {"Notas Missed", "1"}};
+    // In the language's own words, not the code's default "Notas {0}".
+    const Row expected[] = {{"Perfect notes", "3"}, {"Good notes", "0"}, {"Fair notes", "0"}, {"Missed notes", "1"}};
     ASSERT_EQ(results->uiCantidadNotas.size(), std::size(expected));
     platform::GameObject* table = results->primerCantidadNotas.Get()->gameObject()->parent();
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -531,6 +548,12 @@ TEST_F(HudTest, EveryPrecisionRowShowsItsGradeNameAndCount) {
         EXPECT_EQ(row->Color(), rules->valorDePrecisions[i].colorDePrecision);
         EXPECT_EQ(row->textoNombreNotas.Get()->fontSize, results->primerCantidadNotas.Get()->textoNombreNotas.Get()->fontSize);
     }
+    // The precision reads as English writes a percentage: the number, then the sign.
+    const std::string precision = results->textPorcentajePrecision.Get()->text;
+    ASSERT_GE(precision.size(), 5u);
+    EXPECT_EQ(precision.back(), '%');
+    EXPECT_NE(precision.find_first_of("0123456789"), std::string::npos);
+    EXPECT_EQ(precision.find('%'), precision.size() - 1) << precision;
 }
 
 TEST_F(HudTest, ResultStarsFillWithTheirSoundsAndEachStarPlaysItsOwn) {
