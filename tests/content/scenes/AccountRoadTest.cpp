@@ -10,7 +10,9 @@
 
 #include <fstream>
 
+#include "menu/MenuButtons.h"
 #include "platform/engine/Format.h"
+#include "platform/hosted/UrlOpener.h"
 #include "platform/store/Files.h"
 #include "services/AudioManager.h"
 #include "services/QualityManager.h"
@@ -309,6 +311,14 @@ TEST_F(AccountRoadTest, TheOptionsTurnAndAreKept) {
     EXPECT_TRUE(NoticeShown("invalid_code"));
     AnswerNotice();
     EXPECT_TRUE(Options()->isOpened) << "the notice leads back to the dialog";
+    // The footer's labels open their pages.
+    platform::RecordingUrlOpener opener;
+    platform::UrlOpener::Install(&opener);
+    Tap(In(Options(), "Privacidad"));
+    Tap(In(Options(), "Terminos"));
+    platform::UrlOpener::Install(nullptr);
+    EXPECT_EQ(opener.opened, (std::vector<std::string>{BtnExteralLink::LINK_PRIVACYPOLICY, BtnExteralLink::LINK_TERMSOFUSE}));
+    EXPECT_EQ(Options()->privacyPolicy->text, LanguageManager::Trad("privacy_policy"));
     LanguageManager::ChangeLanguage();
 }
 
