@@ -319,6 +319,15 @@ TEST_F(AvatarRigTest, TheMenuAvatarGreetsFirstThenAlternatesIdlesAndTheShuffledF
     antesDeEmpezar = [&] { entradas = avatar.raiz->AddComponent<Entradas>(); };
     Open();
     ASSERT_NE(AnimZunMenu::Instance(), nullptr);
+    // A second driver takes itself off, never the object it sits on.
+    AnimZunMenu* primero = AnimZunMenu::Instance();
+    platform::GameObject* otro = platform::GameObject::Create("OtroZun");
+    otro->AddComponent<Entradas>();
+    otro->AddComponent<AnimZunMenu>();
+    h->Frames(1);
+    EXPECT_EQ(AnimZunMenu::Instance(), primero);
+    EXPECT_EQ(otro->GetComponent<AnimZunMenu>(), nullptr);
+    EXPECT_NE(otro->GetComponent<Entradas>(), nullptr);
     h->Seconds(70);
     const std::set<std::string> idles{"idle_basic", "idle_cruza", "idle_cintura"};
     std::vector<std::string> fun;
