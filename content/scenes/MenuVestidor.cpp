@@ -69,7 +69,7 @@ private:
         if (pantalla != kWardrobeScreen) return {40, 0.85f, -6.2f};
         const Animator* a = animator.Get();
         switch (a ? a->GetInteger(parametro) : -1) {
-            case 0: return {0, 1.05f, -4.4f};  // top
+            case 0: return {0, 1.15f, -4.6f};  // top
             case 1: return {0, 0.55f, -4.6f};  // bottom
             case 2: return {0, 0.35f, -3.8f};  // feet
             case 3:                            // face
