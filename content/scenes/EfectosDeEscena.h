@@ -1,8 +1,8 @@
 #pragma once
 // Scene content the builders attach to show what the game's components do: the
-// window draws images as boxes in their tint and meshes in their material's
-// colour, so animator states, sprites and material properties are turned into
-// colours and visibility here.
+// window draws meshes in their material's colour and has no animation clips,
+// so animator states and material properties are turned into colours and
+// visibility here.
 #include <map>
 #include <memory>
 #include <string>
@@ -73,22 +73,6 @@ protected:
         bool on = false;
         for (const auto& e : estados) on = on || info.IsName(e);
         if (o->activeSelf() != on) o->SetActive(on);
-    }
-};
-
-// Tints images by the sprite the game gives them (a coin, a gem, a switch's on
-// and off icons).
-class ColorPorSprite : public platform::Component {
-public:
-    ColorPorSprite() { wantsUpdate_ = false; }
-    std::vector<platform::Ref<platform::Image>> imagenes;
-    std::map<std::string, platform::Color> colores;
-
-protected:
-    void LateUpdate() override {
-        for (const auto& r : imagenes)
-            if (platform::Image* img = r.Get())
-                if (auto it = colores.find(img->sprite); it != colores.end()) img->color = it->second;
     }
 };
 

@@ -5,7 +5,9 @@
 #include "content/scenes/MenuContenido.h"
 #include "content/scenes/MenuVestidor.h"
 #include "content/scenes/NivelesUsuarioBuilder.h"
+#include "content/scenes/OnlineBuilder.h"
 #include "content/scenes/PantallaDesafios.h"
+#include "content/scenes/PantallaRankings.h"
 #include "content/scenes/PopupLayerBuilder.h"
 #include "content/scenes/UiBuilder.h"
 #include "menu/MenuButtons.h"
@@ -57,6 +59,7 @@ void BuildMenuScene() {
     ConstruirVestidor(menu);
     ConstruirNivelesUsuario(menu);
     ConstruirDesafios(canvas, menu.pantallas.size() > 3 ? menu.pantallas[3] : nullptr);
+    ConstruirRankings(menu);
 #ifdef ZQ_DEVELOPER_TOOLS
     // The developer tools: never in a release scene.
     auto* tools = canvas->AddComponent<MngDesbloqueo>();
@@ -65,6 +68,7 @@ void BuildMenuScene() {
     UiBuilder::Button("ResetearTodo", canvas, {0, 0}, {430, 50}, {260, 60}, "Reset all", {0.4f, 0.2f, 0.5f, 1},
                       [tools] { tools->ResetearTodo(); });
 #endif
+    ConstruirLobby();
     BuildPopupLayer();
     if (UISuperiorManager* bar = UISuperiorManager::Instance()) bar->Show();
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "backend/BackendManager.h"
 #include "content/scenes/UiBuilder.h"
 #include "core/content/DefinicionDePuntajesCombosEtc.h"
 #include "core/content/SongData.h"
@@ -66,7 +67,7 @@ BotonDeNivelDeUsuario* CrearItem(GameObject* parent) {
     Button* editar = UiBuilder::Button("Editar", o, {1, 1}, {-70, -30}, {120, 44}, "", kButton, {});
     Button* compartir =
         UiBuilder::Button("Compartir", o, {1, 1}, {-200, -82}, {120, 44}, "", kButton, {});
-    Button* borrar = UiBuilder::Button("Borrar", o, {1, 1}, {-70, -82}, {120, 44}, "X", kRed, {});
+    Button* borrar = UiBuilder::IconButton("Borrar", o, {1, 1}, {-70, -82}, {48, 48}, sprites::kCerrar, {});
     return o->AddComponentWith<BotonDeNivelDeUsuario>([&](BotonDeNivelDeUsuario& b) {
         b.tituloRenderer = titulo;
         b.placeholderRenderer = placeholder;
@@ -152,6 +153,14 @@ ControlNivelesUsuario* ConstruirNivelesUsuario(const MenuConstruido& menu) {
         p.botonAceptar = aceptar;
         p.inputText = autorCampo;
         p.popUpCrearCancion = cancionPaso;
+        // The author name is the account's display name, set on the back end.
+        p.actualizarNombre = [](const std::string& name, PopUpCrearAutor::Respuesta ok,
+                                PopUpCrearAutor::Respuesta fail) {
+            if (BackendManager* b = BackendManager::Instance)
+                b->UpdateDisplayName(name, std::move(ok), std::move(fail));
+            else if (fail)
+                fail();
+        };
     });
 
     // Every catalogue song with beat times can carry a level.

@@ -21,6 +21,7 @@ void Graphics::DrawMesh(const Mesh& mesh, const Matrix4x4& matrix, const Materia
     e.color = Color::White();
     if (material) {
         e.material = material->name;
+        e.shader = material->shader;
         if (auto c = material->FindColor(kBaseColor)) e.color = *c;
         if (auto t = material->FindTexture(kBaseMap)) e.texture = *t;
     }

@@ -18,6 +18,7 @@ struct DrawEntry {
     std::shared_ptr<const MeshData> mesh;  // frozen: valid however the mesh changes
     Matrix4x4 matrix;
     std::string material;  // the material's name, for reading lists
+    std::string shader;    // the material's shader: how the window draws it
     Color color;           // "_BaseColor" of the block over the material; white if neither
     std::string texture;   // "_BaseMap" the same way; "" when none
     int layer = 0;

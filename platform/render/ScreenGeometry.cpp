@@ -7,26 +7,20 @@ namespace platform {
 
 namespace {
 
-struct ClipVertex {
-    Vector3 view;  // camera space
-    Color color;
-};
-
-struct Triangle {
-    float depth;
-    ClipVertex v[3];
-};
+using ClipVertex = ViewVertex;
+using Triangle = ViewTriangle;
 
 Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 Color Scale(Color c, float s) { return {c.r * s, c.g * s, c.b * s, c.a}; }
 
 ClipVertex Between(const ClipVertex& a, const ClipVertex& b, float nearZ) {
     float t = (nearZ - a.view.z) / (b.view.z - a.view.z);
-    return {Vector3::Lerp(a.view, b.view, t), Color::Lerp(a.color, b.color, t)};
+    return {Vector3::Lerp(a.view, b.view, t), Color::Lerp(a.color, b.color, t),
+            {a.uv.x + (b.uv.x - a.uv.x) * t, a.uv.y + (b.uv.y - a.uv.y) * t}};
 }
 
 // Keeps the part of a triangle at z >= nearZ, as zero, one or two triangles.
-void ClipNear(const ClipVertex (&in)[3], float nearZ, std::vector<Triangle>& out) {
+void ClipNear(const ClipVertex (&in)[3], float nearZ, size_t entry, std::vector<Triangle>& out) {
     ClipVertex poly[4];
     int n = 0;
     for (int i = 0; i < 3; ++i) {
@@ -37,7 +31,7 @@ void ClipNear(const ClipVertex (&in)[3], float nearZ, std::vector<Triangle>& out
         if (aIn != bIn) poly[n++] = Between(a, b, nearZ);
     }
     for (int i = 1; i + 1 < n; ++i) {
-        Triangle t{0, {poly[0], poly[i], poly[i + 1]}};
+        Triangle t{0, {poly[0], poly[i], poly[i + 1]}, entry};
         // The farthest point orders them: a long flat rail then goes under the
         // small notes lying on it, which a mean depth would not give.
         t.depth = std::max({t.v[0].view.z, t.v[1].view.z, t.v[2].view.z});
@@ -53,17 +47,16 @@ float Determinant3(const Matrix4x4& m) {
 
 }  // namespace
 
-std::vector<ScreenVertex> BuildScreenGeometry(const DrawList& list, const Camera& camera,
-                                              ScreenGeometryOptions options) {
+std::vector<ViewTriangle> BuildViewTriangles(const DrawList& list, const Camera& camera,
+                                             ScreenGeometryOptions options) {
     const Matrix4x4 view = camera.worldToCameraMatrix();
-    const Matrix4x4 proj = camera.projectionMatrix();
     const float nearZ = camera.nearClipPlane, farZ = camera.farClipPlane;
-    const float width = static_cast<float>(Screen::width()), height = static_cast<float>(Screen::height());
     const Vector3 light = Vector3{-0.4f, 0.8f, -0.45f}.Normalized();
 
     std::vector<Triangle> tris;
     std::vector<Vector3> viewPos;
-    for (const DrawEntry& e : list.entries()) {
+    for (size_t entry = 0; entry < list.entries().size(); ++entry) {
+        const DrawEntry& e = list.entries()[entry];
         if (!e.mesh || !camera.DrawsLayer(e.layer)) continue;
         const MeshData& mesh = *e.mesh;
         const Matrix4x4 modelView = view * e.matrix;
@@ -72,6 +65,7 @@ std::vector<ScreenVertex> BuildScreenGeometry(const DrawList& list, const Camera
         viewPos.resize(mesh.vertices.size());
         for (size_t i = 0; i < mesh.vertices.size(); ++i) viewPos[i] = modelView.MultiplyPoint3x4(mesh.vertices[i]);
         const bool hasColors = mesh.colors.size() == mesh.vertices.size();
+        const bool hasUv = mesh.uv.size() == mesh.vertices.size();
         for (size_t i = 0; i + 2 < mesh.triangles.size(); i += 3) {
             int ia = mesh.triangles[i], ib = mesh.triangles[i + 1], ic = mesh.triangles[i + 2];
             Vector3 a = viewPos[ia], b = viewPos[ib], c = viewPos[ic];
@@ -92,10 +86,19 @@ std::vector<ScreenVertex> BuildScreenGeometry(const DrawList& list, const Camera
             auto colorOf = [&](int idx) {
                 return Scale(hasColors ? Mul(e.color, mesh.colors[idx]) : e.color, shade);
             };
-            ClipVertex in[3] = {{a, colorOf(ia)}, {b, colorOf(ib)}, {c, colorOf(ic)}};
-            ClipNear(in, nearZ, tris);
+            auto uvOf = [&](int idx) { return hasUv ? mesh.uv[idx] : Vector2{}; };
+            ClipVertex in[3] = {{a, colorOf(ia), uvOf(ia)}, {b, colorOf(ib), uvOf(ib)}, {c, colorOf(ic), uvOf(ic)}};
+            ClipNear(in, nearZ, entry, tris);
         }
     }
+    return tris;
+}
+
+std::vector<ScreenVertex> BuildScreenGeometry(const DrawList& list, const Camera& camera,
+                                              ScreenGeometryOptions options) {
+    const Matrix4x4 proj = camera.projectionMatrix();
+    const float width = static_cast<float>(Screen::width()), height = static_cast<float>(Screen::height());
+    std::vector<Triangle> tris = BuildViewTriangles(list, camera, options);
     std::stable_sort(tris.begin(), tris.end(), [](const Triangle& x, const Triangle& y) { return x.depth > y.depth; });
 
     std::vector<ScreenVertex> out;

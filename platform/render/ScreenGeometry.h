@@ -27,4 +27,19 @@ struct ScreenGeometryOptions {
 std::vector<ScreenVertex> BuildScreenGeometry(const DrawList& list, const Camera& camera,
                                               ScreenGeometryOptions options = {});
 
+// The same triangles before projection and sorting: camera space, clipped at
+// the near plane, culled and shaded, in the order they were drawn.
+struct ViewVertex {
+    Vector3 view;  // camera space
+    Color color;
+    Vector2 uv;
+};
+struct ViewTriangle {
+    float depth;  // of its farthest point
+    ViewVertex v[3];
+    size_t entry;  // index in the draw list
+};
+std::vector<ViewTriangle> BuildViewTriangles(const DrawList& list, const Camera& camera,
+                                             ScreenGeometryOptions options = {});
+
 }  // namespace platform

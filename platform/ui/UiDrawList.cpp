@@ -1,6 +1,7 @@
 #include "platform/ui/UiDrawList.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine/Engine.h"
 #include "platform/ui/Canvas.h"
@@ -24,6 +25,27 @@ void Walk(GameObject* o, bool isRoot, const std::function<void(const UiGraphicVi
     // A copy: a visitor may reparent or create objects.
     std::vector<GameObject*> children = o->children();
     for (GameObject* child : children) Walk(child, false, visit);
+}
+
+// Turns the corners by every z rotation from the object up to its canvas.
+bool Rotate(const GameObject* o, std::array<Vector2, 4>& corners) {
+    bool any = false;
+    for (const GameObject* at = o; at; at = at->parent()) {
+        RectTransform* rt = at->GetComponent<RectTransform>();
+        if (!rt) break;
+        float deg = at->transform().localRotation.EulerAngles().z;
+        if (std::fabs(std::remainder(deg, 360.0f)) > 1e-3f) {
+            any = true;
+            const float rad = deg * kDeg2Rad, c = std::cos(rad), s = std::sin(rad);
+            const Vector2 pivot = rt->ScreenPosition();
+            for (Vector2& p : corners) {
+                Vector2 d = p - pivot;
+                p = pivot + Vector2{d.x * c - d.y * s, d.x * s + d.y * c};
+            }
+        }
+        if (at->GetComponent<Canvas>() && at->GetComponent<Canvas>()->isRootCanvas()) break;
+    }
+    return any;
 }
 
 }  // namespace
@@ -56,6 +78,10 @@ std::vector<UiDrawItem> BuildUiDrawList() {
             item.rect = {v.rect.x + f.x * v.rect.width, v.rect.y + f.y * v.rect.height, f.width * v.rect.width,
                          f.height * v.rect.height};
             if (item.color.a <= 0 || item.rect.width <= 0 || item.rect.height <= 0) return;
+            const Rect& r = item.rect;
+            item.corners = {Vector2{r.x, r.y}, Vector2{r.xMax(), r.y}, Vector2{r.xMax(), r.yMax()},
+                            Vector2{r.x, r.yMax()}};
+            item.rotated = Rotate(v.graphic->gameObject(), item.corners);
         } else if (auto* text = dynamic_cast<Text*>(v.graphic)) {
             item.kind = UiDrawItem::Kind::Text;
             item.runs = text->ResolvedRuns();
@@ -65,6 +91,9 @@ std::vector<UiDrawItem> BuildUiDrawList() {
             }
             item.alignment = text->alignment;
             item.wrap = text->wrap;
+            item.outline = text->outlineColor;
+            item.outline.a *= v.alpha;
+            item.outlineWidth = text->outlineWidth * v.scale;
             if (item.runs.empty() || v.alpha <= 0) return;
         } else {
             return;  // a bare Graphic only catches the pointer

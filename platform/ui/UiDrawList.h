@@ -8,6 +8,7 @@
 // Image: fill `rect` with `color`, or draw the `uv` part of `sprite` tinted by it.
 // Text: lay the runs out inside `rect` by `alignment` (wrapping at spaces when
 // `wrap`), each run in its own colour, size (pixels) and style.
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,12 +24,19 @@ struct UiDrawItem {
     enum class Kind { Image, Text };
     Kind kind = Kind::Image;
     Rect rect;                  // screen pixels, y up from the bottom
+    // Image: `rect`'s corners (bottom-left, bottom-right, top-right, top-left)
+    // turned by the z rotations of the object and its UI parents, each about
+    // its own pivot; the same as `rect` when nothing is rotated.
+    std::array<Vector2, 4> corners{};
+    bool rotated = false;
     Color color;                // alpha already multiplied by the canvas groups
     std::string sprite;         // Image: empty for a plain box
     Rect uv{0, 0, 1, 1};        // Image: the part of the sprite shown
     std::vector<TextRun> runs;  // Text: resolved; sizes in pixels, alpha multiplied
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool wrap = true;
+    Color outline = Color::Clear();  // Text: its rim, alpha multiplied
+    float outlineWidth = 0;          // Text: pixels
     const GameObject* source = nullptr;  // valid until the next step
 };
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,12 +11,13 @@
 #include "platform/audio/AudioMixer.h"
 #include "platform/front/FramePacer.h"
 #include "platform/front/sdl/SceneBlur.h"
+#include "platform/front/sdl/SpriteStore.h"
 #include "platform/front/sdl/TextCache.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/Quality.h"
-#include "platform/render/ScreenGeometry.h"
+#include "platform/render/SceneRaster.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/UiDrawList.h"
@@ -103,6 +105,8 @@ class Front {
 public:
     Front(Engine& engine, const WindowOptions& options) : engine_(engine), options_(options), app_(engine) {}
     ~Front() {
+        if (scene_) SDL_DestroyTexture(scene_);
+        sprites_.reset();
         blur_.reset();
         text_.reset();
         if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -143,6 +147,7 @@ public:
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         text_ = std::make_unique<TextCache>(renderer_);
         blur_ = std::make_unique<SceneBlur>(renderer_);
+        sprites_ = std::make_unique<SpriteStore>(renderer_);
         SDL_StartTextInput();  // on by default on desktops; said for the others
         AudioDevice audio(options_.audio);
 
@@ -269,7 +274,8 @@ private:
     }
 
     // The scene through the post-processing profile (colour adjustments, depth
-    // of field), then the UI over it untouched.
+    // of field), then the UI over it untouched. The scene's meshes are drawn
+    // with a depth buffer into an image that becomes one texture.
     void DrawFrame() {
         const PostProcessProfile& post = PostProcessProfile::Main();
         const bool blur = post.depthOfField && blur_->Begin(width_, height_);
@@ -278,19 +284,17 @@ private:
         SDL_SetRenderDrawColor(renderer_, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
         SDL_RenderClear(renderer_);
         const DrawList& list = DrawList::LastFrame();
-        if (cam) {
-            std::vector<ScreenVertex> tris = BuildScreenGeometry(list, *cam);
-            vertices_.resize(tris.size());
-            const float h = static_cast<float>(height_);
-            for (size_t i = 0; i < tris.size(); ++i) {
-                const ScreenVertex& s = tris[i];
-                Color c = post.Adjust(s.color);
-                vertices_[i].position = {s.position.x, h - s.position.y};
-                vertices_[i].color = {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
-                vertices_[i].tex_coord = {0, 0};
+        if (cam && !list.entries().empty()) {
+            raster_.Begin(width_, height_, bg);
+            SceneRasterOptions options;
+            options.adjust = [&post](Color c) { return post.Adjust(c); };
+            options.texture = [this](const std::string& name) { return sprites_->Image(name); };
+            raster_.Draw(list, *cam, options);
+            if (SceneTexture()) {
+                const RasterImage& img = raster_.image();
+                SDL_UpdateTexture(scene_, nullptr, img.rgba.data(), img.width * 4);
+                SDL_RenderCopy(renderer_, scene_, nullptr, nullptr);
             }
-            if (!vertices_.empty())
-                SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), nullptr, 0);
         }
         for (const TextEntry& t : list.texts())
             text_->Draw(static_cast<int>(t.x), height_ - static_cast<int>(t.y), t.text, t.size, post.Adjust(t.color));
@@ -299,8 +303,19 @@ private:
         text_->EndFrame();
     }
 
-    // The UI over the scene: boxes as filled rectangles (sprites by their
-    // tint), labels laid out word by word inside their rectangles.
+    // The streaming texture the scene image goes into, remade on a resize.
+    SDL_Texture* SceneTexture() {
+        if (scene_ && sceneW_ == width_ && sceneH_ == height_) return scene_;
+        if (scene_) SDL_DestroyTexture(scene_);
+        scene_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, width_, height_);
+        sceneW_ = width_, sceneH_ = height_;
+        if (!scene_) Log::Error("No scene texture: {0}", SDL_GetError());
+        return scene_;
+    }
+
+    // The UI over the scene: images as their sprites tinted by their colour
+    // (the filled part only, turned as their objects are), plain boxes where
+    // an image has no sprite, labels laid out word by word in their rectangles.
     void DrawUi() {
         const float h = static_cast<float>(height_);
         for (const UiDrawItem& item : BuildUiDrawList()) {
@@ -309,10 +324,25 @@ private:
                 continue;
             }
             if (item.color.a <= 0) continue;
-            SDL_FRect r{item.rect.x, h - item.rect.yMax(), item.rect.width, item.rect.height};
-            SDL_SetRenderDrawColor(renderer_, Byte(item.color.r), Byte(item.color.g), Byte(item.color.b),
-                                   Byte(item.color.a));
-            SDL_RenderFillRectF(renderer_, &r);
+            SDL_Texture* tex = item.sprite.empty() ? nullptr : sprites_->Texture(item.sprite);
+            if (!tex && !item.rotated) {
+                SDL_FRect r{item.rect.x, h - item.rect.yMax(), item.rect.width, item.rect.height};
+                SDL_SetRenderDrawColor(renderer_, Byte(item.color.r), Byte(item.color.g), Byte(item.color.b),
+                                       Byte(item.color.a));
+                SDL_RenderFillRectF(renderer_, &r);
+                continue;
+            }
+            // A quad of the corners, the sprite's shown part stretched over it.
+            const SDL_Color c{Byte(item.color.r), Byte(item.color.g), Byte(item.color.b), Byte(item.color.a)};
+            const float u0 = item.uv.x, u1 = item.uv.xMax();
+            const float v0 = 1 - item.uv.y, v1 = 1 - item.uv.yMax();  // texture rows go down
+            const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+            SDL_Vertex quad[4];
+            for (int i = 0; i < 4; ++i)
+                quad[i] = {{item.corners[static_cast<size_t>(i)].x, h - item.corners[static_cast<size_t>(i)].y}, c,
+                           tex ? uv[i] : SDL_FPoint{0.5f, 0.5f}};
+            const int indices[6] = {0, 1, 2, 0, 2, 3};
+            SDL_RenderGeometry(renderer_, tex ? tex : sprites_->White(), quad, 4, indices, 6);
         }
     }
 
@@ -321,6 +351,7 @@ private:
             std::string text;
             int size, w, h;
             Color color;
+            bool bold;
         };
         struct Line {
             std::vector<Piece> pieces;
@@ -340,9 +371,9 @@ private:
                 size_t end = run.text.find_first_of(" \n", i);
                 if (end == std::string::npos) end = run.text.size();
                 if (end < run.text.size() && run.text[end] == ' ') ++end;
-                Piece p{run.text.substr(i, end - i), size, 0, 0, run.color};
+                Piece p{run.text.substr(i, end - i), size, 0, 0, run.color, run.bold};
                 i = end;
-                if (!text_->Measure(p.text, size, p.w, p.h)) return;
+                if (!text_->Measure(p.text, size, p.w, p.h, p.bold)) return;
                 Line& line = lines.back();
                 if (item.wrap && !line.pieces.empty() && line.w + p.w > maxW) lines.emplace_back();
                 lines.back().pieces.push_back(p);
@@ -358,7 +389,18 @@ private:
             float x = item.rect.x + (maxW - static_cast<float>(l.w)) * AnchorFactorX(item.alignment);
             for (const Piece& p : l.pieces) {
                 // Line pieces share a baseline closely enough at these sizes.
-                text_->Draw(static_cast<int>(x), static_cast<int>(y) + (l.h - p.h), p.text, p.size, p.color);
+                const int px = static_cast<int>(x), py = static_cast<int>(y) + (l.h - p.h);
+                if (item.outline.a > 0 && item.outlineWidth > 0) {
+                    // The rim: the text again in its colour, all round.
+                    const float d = item.outlineWidth;
+                    Color rim = item.outline;
+                    rim.a *= p.color.a;
+                    for (int k = 0; k < 8; ++k)
+                        text_->Draw(px + static_cast<int>(std::lround(d * std::cos(k * 0.785398f))),
+                                    py + static_cast<int>(std::lround(d * std::sin(k * 0.785398f))), p.text, p.size,
+                                    rim, p.bold);
+                }
+                text_->Draw(px, py, p.text, p.size, p.color, p.bold);
                 x += static_cast<float>(p.w);
             }
             y += static_cast<float>(l.h);
@@ -381,7 +423,10 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<TextCache> text_;
     std::unique_ptr<SceneBlur> blur_;
-    std::vector<SDL_Vertex> vertices_;
+    std::unique_ptr<SpriteStore> sprites_;
+    SceneRaster raster_;
+    SDL_Texture* scene_ = nullptr;
+    int sceneW_ = 0, sceneH_ = 0;
     int width_ = 1, height_ = 1;
     float scaleX_ = 1, scaleY_ = 1;
     bool quit_ = false;

@@ -76,3 +76,34 @@ TEST(UiDrawList, GroupsFadeAndBarsShowTheirFilledPart) {
     bar->fillAmount = 0;
     EXPECT_EQ(1u, BuildUiDrawList().size()) << "an empty bar draws nothing";
 }
+
+TEST(UiDrawList, ATurnedImageAndTheChildrenOfATurnedParentTurnAboutTheirPivots) {
+    UiTestScene ui;
+    // A 100 x 20 bar whose pivot is its centre (150, 110), turned a quarter to the left.
+    Image* bar = AddImage("bar", ui.canvasObject, {150, 110, 100, 20});
+    bar->rectTransform()->pivot = {0.5f, 0.5f};
+    Image* tip = AddImage("tip", bar->gameObject(), {0, 0, 10, 10});
+    std::vector<UiDrawItem> flat = BuildUiDrawList();
+    ASSERT_EQ(2u, flat.size());
+    EXPECT_FALSE(flat[0].rotated);
+    EXPECT_EQ((std::array<Vector2, 4>{Vector2{100, 100}, Vector2{200, 100}, Vector2{200, 120}, Vector2{100, 120}}),
+              flat[0].corners);
+
+    bar->gameObject()->transform().localRotation = Quaternion::Euler({0, 0, 90});
+    std::vector<UiDrawItem> turned = BuildUiDrawList();
+    ASSERT_EQ(2u, turned.size());
+    EXPECT_TRUE(turned[0].rotated);
+    EXPECT_EQ(flat[0].rect, turned[0].rect) << "layout and pointer keep the unturned rectangle";
+    // Its bottom-left corner goes to the bottom-right: (100, 100) about (150, 110).
+    const Vector2 want[4] = {{160, 60}, {160, 160}, {140, 160}, {140, 60}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(want[i].x, turned[0].corners[static_cast<size_t>(i)].x, 1e-3) << i;
+        EXPECT_NEAR(want[i].y, turned[0].corners[static_cast<size_t>(i)].y, 1e-3) << i;
+    }
+    // The child is carried round its parent's pivot as well.
+    EXPECT_TRUE(turned[1].rotated);
+    Vector2 c0 = flat[1].corners[0], r0 = turned[1].corners[0];
+    EXPECT_NEAR(150 - (c0.y - 110), r0.x, 1e-3);
+    EXPECT_NEAR(110 + (c0.x - 150), r0.y, 1e-3);
+    EXPECT_EQ(tip->gameObject(), turned[1].source);
+}

@@ -1,0 +1,402 @@
+// zq_art OUTDIR: draws the game's sprites at build time, one 32-bit BMP with
+// alpha each, so no picture is kept in the tree. One style for all: flat
+// shapes with a dark rim and a soft top light, glyphs in DejaVu Sans Bold.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "services/Sprites.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+struct Rgba {
+    float r, g, b, a = 1;
+};
+Rgba Hex(unsigned v, float a = 1) {
+    return {((v >> 16) & 255) / 255.0f, ((v >> 8) & 255) / 255.0f, (v & 255) / 255.0f, a};
+}
+Rgba Shade(Rgba c, float f) { return {std::min(1.0f, c.r * f), std::min(1.0f, c.g * f), std::min(1.0f, c.b * f), c.a}; }
+
+const Rgba kRim = Hex(0x1a1426, 0.95f);
+
+using Shape = std::function<bool(float, float)>;  // inside, in unit coordinates (0..1, y down)
+
+struct Pt {
+    float x, y;
+};
+
+Shape Circle(float cx, float cy, float r) {
+    return [=](float x, float y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; };
+}
+Shape Ring(float cx, float cy, float r0, float r1) {
+    return [=](float x, float y) {
+        float d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+        return d <= r1 * r1 && d >= r0 * r0;
+    };
+}
+Shape RoundRect(float x0, float y0, float x1, float y1, float r) {
+    return [=](float x, float y) {
+        float qx = std::max({x0 + r - x, 0.0f, x - (x1 - r)}), qy = std::max({y0 + r - y, 0.0f, y - (y1 - r)});
+        return x >= x0 && x <= x1 && y >= y0 && y <= y1 && qx * qx + qy * qy <= r * r;
+    };
+}
+Shape Poly(std::vector<Pt> p) {
+    return [p](float x, float y) {
+        bool in = false;
+        for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
+            if ((p[i].y > y) != (p[j].y > y) && x < (p[j].x - p[i].x) * (y - p[i].y) / (p[j].y - p[i].y) + p[i].x)
+                in = !in;
+        return in;
+    };
+}
+std::vector<Pt> StarPts(float cx, float cy, float r0, float r1, int n = 5) {
+    std::vector<Pt> p;
+    for (int i = 0; i < 2 * n; ++i) {
+        float a = -kPi / 2 + i * kPi / n, r = i % 2 ? r0 : r1;
+        p.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
+    return p;
+}
+// The same outline grown about its centre (for rims).
+std::vector<Pt> Grow(std::vector<Pt> p, float cx, float cy, float f) {
+    for (Pt& q : p) q = {cx + (q.x - cx) * f, cy + (q.y - cy) * f};
+    return p;
+}
+Shape Minus(Shape a, Shape b) {
+    return [=](float x, float y) { return a(x, y) && !b(x, y); };
+}
+Shape Union(Shape a, Shape b) {
+    return [=](float x, float y) { return a(x, y) || b(x, y); };
+}
+
+class Canvas {
+public:
+    Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<size_t>(w) * h, Rgba{0, 0, 0, 0}) {}
+
+    // Paints `shape` in `c` (or in a colour per point), 4 x 4 samples a pixel.
+    void Fill(const Shape& shape, Rgba c) { Fill(shape, [c](float, float) { return c; }); }
+    void Fill(const Shape& shape, const std::function<Rgba(float, float)>& color) {
+        const float sx = 1.0f / w_, sy = 1.0f / h_;
+        for (int y = 0; y < h_; ++y)
+            for (int x = 0; x < w_; ++x) {
+                int hits = 0;
+                for (int j = 0; j < 4; ++j)
+                    for (int i = 0; i < 4; ++i)
+                        if (shape((x + (i + 0.5f) / 4) * sx, (y + (j + 0.5f) / 4) * sy)) ++hits;
+                if (!hits) continue;
+                Rgba c = color((x + 0.5f) * sx, (y + 0.5f) * sy);
+                Over(x, y, c, c.a * hits / 16.0f);
+            }
+    }
+    // A shape with the house rim: the rim colour grown by `rim`, the fill, then
+    // a light on its upper part.
+    void Emblem(const Shape& outer, const Shape& inner, Rgba c) {
+        Fill(outer, kRim);
+        Fill(inner, [&](float, float y) { return Shade(c, 1.12f - 0.3f * y); });
+    }
+    // Text centred at (cx, cy), `size` pixels tall.
+    void Text(const std::string& s, float cx, float cy, int size, Rgba c) {
+        TTF_Font* font = TTF_OpenFont(kFont, size);
+        if (!font) {
+            std::fprintf(stderr, "zq_art: no font %s: %s\n", kFont, TTF_GetError());
+            std::exit(1);
+        }
+        SDL_Surface* raw = TTF_RenderUTF8_Blended(font, s.c_str(), SDL_Color{255, 255, 255, 255});
+        TTF_CloseFont(font);
+        if (!raw) return;
+        SDL_Surface* g = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(raw);
+        int ox = static_cast<int>(cx * w_ - g->w / 2.0f), oy = static_cast<int>(cy * h_ - g->h / 2.0f);
+        SDL_LockSurface(g);
+        for (int y = 0; y < g->h; ++y)
+            for (int x = 0; x < g->w; ++x) {
+                const Uint8* p = static_cast<const Uint8*>(g->pixels) + y * g->pitch + x * 4;
+                if (p[3]) Over(ox + x, oy + y, c, c.a * p[3] / 255.0f);
+            }
+        SDL_UnlockSurface(g);
+        SDL_FreeSurface(g);
+    }
+    // Text with a dark rim around it, the house way of writing on an icon.
+    void RimText(const std::string& s, float cx, float cy, int size, Rgba c) {
+        const float d = std::max(1.0f, size / 14.0f);
+        for (int i = 0; i < 8; ++i)
+            Text(s, cx + d * std::cos(i * kPi / 4) / w_, cy + d * std::sin(i * kPi / 4) / h_, size, kRim);
+        Text(s, cx, cy, size, c);
+    }
+
+    bool Save(const std::string& path) const {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!s) return false;
+        SDL_LockSurface(s);
+        for (int y = 0; y < h_; ++y)
+            for (int x = 0; x < w_; ++x) {
+                const Rgba& c = px_[static_cast<size_t>(y) * w_ + x];
+                auto b = [](float v) { return static_cast<Uint32>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
+                // Straight alpha: the colour of a half-covered edge is its own.
+                float a = c.a > 0 ? c.a : 1;
+                reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x] =
+                    b(c.a) << 24 | b(c.r / a) << 16 | b(c.g / a) << 8 | b(c.b / a);
+            }
+        SDL_UnlockSurface(s);
+        bool ok = SDL_SaveBMP(s, path.c_str()) == 0;
+        SDL_FreeSurface(s);
+        return ok;
+    }
+
+private:
+    // Premultiplied inside; `a` is the coverage times the colour's alpha.
+    void Over(int x, int y, Rgba c, float a) {
+        if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
+        Rgba& d = px_[static_cast<size_t>(y) * w_ + x];
+        d = {c.r * a + d.r * (1 - a), c.g * a + d.g * (1 - a), c.b * a + d.b * (1 - a), a + d.a * (1 - a)};
+    }
+    int w_, h_;
+    std::vector<Rgba> px_;
+};
+
+// ---- the sprites ----
+
+const Rgba kGold = Hex(0xf4c542), kCyan = Hex(0x56d8f5), kGreen = Hex(0x3fbf6a), kRed = Hex(0xe5484d),
+           kViolet = Hex(0x8a63d2), kGrey = Hex(0x6e6a7c), kWhite = Hex(0xffffff), kBrown = Hex(0x9a5b2e),
+           kSilver = Hex(0xc9d1dc), kBronze = Hex(0xd08a4a);
+
+void Coin(Canvas& c, Rgba col, const std::string& glyph) {
+    c.Emblem(Circle(0.5f, 0.5f, 0.47f), Circle(0.5f, 0.5f, 0.41f), col);
+    c.Fill(Ring(0.5f, 0.5f, 0.29f, 0.33f), Shade(col, 0.7f));
+    c.RimText(glyph, 0.5f, 0.5f, 56, Shade(col, 1.25f));
+}
+
+void Gem(Canvas& c, Rgba col) {
+    std::vector<Pt> p{{0.28f, 0.18f}, {0.72f, 0.18f}, {0.94f, 0.42f}, {0.5f, 0.92f}, {0.06f, 0.42f}};
+    c.Emblem(Poly(Grow(p, 0.5f, 0.5f, 1.0f)), Poly(Grow(p, 0.5f, 0.52f, 0.84f)), col);
+    c.Fill(Poly({{0.2f, 0.42f}, {0.8f, 0.42f}, {0.5f, 0.82f}}), Shade(col, 0.78f));
+    c.Fill(Poly({{0.32f, 0.25f}, {0.68f, 0.25f}, {0.6f, 0.38f}, {0.4f, 0.38f}}), Shade(col, 1.35f));
+}
+
+void Star(Canvas& c, Rgba col) {
+    auto pts = StarPts(0.5f, 0.54f, 0.2f, 0.46f);
+    c.Emblem(Poly(Grow(pts, 0.5f, 0.54f, 1.0f)), Poly(Grow(pts, 0.5f, 0.54f, 0.8f)), col);
+}
+
+void Shield(Canvas& c, Rgba col) {
+    std::vector<Pt> p{{0.5f, 0.05f}, {0.9f, 0.2f}};
+    for (int i = 0; i <= 12; ++i) {  // the lower edge, a curve to the point
+        float t = i / 12.0f;
+        p.push_back({0.9f - 0.4f * t, 0.2f + 0.45f * std::sin(t * kPi / 2) + 0.3f * t});
+    }
+    for (int i = 11; i >= 0; --i) p.push_back({1.0f - p[2 + i].x, p[2 + i].y});
+    p.push_back({0.1f, 0.2f});
+    c.Emblem(Poly(p), Poly(Grow(p, 0.5f, 0.48f, 0.84f)), col);
+    c.Fill(Poly(Grow({{0.5f, 0.18f}, {0.5f, 0.82f}, {0.24f, 0.56f}, {0.24f, 0.27f}}, 0.5f, 0.48f, 0.9f)),
+           Shade(col, 1.2f));
+}
+
+void Round(Canvas& c, Rgba col) { c.Emblem(Circle(0.5f, 0.5f, 0.47f), Circle(0.5f, 0.5f, 0.41f), col); }
+
+void Play(Canvas& c) {
+    Round(c, kGreen);
+    c.Fill(Poly({{0.4f, 0.28f}, {0.74f, 0.5f}, {0.4f, 0.72f}}), kWhite);
+}
+void Pause(Canvas& c) {
+    Round(c, kViolet);
+    c.Fill(RoundRect(0.34f, 0.28f, 0.45f, 0.72f, 0.03f), kWhite);
+    c.Fill(RoundRect(0.55f, 0.28f, 0.66f, 0.72f, 0.03f), kWhite);
+}
+void Replay(Canvas& c) {
+    Round(c, kViolet);
+    Shape arc = Minus(Ring(0.5f, 0.52f, 0.16f, 0.25f), Poly({{0.5f, 0.52f}, {0.62f, 0.0f}, {0.9f, 0.0f}, {0.9f, 0.3f}}));
+    c.Fill(arc, kWhite);
+    c.Fill(Poly({{0.6f, 0.16f}, {0.8f, 0.3f}, {0.56f, 0.4f}}), kWhite);
+}
+void Menu(Canvas& c) {
+    Round(c, kViolet);
+    for (float y : {0.33f, 0.47f, 0.61f}) c.Fill(RoundRect(0.3f, y, 0.7f, y + 0.07f, 0.03f), kWhite);
+}
+void Next(Canvas& c) {
+    Round(c, kGreen);
+    c.Fill(Poly({{0.3f, 0.3f}, {0.5f, 0.5f}, {0.3f, 0.7f}, {0.3f, 0.58f}, {0.38f, 0.5f}, {0.3f, 0.42f}}), kWhite);
+    c.Fill(Poly({{0.5f, 0.3f}, {0.7f, 0.5f}, {0.5f, 0.7f}, {0.5f, 0.58f}, {0.58f, 0.5f}, {0.5f, 0.42f}}), kWhite);
+}
+void Close(Canvas& c) {
+    Round(c, kRed);
+    auto bar = [](float a) {
+        return [a](float x, float y) {
+            float dx = x - 0.5f, dy = y - 0.5f;
+            float u = dx * std::cos(a) + dy * std::sin(a), v = -dx * std::sin(a) + dy * std::cos(a);
+            return std::fabs(u) < 0.22f && std::fabs(v) < 0.05f;
+        };
+    };
+    c.Fill(Union(bar(kPi / 4), bar(-kPi / 4)), kWhite);
+}
+void Lock(Canvas& c) {
+    Shape shackle = Minus(Ring(0.5f, 0.4f, 0.13f, 0.22f), RoundRect(0, 0.4f, 1, 1, 0));
+    Shape legs = Union(RoundRect(0.28f, 0.38f, 0.37f, 0.5f, 0), RoundRect(0.63f, 0.38f, 0.72f, 0.5f, 0));
+    c.Fill(Union(shackle, legs), kRim);
+    c.Fill(Minus(Ring(0.5f, 0.4f, 0.15f, 0.2f), RoundRect(0, 0.4f, 1, 1, 0)), kSilver);
+    c.Fill(Union(RoundRect(0.3f, 0.38f, 0.35f, 0.5f, 0), RoundRect(0.65f, 0.38f, 0.7f, 0.5f, 0)), kSilver);
+    c.Emblem(RoundRect(0.18f, 0.44f, 0.82f, 0.92f, 0.08f), RoundRect(0.22f, 0.48f, 0.78f, 0.88f, 0.05f), kGold);
+    c.Fill(Union(Circle(0.5f, 0.62f, 0.06f), RoundRect(0.47f, 0.62f, 0.53f, 0.78f, 0.02f)), kRim);
+}
+void Chest(Canvas& c) {
+    c.Emblem(RoundRect(0.08f, 0.22f, 0.92f, 0.88f, 0.08f), RoundRect(0.12f, 0.26f, 0.88f, 0.84f, 0.05f), kBrown);
+    c.Fill(RoundRect(0.12f, 0.45f, 0.88f, 0.51f, 0), kRim);
+    c.Fill(RoundRect(0.2f, 0.26f, 0.27f, 0.84f, 0), Shade(kGold, 0.9f));
+    c.Fill(RoundRect(0.73f, 0.26f, 0.8f, 0.84f, 0), Shade(kGold, 0.9f));
+    c.Emblem(RoundRect(0.4f, 0.4f, 0.6f, 0.62f, 0.04f), RoundRect(0.43f, 0.43f, 0.57f, 0.59f, 0.03f), kGold);
+}
+void Trophy(Canvas& c) {
+    Shape cup = Union(Poly({{0.22f, 0.12f}, {0.78f, 0.12f}, {0.7f, 0.46f}, {0.56f, 0.58f}, {0.44f, 0.58f}, {0.3f, 0.46f}}),
+                      Union(Ring(0.22f, 0.3f, 0.08f, 0.14f), Ring(0.78f, 0.3f, 0.08f, 0.14f)));
+    Shape base = Union(RoundRect(0.44f, 0.56f, 0.56f, 0.76f, 0), RoundRect(0.28f, 0.74f, 0.72f, 0.9f, 0.04f));
+    c.Fill(Union(cup, base), kRim);
+    c.Fill(Poly({{0.26f, 0.16f}, {0.74f, 0.16f}, {0.67f, 0.44f}, {0.55f, 0.54f}, {0.45f, 0.54f}, {0.33f, 0.44f}}),
+           [&](float, float y) { return Shade(kGold, 1.2f - 0.5f * y); });
+    c.Fill(Union(RoundRect(0.47f, 0.56f, 0.53f, 0.76f, 0), RoundRect(0.31f, 0.77f, 0.69f, 0.87f, 0.03f)), Shade(kGold, 0.8f));
+    c.Fill(Poly(StarPts(0.5f, 0.32f, 0.05f, 0.11f)), Shade(kGold, 1.4f));
+}
+void Medal(Canvas& c, Rgba col, const std::string& n) {
+    c.Fill(Poly({{0.28f, 0.02f}, {0.44f, 0.02f}, {0.56f, 0.4f}, {0.4f, 0.4f}}), kRed);
+    c.Fill(Poly({{0.72f, 0.02f}, {0.56f, 0.02f}, {0.44f, 0.4f}, {0.6f, 0.4f}}), Shade(kRed, 0.8f));
+    c.Emblem(Circle(0.5f, 0.6f, 0.36f), Circle(0.5f, 0.6f, 0.3f), col);
+    c.RimText(n, 0.5f, 0.6f, 44, Shade(col, 1.3f));
+}
+void Gift(Canvas& c) {
+    c.Emblem(RoundRect(0.12f, 0.36f, 0.88f, 0.9f, 0.06f), RoundRect(0.16f, 0.4f, 0.84f, 0.86f, 0.04f), kViolet);
+    c.Emblem(RoundRect(0.08f, 0.26f, 0.92f, 0.42f, 0.04f), RoundRect(0.11f, 0.29f, 0.89f, 0.39f, 0.03f), Shade(kViolet, 1.2f));
+    c.Fill(RoundRect(0.44f, 0.26f, 0.56f, 0.9f, 0), kGold);
+    c.Fill(Union(Ring(0.38f, 0.2f, 0.03f, 0.09f), Ring(0.62f, 0.2f, 0.03f, 0.09f)), kGold);
+}
+void Arrow(Canvas& c, Rgba col) {
+    std::vector<Pt> p{{0.18f, 0.38f}, {0.55f, 0.38f}, {0.55f, 0.18f}, {0.9f, 0.5f},
+                      {0.55f, 0.82f}, {0.55f, 0.62f}, {0.18f, 0.62f}};
+    c.Emblem(Poly(Grow(p, 0.54f, 0.5f, 1.08f)), Poly(p), col);
+}
+void Badge(Canvas& c) {
+    Round(c, kRed);
+    c.Text("!", 0.5f, 0.5f, 40, kWhite);
+}
+void Marker(Canvas& c) {
+    c.Fill(Ring(0.5f, 0.5f, 0.36f, 0.48f), kWhite);
+    c.Fill(Circle(0.5f, 0.5f, 0.14f), Hex(0xffffff, 0.8f));
+}
+void Logo(Canvas& c) {
+    c.Emblem(Circle(0.5f, 0.5f, 0.48f), Circle(0.5f, 0.5f, 0.43f), kViolet);
+    c.Fill(Ring(0.5f, 0.5f, 0.34f, 0.37f), kCyan);
+    c.Fill(Poly(StarPts(0.5f, 0.5f, 0.12f, 0.3f, 8)), Hex(0xffffff, 0.12f));
+    c.RimText("ZQ", 0.5f, 0.5f, 96, kWhite);
+}
+void Exit(Canvas& c) {
+    // A door left open, with the way out beside it.
+    c.Emblem(RoundRect(0.14f, 0.08f, 0.62f, 0.92f, 0.04f), RoundRect(0.18f, 0.12f, 0.58f, 0.88f, 0.02f), Hex(0x2b2140));
+    c.Fill(Poly({{0.18f, 0.12f}, {0.46f, 0.2f}, {0.46f, 0.96f}, {0.18f, 0.88f}}), kRim);
+    c.Fill(Poly({{0.21f, 0.15f}, {0.43f, 0.22f}, {0.43f, 0.91f}, {0.21f, 0.85f}}),
+           [&](float, float y) { return Shade(kViolet, 1.2f - 0.4f * y); });
+    c.Fill(Circle(0.38f, 0.55f, 0.025f), kGold);
+    std::vector<Pt> a{{0.56f, 0.45f}, {0.74f, 0.45f}, {0.74f, 0.35f}, {0.94f, 0.52f},
+                      {0.74f, 0.69f}, {0.74f, 0.59f}, {0.56f, 0.59f}};
+    c.Emblem(Poly(Grow(a, 0.75f, 0.52f, 1.12f)), Poly(a), kGold);
+}
+void Background(Canvas& c) {
+    c.Fill([](float, float) { return true; },
+           [](float x, float y) {
+               Rgba top = Hex(0x231a3d), bottom = Hex(0x120e22);
+               float t = y, glow = std::max(0.0f, 1 - std::hypot(x - 0.5f, y - 0.55f) * 1.6f);
+               return Rgba{top.r + (bottom.r - top.r) * t + 0.08f * glow, top.g + (bottom.g - top.g) * t + 0.04f * glow,
+                           top.b + (bottom.b - top.b) * t + 0.12f * glow, 1};
+           });
+    // Soft light beams and notes drifting, the game's motif.
+    for (int i = 0; i < 6; ++i) {
+        float x = 0.08f + i * 0.17f;
+        c.Fill(Poly({{x, 0}, {x + 0.05f, 0}, {x + 0.2f, 1}, {x + 0.1f, 1}}), Hex(0x8a63d2, 0.06f));
+    }
+    const Pt dots[] = {{0.1f, 0.2f}, {0.85f, 0.15f}, {0.7f, 0.75f}, {0.2f, 0.8f}, {0.5f, 0.1f}, {0.93f, 0.55f}, {0.05f, 0.55f}};
+    // Round on the screen: the picture is 16:9, so y counts 16/9 of x.
+    for (Pt d : dots)
+        c.Fill([d](float x, float y) { return std::hypot(x - d.x, (y - d.y) * 9 / 16) <= 0.008f; },
+               Hex(0x56d8f5, 0.35f));
+}
+
+struct Sprite {
+    const char* name;
+    int w, h;
+    std::function<void(Canvas&)> draw;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: zq_art OUTDIR\n");
+        return 2;
+    }
+    if (SDL_Init(0) != 0 || TTF_Init() != 0) {
+        std::fprintf(stderr, "zq_art: %s\n", SDL_GetError());
+        return 1;
+    }
+    const std::vector<Sprite> sprites = {
+        {"moneda", 128, 128, [](Canvas& c) { Coin(c, kGold, "Z"); }},
+        {"oro", 128, 128, [](Canvas& c) { Coin(c, kGold, "Z"); }},
+        {"gema", 128, 128, [](Canvas& c) { Gem(c, kCyan); }},
+        {"gemas", 128, 128, [](Canvas& c) { Gem(c, kCyan); }},
+        {"estrella_activa", 128, 128, [](Canvas& c) { Star(c, kGold); }},
+        {"estrella_ganada", 128, 128, [](Canvas& c) { Star(c, kGold); }},
+        {"estrella_inactiva", 128, 128, [](Canvas& c) { Star(c, Hex(0x4a4560)); }},
+        {"estrella_gris", 128, 128, [](Canvas& c) { Star(c, Hex(0x4a4560)); }},
+        {"escudo", 128, 128, [](Canvas& c) { Shield(c, Hex(0x5aa9e6)); }},
+        {"escudo_on", 128, 128, [](Canvas& c) { Shield(c, Hex(0x5aa9e6)); }},
+        {"escudo_off", 128, 128, [](Canvas& c) { Shield(c, kGrey); }},
+        {"candado", 128, 128, Lock},
+        {"jugar", 128, 128, Play},
+        {"pausa", 128, 128, Pause},
+        {"repetir", 128, 128, Replay},
+        {"menu", 128, 128, Menu},
+        {"siguiente", 128, 128, Next},
+        {"cerrar", 128, 128, Close},
+        {"cofre", 128, 128, Chest},
+        {"trofeo", 128, 128, Trophy},
+        {"regalo", 128, 128, Gift},
+        {"insignia", 64, 64, Badge},
+        {"flecha_on", 128, 128, [](Canvas& c) { Arrow(c, kGold); }},
+        {"flecha_off", 128, 128, [](Canvas& c) { Arrow(c, kGrey); }},
+        {"medalla_oro", 128, 128, [](Canvas& c) { Medal(c, kGold, "1"); }},
+        {"medalla_plata", 128, 128, [](Canvas& c) { Medal(c, kSilver, "2"); }},
+        {"medalla_bronce", 128, 128, [](Canvas& c) { Medal(c, kBronze, "3"); }},
+        {"puntoCero", 64, 64, Marker},
+        {"logo", 256, 256, Logo},
+        {"salir", 128, 128, Exit},
+        {"fondo_menu", 640, 360, Background},
+    };
+    // Every name the game uses is drawn, and nothing it does not name.
+    for (const char* name : game::sprites::kTodos)
+        if (std::none_of(sprites.begin(), sprites.end(), [&](const Sprite& s) { return std::string(s.name) == name; })) {
+            std::fprintf(stderr, "zq_art: no drawing for the sprite '%s'\n", name);
+            return 1;
+        }
+    for (const Sprite& s : sprites)
+        if (std::none_of(std::begin(game::sprites::kTodos), std::end(game::sprites::kTodos),
+                         [&](const char* name) { return std::string(s.name) == name; })) {
+            std::fprintf(stderr, "zq_art: '%s' is not in services/Sprites.h\n", s.name);
+            return 1;
+        }
+    const std::string out = argv[1];
+    for (const Sprite& s : sprites) {
+        Canvas c(s.w, s.h);
+        s.draw(c);
+        if (!c.Save(out + "/" + s.name + ".bmp")) {
+            std::fprintf(stderr, "zq_art: cannot write %s/%s.bmp: %s\n", out.c_str(), s.name, SDL_GetError());
+            return 1;
+        }
+    }
+    TTF_Quit();
+    SDL_Quit();
+    return 0;
+}
