@@ -467,10 +467,10 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
     // Online results: the rank widget, both names and scores, the weekly
     // score and the rematch row.
     GameObject* rango = Colocado("Rango", ganoObj, kCentro, {-330, -150}, {300, 70});
-    platform::Image* rangoIcono = Caja(Colocado("Icono", rango, {0, 0.5f}, {0, 0}, {60, 60}), kOro);
+    platform::Image* rangoIcono = Icono(Colocado("Icono", rango, {0, 0.5f}, {0, 0}, {60, 60}), sprites::kTrofeo);
     platform::Text* rangoNombre = Texto("Nombre", rango, kArribaIzq, {70, 0}, {230, 34}, 22, TextAnchor::MiddleLeft);
     Caja(Colocado("Fondo", rango, kArribaIzq, {70, -42}, {230, 16}), kApagado);
-    platform::Image* rangoBarra = Caja(Colocado("Barra", rango, kArribaIzq, {70, -42}, {230, 16}), kOro);
+    platform::Image* rangoBarra = Caja(Colocado("Barra", rango, kArribaIzq, {70, -42}, {230, 16}), Color{1, 0.8f, 0.25f, 1});
     rangoBarra->type = platform::ImageType::Filled;
     rangoBarra->fillMethod = platform::FillMethod::Horizontal;
     auto* rangoUpdater = rango->AddComponentWith<RankUpdater>([&](RankUpdater& u) {

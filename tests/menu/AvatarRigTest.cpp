@@ -352,7 +352,9 @@ TEST_F(AvatarRigTest, TheMenuAvatarGreetsFirstThenAlternatesIdlesAndTheShuffledF
     EXPECT_EQ(mascota->nombres.back(), "Celebrate");
 
     // With an online rival present, going back to idle is left alone.
-    auto* sala = platform::GameObject::Create("Sala")->AddComponent<RoomServiceManager>();
+    // The boot places the room manager among the persistent services.
+    RoomServiceManager* sala = RoomServiceManager::Instance();
+    ASSERT_NE(sala, nullptr);
     sala->otherPlayer = platform::GameObject::Create("Rival")->AddComponent<NetworkingPlayer>();
     h->Frames(1);
     AnimZunMenu::Instance()->VolverAIdle();
