@@ -26,6 +26,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/MeshBuilder.h"
 #include "services/EventosAlEnable.h"
+#include "services/Sprites.h"
 #include "services/UIEstadoGenerico.h"
 
 namespace game {
@@ -94,10 +95,10 @@ Color Promedio(const std::string& mesh) {
 }
 
 std::map<std::string, Color> ColoresDeVistaPrevia() {
-    std::map<std::string, Color> colores = {{"moneda", kGold},          {"gema", kGem},
-                                            {"moneda_gema", kGold},     {"gratis", {0.4f, 0.8f, 0.45f, 1}},
-                                            {"no_disponible", {0.4f, 0.4f, 0.45f, 1}},
-                                            {"video", {0.9f, 0.3f, 0.3f, 1}}, {"logo_marca", {0.3f, 0.95f, 0.9f, 1}}};
+    // The icons with pictures of their own keep their colours.
+    std::map<std::string, Color> colores = {{sprites::kOro, Color::White()},      {sprites::kGemas, Color::White()},
+                                            {sprites::kMoneda, Color::White()},   {sprites::kCandado, Color::White()},
+                                            {sprites::kJugar, Color::White()},    {sprites::kInsignia, Color::White()}};
     if (const RopaList* lista = GlobalData::RopaList())
         for (int c = 0; c < RopaData::kCategorias; ++c)
             for (const auto& item : lista->Item(static_cast<RopaData::Categoria>(c)))
@@ -124,7 +125,7 @@ BotonDeRopa* Ranura(GameObject* parent, Vector2 size) {
                                    kGold, false);
     Image* video = UiBuilder::Box(UiBuilder::Place("IconoVideo", fila->gameObject(), {0, 0.5f}, {20, 0}, {26, 26}),
                                   Color::White(), false);
-    video->sprite = "video";
+    video->sprite = sprites::kJugar;
     Text* sombraPrecio = UiBuilder::Label(UiBuilder::Place("SombraTexto", fila->gameObject(), kCentre, {12, -2}, {size.x - 60, 32}),
                                           "", 20, TextAnchor::MiddleCenter, {0, 0, 0, 0.5f});
     Text* precio = UiBuilder::Label(UiBuilder::Place("Texto", fila->gameObject(), kCentre, {10, 0}, {size.x - 60, 32}), "", 20);
@@ -152,8 +153,8 @@ BotonDeRopa* Ranura(GameObject* parent, Vector2 size) {
         b.iconoCurrency = moneda;
         b.iconoVideo = video;
         b.logoMarca = logo;
-        b.currencySprite = {"moneda", "gema", "moneda_gema", "gratis", "no_disponible"};
-        b.marcasLogo = {"logo_marca"};
+        b.currencySprite = {sprites::kOro, sprites::kGemas, sprites::kMoneda, "", sprites::kCandado};
+        b.marcasLogo = {sprites::kInsignia};
     });
     info->onClick.AddListener([ref = Ref<BotonDeRopa>(slot)] {
         if (ref) ref->OnInfoButton();
