@@ -151,6 +151,21 @@ TEST_F(AccountRoadTest, TheNextStartLogsInByTokenAndATokenTheServiceRefusesIsDel
     EXPECT_TRUE(Popups()->abiertos.empty());
 }
 
+TEST_F(AccountRoadTest, AStartWithoutTheSaveClosesTheSessionAndForgetsTheToken) {
+    ASSERT_NE(Boot(), nullptr);
+    RegisterFromMenu();
+    ASSERT_TRUE(fs::exists(CredentialFile()));
+    NewRun(true);
+    fs::remove(h->dataDir() / "save.dat");
+    fs::remove(h->dataDir() / "save.dat.bak");
+    ASSERT_NE(Boot(), nullptr);
+    EXPECT_FALSE(Backend()->isLogged) << "a fresh tree never logs in by itself";
+    EXPECT_FALSE(platform::Preferences::HasKey("Email"));
+    EXPECT_FALSE(fs::exists(CredentialFile()));
+    ASSERT_FALSE(Popups()->abiertos.empty());
+    EXPECT_EQ(Popups()->abiertos.front().text, LanguageManager::Trad("session_closed"));
+}
+
 TEST_F(AccountRoadTest, ASecondDeviceLoggingInTakesTheAccountsCopyAndNeverUploadsItsOwn) {
     ASSERT_NE(Boot(), nullptr);
     MngCurrency::AddMonedas(77, true);
