@@ -98,6 +98,8 @@ void ChallengeData::LoadChallengeProgress(int index) {
     }
     _timesWon = e->timesWon;
     _highScore = e->highScore;
+    // The leaderboard mark follows the save, so a best already sent is not offered again.
+    _enNube = e->inCloud;
     if (e->inGame) {
         // The game ended during a stage: that run is over.
         _active = false;

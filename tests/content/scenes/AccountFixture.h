@@ -62,7 +62,10 @@ protected:
         if (sameFiles) fs::copy(h->dataDir(), kept, fs::copy_options::recursive);
         h.reset();
         GlobalData::ResetCurrentPlay();
+        // A new process reads its catalogues afresh: nothing of the last run stays in them.
+        GlobalData::QuitarCatalogos();
         MngCurrency::monedas = 0;
+        MngCurrency::gemas = 0;
         StartService();
         h = std::make_unique<testsupport::Harness>();
         RegisterScenes(h->engine());
@@ -90,13 +93,16 @@ protected:
         EXPECT_NE(o, nullptr) << path;
         return o;
     }
-    void OpenSettings() {
-        // A fresh save after a restart meets the daily gift first.
+    // A later menu entry meets the daily gift first: closed.
+    void CloseDailyGift() {
         platform::GameObject* daily = h->engine().FindObject("PopUpDiario");
         if (daily && daily->activeInHierarchy()) {
             Tap(daily->FindChild("Panel/Cerrar"));
             h->Seconds(0.5);
         }
+    }
+    void OpenSettings() {
+        CloseDailyGift();
         Tap(h->engine().FindObject("BtnSettings"));
         ASSERT_TRUE(Options() && Options()->isOpened);
     }
@@ -139,6 +145,18 @@ protected:
         ASSERT_TRUE(WaitReal([&] { return Backend()->isLogged && Backend()->globalFileLock == 0 && !Backend()->LoggingIn(); }));
         EXPECT_TRUE(NoticeShown("settings_register_success"));
         AnswerNotice();
+    }
+    // The display name typed in the settings dialog and confirmed; with it the
+    // back-fill runs, and its closing notice is answered.
+    void NameFromSettings(const std::string& name) {
+        OpenSettings();
+        Type(Options()->authorInput.Get(), name);
+        Tap(In(Options(), "BtnNombre"));
+        Yes();
+        ASSERT_TRUE(WaitReal([&] { return Backend()->TitleDisplayName() == name; }));
+        ASSERT_TRUE(WaitReal([&] { return NoticeShown("rankings_submitted"); }));
+        AnswerNotice();
+        h->Seconds(1);
     }
     std::optional<std::string> CloudCopy() {
         EXPECT_TRUE(WaitReal([&] { return Backend()->globalFileLock == 0; }));
