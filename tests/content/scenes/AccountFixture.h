@@ -133,7 +133,7 @@ protected:
     }
     // From the menu: settings, register, the form sent; waits until the new
     // account is logged in and its first cloud copy is up.
-    void RegisterFromMenu() {
+    void RegisterFromMenu(const std::string& email = kEmail, const std::string& password = kPassword) {
         OpenSettings();
         EXPECT_TRUE(Options()->logueoThings->activeSelf());
         EXPECT_FALSE(Options()->deslogueoThings->activeSelf());
@@ -141,7 +141,7 @@ protected:
         ASSERT_TRUE(Form()->isOpened);
         EXPECT_EQ(Form()->titleText->text, LanguageManager::Trad("settings_register"));
         EXPECT_TRUE(Form()->passConfirmContainer->gameObject()->activeSelf());
-        SendForm(kEmail, kPassword, true);
+        SendForm(email, password, true);
         ASSERT_TRUE(WaitReal([&] { return Backend()->isLogged && Backend()->globalFileLock == 0 && !Backend()->LoggingIn(); }));
         EXPECT_TRUE(NoticeShown("settings_register_success"));
         AnswerNotice();

@@ -3,7 +3,8 @@
 // its progress; a second process (this test program in a player's role, on a
 // data folder of its own) logs in by e-mail through the account form and gets
 // that progress and that name; then a token the server revoked at log-out is
-// refused at the next start of that second device.
+// refused at the next start of that second device. A third process registers
+// an account of its own: both players' scores come back on one leaderboard.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -97,14 +98,24 @@ protected:
     std::unique_ptr<platform::IBackendService> MakeService() override {
         return std::make_unique<platform::HttpBackendService>(platform::HttpBackendService::Options{url, "", 15});
     }
-    // This test program again, as the player on another device.
-    int RunPlayer(const std::string& role) {
+    // This test program again, running one of the disabled tests below as the
+    // player on another device.
+    int RunPlayer(const std::string& role, const std::string& test) {
         std::string command = "ZQ_SMOKE_URL='" + url + "' ZQ_SMOKE_ROLE=" + role + " '" +
                               (BinaryDir() / "zq_tests").string() +
-                              "' --gtest_also_run_disabled_tests --gtest_filter=AccountServerSmokeTest.DISABLED_PlayerOnAnotherDevice"
+                              "' --gtest_also_run_disabled_tests --gtest_filter=AccountServerSmokeTest." + test +
                               " > '" + (serviceDir / (role + ".log")).string() + "' 2>&1";
         int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    bool Passed(const std::string& role, const std::string& test) {
+        return Log(role).find("[       OK ] AccountServerSmokeTest." + test) != std::string::npos;
+    }
+    // One score through the game's client, answered.
+    void Submit(const std::string& board, int score) {
+        Backend()->SubmitScore(board, score);
+        ASSERT_TRUE(WaitReal([&] { return Backend()->RankingRequestDone; }));
+        EXPECT_TRUE(Backend()->RankingSuccess);
     }
     std::string Log(const std::string& role) {
         std::ifstream in(serviceDir / (role + ".log"));
@@ -126,10 +137,26 @@ TEST_F(AccountServerSmokeTest, AnAccountMadeInOneGameProcessIsLoggedIntoFromAnot
     Yes();
     ASSERT_TRUE(WaitReal([&] { return Backend()->TitleDisplayName() == "Ana Luz"; }));
     ASSERT_EQ(CoinsIn(CloudCopy().value_or("")), 55);
+    Submit("level_classic_1", 500);
 
-    EXPECT_EQ(RunPlayer("login"), 0) << Log("login");
-    EXPECT_NE(Log("login").find("[       OK ] AccountServerSmokeTest.DISABLED_PlayerOnAnotherDevice"), std::string::npos)
-        << "the other device ran, not skipped";
+    EXPECT_EQ(RunPlayer("login", "DISABLED_PlayerOnAnotherDevice"), 0) << Log("login");
+    EXPECT_TRUE(Passed("login", "DISABLED_PlayerOnAnotherDevice")) << "the other device ran, not skipped";
+
+    // A second player, in a process of its own, scores on the same board;
+    // one read here gives both rows.
+    EXPECT_EQ(RunPlayer("rival", "DISABLED_SecondPlayerScores"), 0) << Log("rival");
+    EXPECT_TRUE(Passed("rival", "DISABLED_SecondPlayerScores")) << "the second player ran, not skipped";
+    Backend()->RequestLeaderboard("level_classic_1", 20);
+    ASSERT_TRUE(WaitReal([&] { return Backend()->RankingRequestDone; }));
+    ASSERT_TRUE(Backend()->RankingSuccess);
+    const auto& rows = Backend()->CurrentLeaderboard;
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].displayName, "Beto Sol");
+    EXPECT_EQ(rows[0].value, 700);
+    EXPECT_EQ(rows[0].position, 0);
+    EXPECT_EQ(rows[1].displayName, "Ana Luz");
+    EXPECT_EQ(rows[1].value, 500);
+    EXPECT_EQ(rows[1].position, 1);
 
     // The game program itself on a copy of this device's files, pointed at the
     // server: it logs in by the stored token, and deletes one the server refuses.
@@ -149,6 +176,16 @@ TEST_F(AccountServerSmokeTest, AnAccountMadeInOneGameProcessIsLoggedIntoFromAnot
         << platform::CredentialStore::Format({kEmail, std::string(64, 'f')});
     ASSERT_EQ(runGame(copy), 0);
     EXPECT_FALSE(fs::exists(copy / platform::CredentialStore::kFileName));
+}
+
+// Run only by the test above, in its own process: a second player registers,
+// takes a name and scores on the first level's board.
+TEST_F(AccountServerSmokeTest, DISABLED_SecondPlayerScores) {
+    if (!std::getenv("ZQ_SMOKE_URL")) GTEST_SKIP() << "started by the two-process test";
+    ASSERT_NE(Boot(), nullptr);
+    RegisterFromMenu("beto@example.com", "otra clave 8");
+    NameFromSettings("Beto Sol");
+    Submit("level_classic_1", 700);
 }
 
 // Run only by the test above, in its own process.
