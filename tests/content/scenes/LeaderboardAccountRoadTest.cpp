@@ -1,6 +1,7 @@
-// Leaderboards for a player with an account, from the first scene on by taps,
-// with the embedded back end: a challenge's score already on its board stays
-// there after the game starts again.
+// Leaderboards and prizes for a player with an account, from the first scene
+// on by taps, with the embedded back end: a challenge's score already on its
+// board stays there after the game starts again; a prize the operator grants
+// with zunquenzo-server arrives once, at the log-in, and never again.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -103,5 +104,50 @@ TEST_F(LeaderboardAccountRoadTest, AChallengeOnItsBoardIsNotOfferedForUploadAfte
     ASSERT_TRUE(WaitReal([&] { return NoticeShown("rankings_submitted"); }));
     EXPECT_TRUE(Counting().sent.empty());
 }
+
+#ifdef ZQ_HAVE_SERVER
+
+fs::path BinaryDir() {
+    const char* dir = std::getenv("ZQ_TEST_BINARY_DIR");
+    return dir ? dir : ZQ_BUILD_DIR;
+}
+
+TEST_F(LeaderboardAccountRoadTest, APrizeTheOperatorGrantsArrivesOnceAtTheMenuLogIn) {
+    ASSERT_TRUE(Store().Register(kEmail, kPassword).Ok());
+    // The operator's commands, on the service's database.
+    const std::string exe = "'" + (BinaryDir() / "zunquenzo-server").string() + "'";
+    const std::string db = " --db '" + (serviceDir / "backend.db").string() + "' >/dev/null 2>&1";
+    const fs::path catalogue = serviceDir / "catalogue.json";
+    ASSERT_TRUE(platform::Files::WriteText(
+        catalogue, R"([{"itemId":"gems50","itemClass":"gems","customData":{"key":"50"}}])"));
+    ASSERT_EQ(std::system((exe + " seed-catalogue '" + catalogue.string() + "'" + db).c_str()), 0);
+    ASSERT_EQ(std::system((exe + " grant " + kEmail + " gems50" + db).c_str()), 0);
+
+    ASSERT_NE(Boot(), nullptr);
+    const int gems = MngCurrency::Gemas();
+    OpenSettings();
+    Tap(In(Options(), "LogueoThings/BtnIniciarSesion"));
+    SendForm(kEmail, kPassword, false);
+    // The log-in restarts the game on the account's tree; the prize follows.
+    ASSERT_TRUE(WaitReal([&] { return TransicionManager::bloqueada; }));
+    ASSERT_NE(ReachMenu(), nullptr);
+    ASSERT_TRUE(WaitReal([&] { return MngCurrency::Gemas() == gems + 50; }));
+    h->Seconds(1);
+    EXPECT_EQ(MngCurrency::Gemas(), gems + 50) << "granted once";
+    EXPECT_EQ(OnDisk().currencyData.gemas, gems + 50);
+    auto session = Store().LoginWithEmail(kEmail, kPassword);
+    ASSERT_TRUE(session.Ok());
+    auto held = Store().GetInventory(session.value.sessionToken);
+    ASSERT_TRUE(held.Ok());
+    EXPECT_TRUE(held.value.empty()) << "its one use consumed on the service";
+
+    // The next start logs in by the token and finds the prize used up.
+    RestartLoggedIn();
+    h->Seconds(1);
+    EXPECT_EQ(MngCurrency::Gemas(), gems + 50);
+    EXPECT_EQ(OnDisk().currencyData.gemas, gems + 50);
+}
+
+#endif
 
 }  // namespace
