@@ -1,7 +1,8 @@
 // Leaderboards and prizes for a player with an account, from the first scene
 // on by taps, with the embedded back end: a challenge's score already on its
-// board stays there after the game starts again; a prize the operator grants
-// with zunquenzo-server arrives once, at the log-in, and never again.
+// board stays there after the game starts again; a campaign win reaches the
+// rankings tab with the player's own row and position; a prize the operator
+// grants with zunquenzo-server arrives once, at the log-in, and never again.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -103,6 +104,54 @@ TEST_F(LeaderboardAccountRoadTest, AChallengeOnItsBoardIsNotOfferedForUploadAfte
     GlobalData::Singleton()->CheckForLevelsOnCloud();
     ASSERT_TRUE(WaitReal([&] { return NoticeShown("rankings_submitted"); }));
     EXPECT_TRUE(Counting().sent.empty());
+}
+
+TEST_F(LeaderboardAccountRoadTest, ACampaignWinLoggedInShowsThePlayersRowAndPositionInTheRankingsTab) {
+    ControlSliderNiveles* carrusel = Boot();
+    ASSERT_NE(carrusel, nullptr);
+    const int indice = Focused(carrusel)->Nivel()->Indice();
+    const int lugar = GlobalData::nivelDeCampaniaActualIndex;  // its place in the carousel
+    const std::string board = "level_classic_" + std::to_string(indice + 1);
+    // Another player above anything a play can score.
+    ASSERT_TRUE(Store().Register("beto@example.com", kPassword).Ok());
+    auto beto = Store().LoginWithEmail("beto@example.com", kPassword);
+    ASSERT_TRUE(beto.Ok());
+    ASSERT_TRUE(Store().UpdateDisplayName(beto.value.sessionToken, "Beto").Ok());
+    ASSERT_TRUE(Store().UpdateStatistics(beto.value.sessionToken, {{board, 90000000}}).Ok());
+    RegisterFromMenu();
+    NameFromSettings("Ana Luz");
+
+    carrusel = ReachMenu();
+    ASSERT_NE(carrusel, nullptr);
+    UIPuntajeFinal* results = WinFocusedLevel(carrusel);
+    ASSERT_NE(results, nullptr);
+    const int score = results->resultado.puntajeFinal;
+    ASSERT_GT(score, 0);
+    ASSERT_NE(LeaveResults(results), nullptr);
+    EXPECT_TRUE(GlobalData::GetNivelDeCampania(indice)->EnNube()) << "sent from the results";
+
+    // The carousel moved on to the next level; its button in the strip picks the won one.
+    HighScoreManager* m = OpenRankings();
+    ASSERT_NE(m, nullptr);
+    EXPECT_FALSE(m->HasToUpload());
+    RankingLevelSelector* won = nullptr;
+    for (const auto& b : m->LevelSelectors())
+        if (b.Get() && b->Index() == lugar) won = b.Get();
+    ASSERT_NE(won, nullptr);
+    if (m->ActiveSelector() != won) Tap(won->gameObject());
+    ASSERT_TRUE(WaitReal([&] { return !m->Fetching(); }));
+    EXPECT_EQ(m->ActiveSelector(), won);
+    ASSERT_TRUE(m->_highScoreContainer->activeInHierarchy());
+    EXPECT_EQ(m->_rankingPositionText->text, LanguageManager::TradFormat("rankings_your", 2));
+    EXPECT_EQ(Cell(m, 0, "Nombre"), "Beto");
+    EXPECT_FALSE(IsPlayerRow(m, 0));
+    EXPECT_EQ(Cell(m, 1, "Rank"), "2");
+    EXPECT_EQ(Cell(m, 1, "Nombre"), "Ana Luz");
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%06d", score);
+    EXPECT_EQ(Cell(m, 1, "Puntaje"), digits);
+    EXPECT_TRUE(IsPlayerRow(m, 1));
+    EXPECT_EQ(Cell(m, 2, "Nombre"), "-----");
 }
 
 #ifdef ZQ_HAVE_SERVER
