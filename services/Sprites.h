@@ -37,12 +37,13 @@ inline constexpr const char* kPuntoCero = "puntoCero";  // the highway's hit-lin
 inline constexpr const char* kLogo = "logo";
 inline constexpr const char* kSalir = "salir";  // the quit question's picture
 inline constexpr const char* kFondoMenu = "fondo_menu";
+inline constexpr const char* kRiel = "riel";  // one rail with its hit button, for pictures of a highway
 
 inline constexpr const char* kTodos[] = {
     kMoneda, kOro, kGema, kGemas, kEstrellaActiva, kEstrellaInactiva, kEstrellaGanada, kEstrellaGris,
     kEscudo, kEscudoOn, kEscudoOff, kCandado, kJugar, kPausa, kRepetir, kMenu, kSiguiente, kCerrar,
     kCofre, kTrofeo, kRegalo, kInsignia, kFlechaOn, kFlechaOff, kMedallaOro, kMedallaPlata,
-    kMedallaBronce, kPuntoCero, kLogo, kSalir, kFondoMenu,
+    kMedallaBronce, kPuntoCero, kLogo, kSalir, kFondoMenu, kRiel,
 };
 
 }  // namespace game::sprites

@@ -305,6 +305,11 @@ void Exit(Canvas& c) {
                       {0.74f, 0.69f}, {0.74f, 0.59f}, {0.56f, 0.59f}};
     c.Emblem(Poly(Grow(a, 0.75f, 0.52f, 1.12f)), Poly(a), kGold);
 }
+void Rail(Canvas& c) {
+    c.Emblem(RoundRect(0.1f, 0.02f, 0.9f, 0.98f, 0.3f), RoundRect(0.22f, 0.04f, 0.78f, 0.96f, 0.22f), Hex(0x3a3352));
+    c.Emblem(RoundRect(0.1f, 0.72f, 0.9f, 0.98f, 0.3f), RoundRect(0.2f, 0.75f, 0.8f, 0.95f, 0.22f), kCyan);
+}
+
 void Background(Canvas& c) {
     c.Fill([](float, float) { return true; },
            [](float x, float y) {
@@ -374,6 +379,7 @@ int main(int argc, char** argv) {
         {"logo", 256, 256, Logo},
         {"salir", 128, 128, Exit},
         {"fondo_menu", 640, 360, Background},
+        {"riel", 32, 128, Rail},
     };
     // Every name the game uses is drawn, and nothing it does not name.
     for (const char* name : game::sprites::kTodos)

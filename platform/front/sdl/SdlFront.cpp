@@ -285,12 +285,14 @@ private:
         SDL_RenderClear(renderer_);
         const DrawList& list = DrawList::LastFrame();
         if (cam && !list.entries().empty()) {
-            raster_.Begin(width_, height_, bg);
+            const int sw = std::max(1, static_cast<int>(static_cast<float>(width_) * sceneScale_ + 0.5f));
+            const int sh = std::max(1, static_cast<int>(static_cast<float>(height_) * sceneScale_ + 0.5f));
+            raster_.Begin(sw, sh, bg);
             SceneRasterOptions options;
             options.adjust = [&post](Color c) { return post.Adjust(c); };
             options.texture = [this](const std::string& name) { return sprites_->Image(name); };
             raster_.Draw(list, *cam, options);
-            if (SceneTexture()) {
+            if (SceneTexture(sw, sh)) {
                 const RasterImage& img = raster_.image();
                 SDL_UpdateTexture(scene_, nullptr, img.rgba.data(), img.width * 4);
                 SDL_RenderCopy(renderer_, scene_, nullptr, nullptr);
@@ -304,13 +306,24 @@ private:
     }
 
     // The streaming texture the scene image goes into, remade on a resize.
-    SDL_Texture* SceneTexture() {
-        if (scene_ && sceneW_ == width_ && sceneH_ == height_) return scene_;
+    SDL_Texture* SceneTexture(int w, int h) {
+        if (scene_ && sceneW_ == w && sceneH_ == h) return scene_;
         if (scene_) SDL_DestroyTexture(scene_);
-        scene_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, width_, height_);
-        sceneW_ = width_, sceneH_ = height_;
+        scene_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        sceneW_ = w, sceneH_ = h;
         if (!scene_) Log::Error("No scene texture: {0}", SDL_GetError());
+        else SDL_SetTextureScaleMode(scene_, SDL_ScaleModeLinear);
         return scene_;
+    }
+
+    // The scene's pixels per window pixel: ZQ_SCENE_SCALE (0.25 to 1), else 1.
+    static float SceneScale() {
+        if (const char* env = SDL_getenv("ZQ_SCENE_SCALE")) {
+            float v = static_cast<float>(SDL_atof(env));
+            if (v >= 0.25f && v <= 1) return v;
+            Log::Warning("ZQ_SCENE_SCALE={0} is not 0.25 to 1; using 1", env);
+        }
+        return 1;
     }
 
     // The UI over the scene: images as their sprites tinted by their colour
@@ -427,6 +440,7 @@ private:
     SceneRaster raster_;
     SDL_Texture* scene_ = nullptr;
     int sceneW_ = 0, sceneH_ = 0;
+    float sceneScale_ = SceneScale();
     int width_ = 1, height_ = 1;
     float scaleX_ = 1, scaleY_ = 1;
     bool quit_ = false;

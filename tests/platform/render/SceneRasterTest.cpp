@@ -34,7 +34,7 @@ protected:
     }
     static Color At(const RasterImage& img, int x, int y) {
         const std::uint8_t* p = &img.rgba[(static_cast<size_t>(y) * img.width + x) * 4];
-        return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+        return {p[2] / 255.0f, p[1] / 255.0f, p[0] / 255.0f, p[3] / 255.0f};  // bytes B, G, R, A
     }
 
     Engine engine;
