@@ -345,17 +345,29 @@ private:
                 SDL_RenderFillRectF(renderer_, &r);
                 continue;
             }
-            // A quad of the corners, the sprite's shown part stretched over it.
-            const SDL_Color c{Byte(item.color.r), Byte(item.color.g), Byte(item.color.b), Byte(item.color.a)};
-            const float u0 = item.uv.x, u1 = item.uv.xMax();
-            const float v0 = 1 - item.uv.y, v1 = 1 - item.uv.yMax();  // texture rows go down
-            const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
-            SDL_Vertex quad[4];
-            for (int i = 0; i < 4; ++i)
-                quad[i] = {{item.corners[static_cast<size_t>(i)].x, h - item.corners[static_cast<size_t>(i)].y}, c,
-                           tex ? uv[i] : SDL_FPoint{0.5f, 0.5f}};
-            const int indices[6] = {0, 1, 2, 0, 2, 3};
-            SDL_RenderGeometry(renderer_, tex ? tex : sprites_->White(), quad, 4, indices, 6);
+            // The corners are the rectangle turned about some point: drawn as a
+            // copy of the sprite's shown part, turned about its own centre.
+            const Vector2 c0 = item.corners[0], c1 = item.corners[1], c3 = item.corners[3];
+            const Vector2 centre = (c0 + item.corners[2]) * 0.5f;
+            const float w = std::hypot(c1.x - c0.x, c1.y - c0.y), hh = std::hypot(c3.x - c0.x, c3.y - c0.y);
+            const double angle = -std::atan2(c1.y - c0.y, c1.x - c0.x) * 180.0 / 3.14159265358979;  // y runs down
+            SDL_Texture* drawn = tex ? tex : sprites_->White();
+            if (!drawn) continue;
+            SDL_SetTextureColorMod(drawn, Byte(item.color.r), Byte(item.color.g), Byte(item.color.b));
+            SDL_SetTextureAlphaMod(drawn, Byte(item.color.a));
+            const SDL_FRect dst{centre.x - w / 2, h - centre.y - hh / 2, w, hh};
+            if (tex) {
+                int tw = 0, th = 0;
+                SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+                // The shown part; uv y grows upward, the texture's rows go down.
+                const SDL_Rect src{static_cast<int>(std::lround(item.uv.x * static_cast<float>(tw))),
+                                   static_cast<int>(std::lround((1 - item.uv.yMax()) * static_cast<float>(th))),
+                                   std::max(1, static_cast<int>(std::lround(item.uv.width * static_cast<float>(tw)))),
+                                   std::max(1, static_cast<int>(std::lround(item.uv.height * static_cast<float>(th))))};
+                SDL_RenderCopyExF(renderer_, tex, &src, &dst, angle, nullptr, SDL_FLIP_NONE);
+            } else {
+                SDL_RenderCopyExF(renderer_, drawn, nullptr, &dst, angle, nullptr, SDL_FLIP_NONE);
+            }
         }
     }
 
