@@ -17,6 +17,7 @@
 #include "platform/engine/Log.h"
 #include "platform/front/headless/HeadlessRunner.h"
 #include "platform/hosted/BackendClient.h"
+#include "platform/hosted/RoomServiceSetup.h"
 #include "platform/store/Files.h"
 #include "services/LanguageManager.h"
 #ifdef ZQ_HAVE_WINDOW
@@ -58,6 +59,9 @@ void PrintHelp() {
         "  --backend URL      the back end: zunquenzo-server at http://HOST:PORT or\n"
         "                     https://HOST:PORT (also ZQ_BACKEND; ZQ_BACKEND_CA names\n"
         "                     the certificates to trust); default: the embedded one\n"
+        "  --rooms HOST:PORT  the room server for online matches (also ZQ_ROOMS);\n"
+        "                     default: that of the --backend server (its port + 1),\n"
+        "                     else in-process (\"local\": no human rival is met)\n"
         "  --help             this text\n",
         game::GameName(), game::GameVersion());
 }
@@ -73,6 +77,7 @@ struct Options {
     bool demo = false;
     std::string dataDir;
     std::string backend;
+    std::string rooms;
     std::string song;
     std::string chart;
     int campaignLevel = 0;
@@ -94,6 +99,7 @@ int main(int argc, char** argv) {
     Options opt;
     if (const char* env = std::getenv("ZQ_DATA_DIR")) opt.dataDir = env;
     if (const char* env = std::getenv("ZQ_BACKEND")) opt.backend = env;
+    if (const char* env = std::getenv("ZQ_ROOMS")) opt.rooms = env;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](const char* flag) -> const char* {
@@ -170,6 +176,8 @@ int main(int argc, char** argv) {
             opt.dataDir = value("--data-dir");
         } else if (a == "--backend") {
             opt.backend = value("--backend");
+        } else if (a == "--rooms") {
+            opt.rooms = value("--rooms");
         } else {
             std::fprintf(stderr, "zunquenzo: unknown option %s (see --help)\n", a.c_str());
             return 2;
@@ -243,8 +251,20 @@ int main(int argc, char** argv) {
         }
     }
     platform::Backend::Install(backend.get());
+    // The room service: beside the back end's server, or in-process (where a
+    // search never meets a human).
+    std::string roomsError;
+    auto rooms = platform::MakeRoomService(opt.rooms, opt.backend, roomsError);
+    if (!rooms) {
+        std::fprintf(stderr, "zunquenzo: %s\n", roomsError.c_str());
+        return 2;
+    }
+    platform::RoomService::Install(rooms.get());
     struct Uninstall {
-        ~Uninstall() { platform::Backend::Install(nullptr); }
+        ~Uninstall() {
+            platform::Backend::Install(nullptr);
+            platform::RoomService::Install(nullptr);
+        }
     } uninstall;
 
     platform::Engine engine;

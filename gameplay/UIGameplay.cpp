@@ -1,5 +1,7 @@
 #include "gameplay/UIGameplay.h"
 
+#include "online/RoomServiceManager.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include "gameplay/UIPuntajeFinal.h"
 #include "gameplay/UiPopPause.h"
 #include "menu/ZunMeshReferences.h"
+#include "online/RoomServiceManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/input/Input.h"
@@ -199,6 +202,7 @@ void UIGameplay::Start() {
                 if (BackendManager* b = BackendManager::Instance) t->text = b->titleDisplayName;
             }
             if (platform::Text* t = player2Name.Get()) t->supportRichText = false;
+            IniciarOnline();
             break;
         case LevelMode::Challenge:
             if (GlobalData::CurrentObjective() != TypeOfObjective::None) MostrarObjetivoEnPanel();
@@ -430,7 +434,6 @@ void UIGameplay::ActivarBtnPausa() {
 
 bool UIGameplay::BotonPausaMostrandose() const { return botonPausaVisible_; }
 
-void UIGameplay::UpdateOtherPlayerScoreLastTime() {}
 
 // ---- frames ----
 
@@ -618,6 +621,9 @@ void UIGameplay::TerminarSalida(Salida salida) {
         case Salida::Atras:
             StopAllCoroutines();
             DesactivarVortaku();
+            if (GlobalData::ModoDeNivel() == LevelMode::Online)
+                if (RoomServiceManager* room = RoomServiceManager::Instance())
+                    room->Disconnect({}, RoomServiceManager::DisconnectionReasons::DisconnectOnWinOrLose);
             TransicionManager::IniciarTransicion(escenaMenu, 0, false);
             break;
         case Salida::Replay:

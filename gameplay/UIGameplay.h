@@ -96,6 +96,15 @@ public:
     Ref<platform::GameObject> versusContainer;
     Ref<platform::Image> player1ScoreBar, player2ScoreBar;
     Ref<platform::Text> player1Score, player1Name, player2Score, player2Name;
+    // Seconds between two readings of the rival's score.
+    float esperaPuntajeRival = 2;
+    // The rival's score as the versus bar shows it.
+    void MostrarPuntajeRival(float score, bool tween);
+    // Online: the rival's side of the versus bars, and leaving the room when it is gone.
+    void IniciarOnline();
+    platform::Routine PuntajeRival();
+    // Leaves the room because the rival is gone; the level pauses.
+    void SalirPorRival();
 
     std::string trigAnimAumenta = "aumenta";
 

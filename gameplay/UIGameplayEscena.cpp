@@ -3,12 +3,14 @@
 // highway in the middle; the pause and lose dialogs and the results screen
 // cover the screen when shown.
 #include <memory>
+#include <tuple>
 
 #include "editor/EditorSaveDialog.h"
 #include "editor/EditorToolbar.h"
 #include "editor/LevelNameValidator.h"
 #include "gameplay/MngGameplay.h"
 #include "gameplay/MngVidaYPuntos.h"
+#include "gameplay/RankUpdater.h"
 #include "gameplay/UIGameplay.h"
 #include "gameplay/UIPopLose.h"
 #include "gameplay/UIPuntajeFinal.h"
@@ -388,6 +390,24 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
         p.dialogoEditor = dialogo;
     });
 
+    // Online: the versus bars, the player's above the rival's, top right
+    // (an online level has no objective panel there).
+    GameObject* versus = Colocado("Versus", jugando, kArribaDer, {-20, -20}, {440, 120}, false);
+    Caja(versus, Color{0, 0, 0, 0.35f});
+    auto filaVersus = [&](const char* name, float y, Color color) {
+        GameObject* f = Colocado(name, versus, kArribaIzq, {10, y}, {420, 50});
+        platform::Text* nombre = Texto("Nombre", f, kArribaIzq, {0, 0}, {180, 24}, 20, TextAnchor::MiddleLeft);
+        platform::Text* puntaje = Texto("Puntaje", f, kArribaDer, {0, 0}, {200, 24}, 22, TextAnchor::MiddleRight, "000000");
+        Caja(Colocado("Fondo", f, kArribaIzq, {0, -28}, {420, 16}), kApagado);
+        platform::Image* barra = Caja(Colocado("Barra", f, kArribaIzq, {0, -28}, {420, 16}), color);
+        barra->type = platform::ImageType::Filled;
+        barra->fillMethod = platform::FillMethod::Horizontal;
+        barra->fillAmount = 0;
+        return std::tuple{nombre, puntaje, barra};
+    };
+    auto [nombre1, puntaje1, barra1] = filaVersus("Jugador1", -8, Color{0.3f, 0.8f, 0.45f, 1});
+    auto [nombre2, puntaje2, barra2] = filaVersus("Jugador2", -64, Color{0.9f, 0.35f, 0.35f, 1});
+
     // The lose dialog.
     GameObject* perdioObj = PanelCompleto("PopPerdio", root, 0.7f);
     GameObject* contRevivir = Colocado("Revivir", perdioObj, kCentro, {0, 40}, {600, 220});
@@ -472,6 +492,23 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
         a->updateMode = platform::AnimatorUpdateMode::UnscaledTime;
         a->SetController(controladorGano);
     }
+    // Online results: the rank widget, both names and scores, the weekly
+    // score and the rematch row.
+    GameObject* rango = Colocado("Rango", ganoObj, kCentro, {-330, -150}, {300, 70});
+    platform::Image* rangoIcono = Icono(Colocado("Icono", rango, {0, 0.5f}, {0, 0}, {60, 60}), sprites::kTrofeo);
+    platform::Text* rangoNombre = Texto("Nombre", rango, kArribaIzq, {70, 0}, {230, 34}, 22, TextAnchor::MiddleLeft);
+    Caja(Colocado("Fondo", rango, kArribaIzq, {70, -42}, {230, 16}), kApagado);
+    platform::Image* rangoBarra = Caja(Colocado("Barra", rango, kArribaIzq, {70, -42}, {230, 16}), Color{1, 0.8f, 0.25f, 1});
+    rangoBarra->type = platform::ImageType::Filled;
+    rangoBarra->fillMethod = platform::FillMethod::Horizontal;
+    auto* rangoUpdater = rango->AddComponentWith<RankUpdater>([&](RankUpdater& u) {
+        u._rankName = rangoNombre;
+        u._rankIcon = rangoIcono;
+        u._rankProgressBar = rangoBarra;
+    });
+    GameObject* revancha = Colocado("BotonesRevancha", ganoObj, kCentro, {0, -270}, {700, 90}, false);
+    platform::Button* otraVez = BotonCentrado("Revancha", revancha, {0, 0}, "", {320, 80});
+
     // Before the results screen, so its formats are set when the screen opens.
     auto* formatos = ganoObj->AddComponent<FormatosDeResultados>();
     auto* results = ganoObj->AddComponentWith<UIPuntajeFinal>([&](UIPuntajeFinal& r) {
@@ -512,6 +549,16 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
         r.contOnline = salidas[4];
         r.contCoins = r.textCoinsToWin.Get()->gameObject();
         r.padreDeAnimatorsEstrellas = estrellasGano;
+        r.rankUpdater = rangoUpdater;
+        r.textMyPlayer = etiqueta("MiNombre", -90);
+        r.textScoreMyPlayer = valor("MiPuntaje", -90);
+        r.textRivalPlayer = etiqueta("RivalNombre", -140);
+        r.textScoreRivalPlayer = valor("RivalPuntaje", -140);
+        r.textRankingSemanalLabel = etiqueta("SemanalLabel", -190);
+        r.textRankingSemanal = valor("Semanal", -190);
+        r.contBtnsOnline = revancha;
+        r.btnPlayAgainOnline = otraVez;
+        if (platform::Text* t = otraVez->GetComponentInChildren<platform::Text>(true)) r.textRevancha = t;
     });
     formatos->resultados = results;
 
@@ -579,6 +626,13 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
         ui.canvas = canvas;
         ui.adBlockingQuad = cover;
         ui.shieldsAnimators = iconos;
+        ui.versusContainer = versus;
+        ui.player1Name = nombre1;
+        ui.player1Score = puntaje1;
+        ui.player1ScoreBar = barra1;
+        ui.player2Name = nombre2;
+        ui.player2Score = puntaje2;
+        ui.player2ScoreBar = barra2;
         if (gameplay) gameplay->_uigameplay = &ui;
     });
 }

@@ -17,6 +17,7 @@
 #include "gameplay/PopOnlineWinner.h"
 #include "gameplay/PopPremioExtra.h"
 #include "gameplay/PopRanking.h"
+#include "online/RoomServiceManager.h"
 #include "platform/engine/Time.h"
 #include "services/AudioManager.h"
 #include "services/CurrencyFXManager.h"
@@ -202,6 +203,11 @@ void UIPuntajeFinal::Awake() {
     PonerTexto(rewardLabel, LanguageManager::Trad("score_reward"));
 }
 
+void UIPuntajeFinal::OnDestroy() {
+    if (vistaRegistrada_)
+        if (platform::IRoomService* s = RoomServiceManager::Servicio()) s->UnregisterView(kViewId);
+}
+
 void UIPuntajeFinal::OnEnable() {
     if (abierto_) return;  // one results screen per won level
     abierto_ = true;
@@ -267,7 +273,15 @@ void UIPuntajeFinal::Abrir() {
         case LevelMode::Custom:
             if (LevelData* n = GlobalData::NivelDeUsuario()) PonerTexto(textNivelCancion, n->strName);
             break;
-        case LevelMode::Online: PonerTexto(textNivelCancion, nombre); break;
+        case LevelMode::Online: {
+            const OnlineSongData* online = GlobalData::CurrentOnlineSong();
+            std::string titulo = online && online->song ? online->song->strSongName : nombre;
+            RoomServiceManager* room = RoomServiceManager::Instance();
+            if (NetworkingPlayer* rival = room ? room->otherPlayer.Get() : nullptr) titulo += " VS " + rival->PlayerName();
+            if (platform::Text* t = textNivelCancion.Get()) t->supportRichText = false;
+            PonerTexto(textNivelCancion, titulo);
+            break;
+        }
         case LevelMode::Challenge: {
             ChallengeData* c = GlobalData::CurrentChallenge();
             PonerTexto(textNivelCancion, LanguageManager::Trad("challenge") + " " +
@@ -323,10 +337,7 @@ void UIPuntajeFinal::Abrir() {
         case LevelMode::Campaign: CampaignBranch(guardado); break;
         case LevelMode::Custom: CustomBranch(); break;
         case LevelMode::Challenge: ChallengeBranch(); break;
-        case LevelMode::Online:
-            // The online results hand-over; until it exists the player can leave.
-            CambiarBotones();
-            break;
+        case LevelMode::Online: RamaOnline(); break;
     }
 }
 
@@ -568,6 +579,10 @@ void UIPuntajeFinal::DoAnimation() {
     Sonar(AudioId::PopWinAnim);
     if (Animator* a = anim.Get()) a->SetEnabled(true);
     StartCoroutine(AnimarEstrellas());
+    if (mode == LevelMode::Online)
+        if (RoomServiceManager* room = RoomServiceManager::Instance();
+            room && room->currentType == RoomServiceManager::ConnectionType::RandomRoom)
+            StartCoroutine(UpdateWeeklyLeaderboardScore());
     if (mode == LevelMode::Campaign || mode == LevelMode::Challenge) {
         Mostrar(contTriplicate, true);
         MostrarDe(btnNoTriplicar, true);

@@ -6,6 +6,7 @@
 // the level's leaderboard and the player's position is asked for. The offer to
 // triple the coins (with the first-completion gems) comes last.
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Object.h"
+#include "platform/hosted/RoomService.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
@@ -28,6 +30,7 @@ class MngVidaYPuntos;
 class PopOnlineWinner;
 class PopPremioExtra;
 class PopRanking;
+class RankUpdater;
 
 // One row of the precision table: a grade's name and its note count.
 class UICantidadNotasPrecision : public platform::Component {
@@ -159,9 +162,44 @@ public:
     // Times a reward popup reported its close.
     int RecompensasCerradas() const { return recompensasCerradas_; }
 
+    // ---- online results ----
+    static constexpr int kViewId = 666;
+    Ref<RankUpdater> rankUpdater;
+    Ref<platform::Text> textMyPlayer, textScoreMyPlayer, textRivalPlayer, textScoreRivalPlayer;
+    Ref<platform::Text> textRankingSemanalLabel, textRankingSemanal;
+    std::string formatoPuntaje = "{0:0}";
+    Ref<platform::GameObject> contBtnsOnline;
+    Ref<platform::Button> btnPlayAgainOnline;
+    Ref<platform::Text> textRevancha;
+    bool claimCurrency = false;
+    // The players who accepted the rematch (the bot counts as actor -1).
+    std::vector<int> continuePlaying;
+    int weeklyCurrentScore = 0;
+    int weeklyFinalScore = 0;
+    // The weekly score was read from the back end; without it nothing is uploaded.
+    bool weeklyConocido = false;
+    // Seconds the screen waits for the rival's end, and for its rematch answer.
+    float tiempoMaximoRival = 20;
+    float tiempoMaximoRevancha = 30;
+    // Layout shifts of the name and score labels outside random rooms.
+    float bajadaEtiquetas = 50, subidaBotones = 62;
+
+    void RamaOnline();
+    platform::Routine WaitAndShowResults();
+    void UpdateRankPoints(int scoreWeekly, float difficultyValue);
+    platform::Routine UpdateWeeklyLeaderboardScore();
+    void ContinuePlayingOnline();
+    void ConfirmContinuePlaying();
+    void ConfirmContinuePlayingCurrency();
+    void SelectContinuePlaying(int actor);
+    platform::Routine CheckContinues();
+    // The online verdict, once decided.
+    std::optional<int> VeredictoOnline() const { return veredicto_; }
+
 protected:
     void Awake() override;
     void OnEnable() override;
+    void OnDestroy() override;
 
 private:
     MngGameplay* Gameplay() const;
@@ -186,6 +224,14 @@ private:
     int posicionMostrada_ = 0;
     int recompensasCerradas_ = 0;
     std::mt19937 rng_{std::random_device{}()};
+    // Online.
+    platform::Routine LeerSemanal();
+    void RecibirOnline(const platform::RoomCall& call);
+    void MostrarBotonesOnline();
+    void PonerTextoError();
+    bool vistaRegistrada_ = false;
+    bool revancha_ = false;
+    std::optional<int> veredicto_;
 };
 
 }  // namespace game

@@ -32,16 +32,6 @@ void MostrarBoton(const platform::Ref<platform::Button>& b, bool visible) {
 
 std::string SiNo(bool on) { return LanguageManager::Trad(on ? "settings_on" : "settings_off"); }
 
-const char* ClaveDeCalidad(GraphicsQuality q) {
-    switch (q) {
-        case GraphicsQuality::Low: return "settings_low";
-        case GraphicsQuality::Medium: return "settings_medium";
-        case GraphicsQuality::High: return "settings_high";
-        case GraphicsQuality::Ultra: return "settings_ultra";
-    }
-    return "settings_low";
-}
-
 }  // namespace
 
 void UiPopPause::Start() {
@@ -134,7 +124,7 @@ void UiPopPause::ChangeText() {
     PonerTexto(vibrationButtonText,
                LanguageManager::Trad("settings_vibration") + ": " + SiNo(v ? v->VibrationOn() : false));
     PonerTexto(qualityButtonText, LanguageManager::Trad("settings_quality") + ": " +
-                                      LanguageManager::Trad(ClaveDeCalidad(QualityManager::currentSettings)));
+                                      LanguageManager::Trad(QualityManager::TextKey(QualityManager::currentSettings)));
     AnchoRielesManager* ancho = AnchoRielesManager::Instance();
     PonerTexto(anchoText, LanguageManager::Trad("width_button") + ": x" + (ancho ? ancho->GetCurrent() : "1"));
 }

@@ -1,13 +1,10 @@
 #include "menu/PopupPlayerData.h"
 
-#include <map>
-
 #include "backend/BackendManager.h"
 #include "core/state/GlobalData.h"
 #include "core/state/SaveData.h"
 #include "core/state/SaveManager.h"
 #include "menu/ChallengesManager.h"
-#include "platform/hosted/BackendService.h"
 #include "services/LanguageManager.h"
 #include "services/PopupsManager.h"
 
@@ -52,24 +49,26 @@ void PopupPlayerData::OnSubmitButton() {
         ConfirmSubmit();
         return;
     }
-    platform::IBackendService* service = BackendManager::Service();
-    if (!service) {
+    if (!backend) {
         OnUpdateDisplayNameFail();
         return;
     }
     sending_ = true;
     platform::Ref<PopupPlayerData> self = this;
-    service->UpdateDisplayName(username.Get()->text(), [self](const platform::BackendResult<std::string>& r) {
-        PopupPlayerData* form = self.Get();
-        if (!form) return;
-        form->sending_ = false;
-        if (!r.Ok()) {
-            form->OnUpdateDisplayNameFail();
-            return;
-        }
-        if (BackendManager* b = BackendManager::Instance) b->titleDisplayName = r.value;
-        form->ConfirmSubmit();
-    });
+    // The back-end client tells a taken name from a lost connection; its
+    // notice, once closed, brings the form back as typed.
+    backend->UpdateDisplayName(
+        username.Get()->text(),
+        [self] {
+            if (PopupPlayerData* form = self.Get()) {
+                form->sending_ = false;
+                form->ConfirmSubmit();
+            }
+        },
+        [self] {
+            if (PopupPlayerData* form = self.Get()) form->sending_ = false;
+            if (PopupsManager* p = PopupsManager::Instance()) p->OpenPopUpPlayerData();
+        });
 }
 
 void PopupPlayerData::OnUpdateDisplayNameFail() { NoticeThenReopen("user_already_exists"); }
@@ -92,13 +91,12 @@ void PopupPlayerData::ConfirmSubmit() {
 }
 
 void PopupPlayerData::Send(const PlayerInfo& record) {
-    platform::IBackendService* service = BackendManager::Service();
     BackendManager* backend = BackendManager::Instance;
     auto failed = [] {
         if (PopupsManager* p = PopupsManager::Instance())
             p->OpenPopUpMessage(LanguageManager::Trad("challenge_contact_not_sent"));
     };
-    if (!service || !backend || !backend->isLogged) {
+    if (!backend || !backend->isLogged) {
         failed();
         return;
     }
@@ -107,10 +105,9 @@ void PopupPlayerData::Send(const PlayerInfo& record) {
     // The record as it stands once the entrant is ready.
     PlayerInfo sent = record;
     sent.readyToPlay = true;
-    std::map<std::string, std::string> data{{kPlayerDataKey, PlayerInfoJson(sent)}};
-    service->UpdateUserData(std::move(data), [self, failed](const platform::BackendResult<platform::BackendNone>& r) {
+    backend->UpdatePlayerData(kPlayerDataKey, PlayerInfoJson(sent), [self, failed](bool ok) {
         if (PopupPlayerData* form = self.Get()) form->sending_ = false;
-        if (!r.Ok() || !SaveManager::save) {
+        if (!ok || !SaveManager::save) {
             failed();
             return;
         }

@@ -10,6 +10,7 @@
 #include "platform/hosted/BackendStore.h"
 #include "platform/store/Files.h"
 #include "server/BackendServer.h"
+#include "server/RoomServer.h"
 
 namespace {
 
@@ -26,6 +27,9 @@ void PrintHelp() {
         "  --outbox DIR     where recovery mails are written (default: beside the database)\n"
         "  --cert FILE      certificate (PEM) for HTTPS, with:\n"
         "  --key FILE       its private key (PEM)\n"
+        "  --room-port N    the room service's port (default: --port + 1; 0 picks a free one)\n"
+        "  --max-users N    room service: most clients at once (default 1000)\n"
+        "  --room-timeout S room service: seconds of silence before a peer is gone (default 10)\n"
         "  --quiet          no line per request\n"
         "  --help           this text\n");
 }
@@ -52,6 +56,8 @@ int main(int argc, char** argv) {
     std::filesystem::path db =
         platform::DataFolder::DefaultRoot().parent_path() / "zunquenzo-server" / "backend.db";
     std::filesystem::path outbox;
+    server::RoomServer::Options rooms;
+    int roomPort = -1;  // -1: beside the HTTP port
     std::vector<std::string> words;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -77,6 +83,14 @@ int main(int argc, char** argv) {
             serve.certFile = value();
         } else if (a == "--key") {
             serve.keyFile = value();
+        } else if (a == "--room-port") {
+            if (!ParseInt(value(), 0, 65535, roomPort)) return Fail("--room-port takes a port number");
+        } else if (a == "--max-users") {
+            if (!ParseInt(value(), 1, 1000000, rooms.maxClients)) return Fail("--max-users takes 1 to 1000000");
+        } else if (a == "--room-timeout") {
+            int seconds = 0;
+            if (!ParseInt(value(), 1, 3600, seconds)) return Fail("--room-timeout takes 1 to 3600 seconds");
+            rooms.timeoutSeconds = seconds;
         } else if (a == "--quiet") {
             serve.logRequests = false;
         } else if (!a.empty() && a[0] == '-') {
@@ -122,9 +136,17 @@ int main(int argc, char** argv) {
         if (http.Start() < 0)
             return Fail("cannot listen on " + serve.host + ":" + std::to_string(serve.port));
         std::printf("zunquenzo-server: listening on %s\n", http.Url().c_str());
+        rooms.host = serve.host;
+        if (roomPort < 0 && serve.port == 65535) return Fail("--port 65535 needs a --room-port");
+        rooms.port = roomPort >= 0 ? roomPort : serve.port == 0 ? 0 : http.Port() + 1;
+        server::RoomServer roomServer(rooms);
+        if (roomServer.Start() < 0)
+            return Fail("cannot listen for rooms on " + rooms.host + ":" + std::to_string(rooms.port));
+        std::printf("zunquenzo-server: room service on %s:%d\n", rooms.host.c_str(), roomServer.Port());
         std::fflush(stdout);
         int signal = 0;
         sigwait(&stopSignals, &signal);
+        roomServer.Stop();
         http.Stop();
         std::printf("zunquenzo-server: stopped\n");
         return 0;

@@ -91,6 +91,12 @@ platform::Routine PopupsManager::SetClosable(bool closable, float delay) {
 }
 
 void PopupsManager::OpenPopUpOptions() { Open(PopupName::OPTIONS, "activar_bg", true, {}); }
+void PopupsManager::OpenPopupLogin(PopupLoginAccion accion) {
+    Open(PopupName::LOGIN, accion == PopupLoginAccion::REGISTER ? "activar_register" : "activar_login", true,
+         [accion](PopupBase& p) {
+             if (auto* form = dynamic_cast<IPopupLogin*>(&p)) form->SetAccion(accion);
+         });
+}
 void PopupsManager::OpenPopUpOnline() { Open(PopupName::ONLINE, nullptr, true, {}); }
 void PopupsManager::OpenPopUpPlayerData() { Open(PopupName::PLAYERDATA, nullptr, true, {}); }
 

@@ -13,6 +13,7 @@
 #include "platform/engine/Routine.h"
 #include "platform/ui/Graphic.h"
 #include "services/PopupBase.h"
+#include "services/PopupLoginAccion.h"
 
 namespace game {
 
@@ -38,6 +39,8 @@ public:
     int setClosable = 0;
 
     void OpenPopUpOptions();
+    // The account form in one of its modes.
+    void OpenPopupLogin(PopupLoginAccion accion);
     void OpenPopUpOnline();
     void OpenPopUpPlayerData();
     void OpenPopUpMessage(const std::string& text, std::function<void()> doSomething = {},

@@ -17,6 +17,16 @@ GraphicsQuality QualityManager::SetDefaultValue() {
     return GraphicsQuality::Ultra;
 }
 
+const char* QualityManager::TextKey(GraphicsQuality q) {
+    switch (q) {
+        case GraphicsQuality::Low: return "settings_low";
+        case GraphicsQuality::Medium: return "settings_medium";
+        case GraphicsQuality::High: return "settings_high";
+        case GraphicsQuality::Ultra: return "settings_ultra";
+    }
+    return "settings_low";
+}
+
 GraphicsQuality QualityManager::NextQuality(GraphicsQuality q) {
     int next = static_cast<int>(q) + 1;
     return static_cast<GraphicsQuality>(next > 3 || next < 0 ? 0 : next);

@@ -30,6 +30,8 @@ public:
     static GraphicsQuality SetDefaultValue();
     // The quality buttons: Low, Medium, High, Ultra, then Low again.
     static GraphicsQuality NextQuality(GraphicsQuality q);
+    // The text key that names a level: "settings_low" ... "settings_ultra".
+    static const char* TextKey(GraphicsQuality q);
     void StepGraphicsSettings() { SetGraphicsSettings(NextQuality(currentSettings)); }
 
     platform::Event<> onChangeQuality;

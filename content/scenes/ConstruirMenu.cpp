@@ -176,8 +176,8 @@ MenuConstruido ConstruirMenu(GameObject* canvas) {
     Box(vista, {0, 0, 0, 0}, true);
     RectTransform* contenedor = Span("Pantallas", vista->gameObject(), {0.5f, 0}, {0.5f + kScreens, 1});
     contenedor->pivot = {0, 0.5f};
-    GameObject* avatarObj = GameObject::Create("ZunMenu", vista->gameObject());
-    auto* avatar = avatarObj->AddComponent<AnimZunMenu>();
+    // The avatar's driver, when the scene built the avatar first.
+    AnimZunMenu* avatar = AnimZunMenu::Instance();
 
     std::vector<platform::Ref<platform::Component>> pantallas;
     static const char* const kNames[] = {"PantallaTienda", "PantallaRopa", "PantallaInicio", "PantallaDesafios",

@@ -76,6 +76,22 @@ protected:
     }
 };
 
+// Tints images by the sprite the game gives them, for names the art does not
+// draw (garment previews): the window shows such an image as a box in its tint.
+class ColorPorSprite : public platform::Component {
+public:
+    ColorPorSprite() { wantsUpdate_ = false; }
+    std::vector<platform::Ref<platform::Image>> imagenes;
+    std::map<std::string, platform::Color> colores;
+
+protected:
+    void LateUpdate() override {
+        for (const auto& r : imagenes)
+            if (platform::Image* img = r.Get())
+                if (auto it = colores.find(img->sprite); it != colores.end()) img->color = it->second;
+    }
+};
+
 // Stretches its object along y with an animator's float: the height at 0 is
 // `base`, each unit of the float adds `porUnidad`, up to `maximo`.
 class AlturaPorParametro : public platform::Component {

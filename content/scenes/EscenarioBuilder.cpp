@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "content/scenes/AvatarBuilder.h"
 #include "content/scenes/EfectosDeEscena.h"
 #include "content/scenes/MonedasFX.h"
 #include "content/scenes/UiBuilder.h"
@@ -174,29 +175,11 @@ void CrearEscenario(MngGameplay* gameplay, GameObject* camara) {
         });
     }
 
-    // The avatar beside the hit line, its hit feedback and its floor glow.
-    const Color cuerpo{0.85f, 0.55f, 0.35f, 1};
-    auto matZun = Color_("zun", cuerpo);
-    GameObject* zun = Pieza("Zun", raiz, {-0.66f, 0.2f, 1.0f}, {0.14f, 0.4f, 0.14f}, matZun);
-    auto* rig = zun->AddComponent<ZunMeshReferences>();
-    auto cGolpe = Controlador("NotaZun");
-    cGolpe->AddState("Idle", 1, true);
-    cGolpe->AddState("Hit", 0.25f);
-    cGolpe->AddState("Miss", 0.4f);
-    cGolpe->AddParameter("note_hit", AnimatorParameterType::Trigger);
-    cGolpe->AddParameter("note_miss", AnimatorParameterType::Trigger);
-    cGolpe->AddTransition("", "Hit").If("note_hit").canTransitionToSelf = true;
-    cGolpe->AddTransition("", "Miss").If("note_miss").canTransitionToSelf = true;
-    cGolpe->AddTransition("Hit", "Idle").ExitTime(1);
-    cGolpe->AddTransition("Miss", "Idle").ExitTime(1);
-    auto* animZun = zun->AddComponent<Animator>();
-    animZun->SetController(cGolpe);
-    zun->AddComponentWith<TintePorEstado>([&](TintePorEstado& t) {
-        t.animator = animZun;
-        t.material = matZun;
-        t.reposo = cuerpo;
-        t.tramos = {{"Hit", Color::White(), cuerpo}, {"Miss", {1, 0.15f, 0.1f, 1}, cuerpo}};
-    });
+    // The avatar beside the hit line with its pet, its hit feedback and its floor glow.
+    AvatarConstruido avatar = ConstruirAvatar(raiz, {-0.66f, -0.05f, 1.0f}, 0.45f, false);
+    GameObject* zun = avatar.raiz;
+    ZunMeshReferences* rig = avatar.rig;
+    auto* animZun = zun->GetComponent<Animator>();
     auto* noteHit = zun->AddComponentWith<NoteHit>([&](NoteHit& n) { n.noteAnim = animZun; });
     GameObject* brillo = Pieza("VortakuPiso", raiz, {-0.66f, -0.05f, 1.0f}, {0.32f, 0.01f, 0.32f},
                                Color_("vortaku", {0.5f, 0.3f, 0.9f, 1}));
@@ -205,7 +188,10 @@ void CrearEscenario(MngGameplay* gameplay, GameObject* camara) {
     // The shield bubble, shown by the rig when play starts with the shield on.
     auto matEscudo = Color_("escudo", {0.3f, 0.7f, 1, 0.35f});
     matEscudo->SetColor("_fresnelColor", {0.3f, 0.7f, 1, 0.35f});
-    GameObject* burbuja = Pieza("Escudo", raiz, {-0.66f, 0.2f, 1.0f}, {0.3f, 0.52f, 0.3f}, matEscudo, "_fresnelColor");
+    // The bubble follows the avatar's feet; its shell sits round the body.
+    GameObject* burbuja = GameObject::Create("Escudo", raiz);
+    burbuja->transform().localPosition = {-0.66f, -0.05f, 1.0f};
+    Pieza("Burbuja", burbuja, {0, 0.4f, 0}, {0.42f, 0.92f, 0.42f}, matEscudo, "_fresnelColor");
     GameObject* chispas = GameObject::Create("ChispasEscudo", burbuja);
     auto* particulas = chispas->AddComponentWith<ParticleSystem>([](ParticleSystem& p) {
         p.loop = false;

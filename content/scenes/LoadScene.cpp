@@ -11,6 +11,7 @@
 #include "core/state/PersistentManagers.h"
 #include "core/state/PowerupManager.h"
 #include "core/state/SaveManager.h"
+#include "online/RoomServiceManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/ui/EventSystem.h"
 #include "services/AnchoRielesManager.h"
@@ -99,6 +100,7 @@ void BuildPersistentServices() {
     GameObject::Create("PowerupManager", root)->AddComponent<PowerupManager>();
     GameObject::Create("CaptureManager", root)->AddComponent<CaptureManager>();
     GameObject::Create("EventSystem", root)->AddComponent<EventSystem>();
+    GameObject::Create("RoomServiceManager", root)->AddComponent<RoomServiceManager>();
     BuildTransicion(root);
     BuildTopBar(root);
 }

@@ -3,8 +3,11 @@
 #include "content/scenes/ConstruirMenu.h"
 #include "content/scenes/EfectosDeEscena.h"
 #include "content/scenes/MenuContenido.h"
+#include "content/scenes/MenuVestidor.h"
 #include "content/scenes/NivelesUsuarioBuilder.h"
+#include "content/scenes/OnlineBuilder.h"
 #include "content/scenes/PantallaDesafios.h"
+#include "content/scenes/PantallaRankings.h"
 #include "content/scenes/PopupLayerBuilder.h"
 #include "content/scenes/UiBuilder.h"
 #include "menu/MenuButtons.h"
@@ -21,7 +24,9 @@ using namespace platform;
 
 void BuildMenuScene() {
     GameObject* canvas = UiBuilder::Canvas("CanvasMenu", 0);
-    UiBuilder::Icon(UiBuilder::Fill("Fondo", canvas), sprites::kFondoMenu);
+    // The menu's background is the camera's, so the avatar shows through.
+    UiBuilder::Box(UiBuilder::Fill("Fondo", canvas), Color::Clear(), false);
+    ConstruirAvatarMenu();
     // Above the hub, clear of the carousel and the top bar.
     // The title sprays itself in when tapped.
     RectTransform* titulo = UiBuilder::Place("Titulo", canvas, {0, 1}, {250, -45}, {460, 80});
@@ -51,8 +56,10 @@ void BuildMenuScene() {
     });
     MenuConstruido menu = ConstruirMenu(canvas);
     ConstruirContenidoMenu(canvas, menu);
+    ConstruirVestidor(menu);
     ConstruirNivelesUsuario(menu);
     ConstruirDesafios(canvas, menu.pantallas.size() > 3 ? menu.pantallas[3] : nullptr);
+    ConstruirRankings(menu);
 #ifdef ZQ_DEVELOPER_TOOLS
     // The developer tools: never in a release scene.
     auto* tools = canvas->AddComponent<MngDesbloqueo>();
@@ -61,6 +68,7 @@ void BuildMenuScene() {
     UiBuilder::Button("ResetearTodo", canvas, {0, 0}, {430, 50}, {260, 60}, "Reset all", {0.4f, 0.2f, 0.5f, 1},
                       [tools] { tools->ResetearTodo(); });
 #endif
+    ConstruirLobby();
     BuildPopupLayer();
     if (UISuperiorManager* bar = UISuperiorManager::Instance()) bar->Show();
 }

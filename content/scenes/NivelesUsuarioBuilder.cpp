@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "backend/BackendManager.h"
 #include "content/scenes/UiBuilder.h"
 #include "core/content/DefinicionDePuntajesCombosEtc.h"
 #include "core/content/SongData.h"
@@ -153,6 +154,14 @@ ControlNivelesUsuario* ConstruirNivelesUsuario(const MenuConstruido& menu) {
         p.botonAceptar = aceptar;
         p.inputText = autorCampo;
         p.popUpCrearCancion = cancionPaso;
+        // The author name is the account's display name, set on the back end.
+        p.actualizarNombre = [](const std::string& name, PopUpCrearAutor::Respuesta ok,
+                                PopUpCrearAutor::Respuesta fail) {
+            if (BackendManager* b = BackendManager::Instance)
+                b->UpdateDisplayName(name, std::move(ok), std::move(fail));
+            else if (fail)
+                fail();
+        };
     });
 
     // Every catalogue song with beat times can carry a level.

@@ -2,7 +2,10 @@
 
 #include <memory>
 
+#include "content/scenes/AjustesBuilder.h"
 #include "content/scenes/EstiloDeAviso.h"
+#include "content/scenes/OnlineBuilder.h"
+#include "online/PopupOnline.h"
 #include "content/scenes/PantallaDesafios.h"
 #include "menu/PopupPlayerData.h"
 #include "content/scenes/UiBuilder.h"
@@ -138,6 +141,8 @@ PopupsManager* BuildPopupLayer(GameObject* parent) {
     rows.push_back({PopupName::AGREEMENT, agree});
 
     rows.push_back({PopupName::PLAYERDATA, ConstruirFormularioContacto(layer)});
+    ConstruirAjustes(layer, rows);
+    rows.push_back({PopupName::ONLINE, static_cast<PopupBase*>(ConstruirPopupOnline(layer))});
 
     auto* estilo = layer->AddComponent<EstiloDeAviso>();
     estilo->boton = ok->gameObject();

@@ -1,6 +1,7 @@
 #include "core/state/GlobalData.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "backend/AdManager.h"
 #include "backend/AnalyticsManager.h"
@@ -25,6 +26,8 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/store/Preferences.h"
+#include "services/LanguageManager.h"
+#include "services/PopupsManager.h"
 #include "services/UISuperiorManager.h"
 
 namespace game {
@@ -479,6 +482,85 @@ void GlobalData::OnApplicationFocus(bool focused) {
         return;
     }
     if (ServerTimeManager* clock = ServerTimeManager::Instance()) clock->CheckAgain();
+}
+
+// ---- the leaderboard back-fill ----
+
+namespace {
+void AvisoDeSubida(const char* key, bool closable) {
+    if (PopupsManager* p = PopupsManager::Instance())
+        p->OpenPopUpMessage(LanguageManager::Trad(key), {}, closable, "activar_message_gral");
+}
+// The answer to the submission of `leaderboardId`: true accepted, false
+// refused, none while it is pending. A later request taking the back end's
+// flags over loses this one's answer, which counts as refused.
+std::optional<bool> RespuestaDeSubida(const std::string& leaderboardId) {
+    BackendManager* b = BackendManager::Instance;
+    if (!b || b->rankingLeaderboardId != leaderboardId) return false;
+    if (!b->RankingRequestDone) return std::nullopt;
+    return b->RankingSuccess;
+}
+}  // namespace
+
+void GlobalData::CheckForLevelsOnCloud() {
+    BackendManager* b = BackendManager::Instance;
+    if (!b || !b->LoggedWithMail()) return;
+    if (backfill_) {
+        platform::Log::Message("Ya se estan subiendo los puntajes");
+        return;
+    }
+    backfill_ = true;
+    AvisoDeSubida("rankings_submitting", false);
+    // One set of answer flags: the challenges follow once the levels are done.
+    CheckForLevelUpload(0);
+}
+
+void GlobalData::CheckForLevelUpload(int indice) {
+    for (int i = std::max(indice, 0); i < CampaniaCount(); ++i) {
+        CampaniaData::NivelDeCampania* nivel = GetNivelDeCampania(i);
+        if (!nivel || nivel->EnNube() || !nivel->Completado()) continue;
+        BackendManager* b = BackendManager::Instance;
+        if (!b) break;
+        const std::string id = "level_classic_" + std::to_string(i + 1);
+        b->SubmitScore(id, nivel->Resultados().puntajeFinal);
+        StartCoroutine(WaitForLevelSubmit(i, id));
+        return;
+    }
+    SaveData(false);
+    CheckForChallengeUpload(0);
+}
+
+platform::Routine GlobalData::WaitForLevelSubmit(int indice, std::string leaderboardId) {
+    while (!RespuestaDeSubida(leaderboardId)) co_await platform::EndOfFrame{};
+    if (*RespuestaDeSubida(leaderboardId))
+        if (CampaniaData::NivelDeCampania* nivel = GetNivelDeCampania(indice)) {
+            nivel->resultados.enNube = true;
+            LevelResult::GuardarData(nivel->resultados, indice, false);
+        }
+    CheckForLevelUpload(indice + 1);
+}
+
+void GlobalData::CheckForChallengeUpload(int indice) {
+    for (int i = std::max(indice, 0); i < ChallengeCount(); ++i) {
+        std::shared_ptr<ChallengeData> c = GetChallenge(i);
+        if (!c || c->EnNube() || c->TimesWon() <= 0) continue;
+        BackendManager* b = BackendManager::Instance;
+        if (!b) break;
+        const std::string id = "challenge_" + c->ChallengeId();
+        b->SubmitScore(id, c->HighScore());
+        StartCoroutine(WaitForChallengeSubmit(c, i, id));
+        return;
+    }
+    SaveData(false);
+    backfill_ = false;
+    AvisoDeSubida("rankings_submitted", true);
+}
+
+platform::Routine GlobalData::WaitForChallengeSubmit(std::shared_ptr<ChallengeData> challenge, int indice,
+                                                     std::string leaderboardId) {
+    while (!RespuestaDeSubida(leaderboardId)) co_await platform::EndOfFrame{};
+    if (*RespuestaDeSubida(leaderboardId)) challenge->SetCloud(true);
+    CheckForChallengeUpload(indice + 1);
 }
 
 }  // namespace game

@@ -154,6 +154,18 @@ public:
     void CheckPremios();
     void CheckCodes();
 
+    // ---- the leaderboard back-fill ----
+
+    // Sends every stored best score not yet on its leaderboard: the campaign
+    // results, then the won challenges, one submission at a time, marking each
+    // one the back end accepted. Only for a player logged in with e-mail; a
+    // call while a back-fill runs does nothing.
+    void CheckForLevelsOnCloud();
+    // One step of each pass, from a campaign list index or a challenge index.
+    void CheckForLevelUpload(int indice);
+    void CheckForChallengeUpload(int indice);
+    bool SubiendoPuntajes() const { return backfill_; }
+
     // Raised with each step's name as LoadData reaches it.
     static inline platform::Event<const std::string&> AlPasoDeCarga;
 
@@ -200,6 +212,10 @@ protected:
 
 private:
     platform::Routine LoadData();
+    platform::Routine WaitForLevelSubmit(int indice, std::string leaderboardId);
+    platform::Routine WaitForChallengeSubmit(std::shared_ptr<ChallengeData> challenge, int indice,
+                                             std::string leaderboardId);
+    bool backfill_ = false;
     void Paso(const char* name) { AlPasoDeCarga.Invoke(name); }
     int loadRoutine_ = 0;
 };

@@ -7,6 +7,7 @@
 #include "core/content/LevelData.h"
 #include "core/content/MngFormats.h"
 #include "core/state/SaveData.h"
+#include "platform/hosted/RoomProtocol.h"
 
 namespace {
 
@@ -50,5 +51,57 @@ int main(int argc, char** argv) {
     if (std::optional<std::string> link = game::MngFormats::LevelDataUri(level))
         Write(root / "FuzzShareRecord" / "link.txt", *link);
     Write(root / "FuzzChartJson" / "nivelcustom_0.json", level.ToJsonText() + "\n");
+
+    // Two peers meet in a room, make an object and call on it and on a scene view.
+    std::string match;
+    auto say = [&](int peer, platform::RoomMessage m) {
+        std::string p = platform::EncodeRoomMessage(m);
+        match += static_cast<char>(peer);
+        match += static_cast<char>(p.size() & 0xff);
+        match += static_cast<char>(p.size() >> 8);
+        match += p;
+    };
+    using platform::RoomMsg;
+    platform::RoomMessage m;
+    m.type = RoomMsg::Hello;
+    m.a = platform::kRoomProtocolVersion;
+    m.text = "Ana";
+    say(0, m);
+    m.text = "Bea";
+    say(1, m);
+    m = {};
+    m.type = RoomMsg::CreateRoom;
+    m.text = "abc";
+    m.a = 2;
+    m.flag = true;
+    m.b = 1;
+    m.props = {{"RandomRoom", true}, {"Difficulty", std::int32_t{1}}};
+    m.keys = {"RandomRoom", "Difficulty"};
+    say(0, m);
+    m = {};
+    m.type = RoomMsg::JoinRoom;
+    m.text = "ABC";
+    say(1, m);
+    m = {};
+    m.type = RoomMsg::Instantiate;
+    m.a = 1001;
+    m.text = "NetworkingInstance/PlayerNet";
+    say(0, m);
+    m = {};
+    m.type = RoomMsg::Call;
+    m.a = 1001;
+    m.text = "SubmitSkin";
+    m.args = {std::vector<std::string>{"top", "bot"}, std::int32_t{3}, false};
+    say(0, m);
+    m = {};
+    m.type = RoomMsg::Call;
+    m.a = 2;
+    m.text = "SubmitVote";
+    m.args = {std::int32_t{4}};
+    say(1, m);
+    m = {};
+    m.type = RoomMsg::LeaveRoom;
+    say(0, m);
+    Write(root / "FuzzRoomMessages" / "match.bin", match);
     return 0;
 }

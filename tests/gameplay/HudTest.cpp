@@ -31,6 +31,9 @@
 #include "services/AnchoRielesManager.h"
 #include "services/AudioManager.h"
 #include "menu/ZunMeshReferences.h"
+#include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/anim/AnimatorController.h"
+#include "menu/PetController.h"
 
 namespace gameplaytest {
 namespace {
@@ -216,23 +219,34 @@ TEST_F(HudTest, BonusTierColoursAndAuraByQuality) {
     const auto& tiers = rules->comboBonus;
     DefinicionDePuntajesCombosEtc::ComboBonus x4{40, 4, ""};
     auto* rig = platform::GameObject::Create("Rig")->AddComponent<ZunMeshReferences>();
+    // A pet whose triggers stay set (its graph takes none), and one body mesh.
+    auto grafo = std::make_shared<platform::AnimatorController>();
+    grafo->AddState("Idle", 1, true);
+    for (const char* t : {"Spin", "Lose"}) grafo->AddParameter(t, platform::AnimatorParameterType::Trigger);
+    auto* mascota = platform::GameObject::Create("Mascota");
+    auto* animPet = mascota->AddComponent<platform::Animator>();
+    animPet->SetController(grafo);
+    rig->pet = mascota->AddComponentWith<PetController>([&](PetController& p) { p._animator = animPet; });
+    auto* cuerpo = platform::GameObject::Create("Cuerpo")->AddComponent<platform::SkinnedMeshRenderer>();
+    rig->myMeshes.emplace_back(cuerpo);
+    auto glow = [&] { return cuerpo->material()->GetColor(platform::SkinnedMeshRenderer::kGlowColor); };
 
     QualityManager::currentSettings = GraphicsQuality::Low;
     ui->AlVariarBonus(&tiers[0], &x4);
     EXPECT_EQ(ui->textBonus.Get()->text, "x4");
     EXPECT_EQ(ui->bgBonus.Get()->color, ui->coloresBonus[3]);
-    EXPECT_EQ(rig->petSpins, 1);
+    EXPECT_TRUE(animPet->GetBool("Spin")) << "the pet spins with the aura's tier";
     EXPECT_FALSE(ui->efectoBonus4.Get()->activeSelf()) << "no aura on Low";
 
     QualityManager::currentSettings = GraphicsQuality::Medium;
     ui->AlVariarBonus(&tiers[0], &x4);
     EXPECT_TRUE(ui->efectoBonus4.Get()->activeSelf());
     EXPECT_TRUE(ui->efectoVortakuCartel.Get()->activeSelf());
-    EXPECT_TRUE(rig->glow);
+    EXPECT_EQ(glow(), rig->colorVortakuZun);
     ui->AlVariarBonus(&x4, &tiers[1]);
-    EXPECT_EQ(rig->petSad, 1);
+    EXPECT_TRUE(animPet->GetBool("Lose"));
     EXPECT_FALSE(ui->efectoBonus4.Get()->activeSelf());
-    EXPECT_FALSE(rig->glow);
+    EXPECT_EQ(glow(), platform::Color::Black());
 
     // No tier at all counts as x0 and keeps the first colour.
     ui->AlVariarBonus(&tiers[1], nullptr);

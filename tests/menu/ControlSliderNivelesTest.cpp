@@ -5,6 +5,7 @@
 
 #include "gameplay/MngGameplay.h"
 #include "menu/AnimZunMenu.h"
+#include "platform/anim/AnimatorController.h"
 #include "platform/engine/Log.h"
 #include "tests/menu/MenuFixture.h"
 
@@ -151,9 +152,23 @@ TEST_F(CarouselTest, TapsMoveTheFocusOrStartThePlayableFocusedLevel) {
 TEST_F(CarouselTest, FirstWinAdvancesOnceOnTheNextMenuEntry) {
     GlobalData::animarPasoAlSigNivel = true;
     platform::LogCapture log;
-    Open();
+    platform::Animator* avatar = nullptr;
+    Open([&] {
+        // The avatar with a graph that holds its celebration.
+        auto* zun = platform::GameObject::Create("Zun");
+        auto c = std::make_shared<platform::AnimatorController>();
+        c->AddState("Idle", 1, true);
+        c->AddState("festejo", 100);
+        c->AddParameter("festejo", platform::AnimatorParameterType::Trigger);
+        c->AddTransition("", "festejo").If("festejo");
+        avatar = zun->AddComponent<platform::Animator>();
+        avatar->SetController(c);
+        zun->AddComponent<game::AnimZunMenu>();
+    });
     EXPECT_TRUE(log.Contains("Animacion al volver al menu"));
-    EXPECT_EQ(platform::Engine::Current().FindObjectOfType<game::AnimZunMenu>()->festejos, 1);
+    EXPECT_TRUE(log.Contains(game::AnimZunMenu::kLogFestejo));
+    h->Frames(1);
+    EXPECT_TRUE(avatar->GetCurrentAnimatorStateInfo().IsName("festejo"));
     EXPECT_FALSE(GlobalData::animarPasoAlSigNivel);
     EndSlide();
     EXPECT_EQ(GlobalData::NivelDeCampaniaActualIndex(), 1);

@@ -283,6 +283,7 @@ TEST_F(MenuButtonsTest, TrophyButtonHidesWithoutTrophiesAndSwitchesTheTrophy) {
         Open([&] {
             label = Label("L");
             rig = platform::GameObject::Create("Zun")->AddComponent<ZunMeshReferences>();
+            rig->trophy = platform::GameObject::Create("Copa");
             b = platform::GameObject::Create("Trofeo")->AddComponentWith<BtnTrophy>(
                 [&](BtnTrophy& x) { x.buttonText = label; });
         });
@@ -292,7 +293,7 @@ TEST_F(MenuButtonsTest, TrophyButtonHidesWithoutTrophiesAndSwitchesTheTrophy) {
         b->OnButton();
         EXPECT_TRUE(GlobalData::trophyHidden);
         EXPECT_EQ(label->text, "Show trophy");
-        EXPECT_EQ(rig->trophyChecks, 1);
+        EXPECT_FALSE(rig->trophy->activeSelf()) << "the avatar's trophy hides with the switch";
         LanguageManager::currentLang = "es";
         LanguageManager::onChangeLanguage.Invoke();
         EXPECT_EQ(label->text, "Mostrar trofeo");
@@ -300,6 +301,7 @@ TEST_F(MenuButtonsTest, TrophyButtonHidesWithoutTrophiesAndSwitchesTheTrophy) {
         b->OnButton();
         EXPECT_FALSE(GlobalData::trophyHidden);
         EXPECT_EQ(label->text, "Hide trophy");
+        EXPECT_TRUE(rig->trophy->activeSelf());
     }
 }
 

@@ -268,6 +268,11 @@ TEST_F(PopupsTest, AReplacedNoticesActionRunsBeforeTheNewDialogIsFilledSoTheCall
 }
 
 TEST_F(PopupsTest, AKindMissingFromTheSceneChangesNothing) {
+    // A scene whose settings dialog is gone (the layer keeps its row).
+    auto* options = layer->Get<PopupBase>(PopupName::OPTIONS);
+    ASSERT_NE(options, nullptr);
+    platform::Destroy(options->gameObject());
+    h->Frames(1);
     platform::LogCapture log;
     layer->OpenPopUpOptions();
     EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "OPTIONS"));

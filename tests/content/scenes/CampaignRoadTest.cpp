@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <memory>
 #include <set>
@@ -25,6 +26,7 @@
 #include "gameplay/UIPopLose.h"
 #include "gameplay/UIPuntajeFinal.h"
 #include "menu/AnimZunMenu.h"
+#include "platform/engine/Log.h"
 #include "menu/BotonDeNivel.h"
 #include "menu/ControlSliderNiveles.h"
 #include "platform/ui/EventSystem.h"
@@ -81,12 +83,13 @@ TEST_F(CampaignRoadTest, FirstWinPaysStoresAndAdvancesARepeatPaysHalfALossRevive
     EXPECT_NE(Contents(saveFile), savedBefore) << "save.dat was not rewritten";
 
     // Back to the menu: the base coins in the wallet, the carousel on the next level.
+    std::optional<platform::LogCapture> log(std::in_place);
     carrusel = LeaveResults(results);
     ASSERT_NE(carrusel, nullptr);
     EXPECT_EQ(MngCurrency::Monedas(), coins);
     EXPECT_FALSE(GlobalData::animarPasoAlSigNivel);
     EXPECT_EQ(GlobalData::NivelDeCampaniaActualIndex(), 1);
-    EXPECT_EQ(h->engine().FindObjectOfType<AnimZunMenu>()->festejos, 1);
+    EXPECT_TRUE(log->Contains(AnimZunMenu::kLogFestejo)) << "the avatar celebrates the first win";
     EXPECT_TRUE(Focused(carrusel)->Jugable());
     EXPECT_NE(Focused(carrusel)->Nivel(), nivel);
 
@@ -103,11 +106,13 @@ TEST_F(CampaignRoadTest, FirstWinPaysStoresAndAdvancesARepeatPaysHalfALossRevive
     EXPECT_EQ(results->cantCoinsToWin, half);
     EXPECT_LT(half, coins);
     EXPECT_FALSE(GlobalData::animarPasoAlSigNivel);
+    log.emplace();
     carrusel = LeaveResults(results);
     ASSERT_NE(carrusel, nullptr);
     EXPECT_EQ(MngCurrency::Monedas(), coins + half);
     EXPECT_EQ(GlobalData::NivelDeCampaniaActualIndex(), 0);
-    EXPECT_EQ(h->engine().FindObjectOfType<AnimZunMenu>()->festejos, 0);
+    EXPECT_FALSE(log->Contains(AnimZunMenu::kLogFestejo));
+    log.reset();
 
     // A loss with every note let go: one revive, then the final buttons.
     MngGameplay* gp = StartFocusedLevel(carrusel);

@@ -15,6 +15,7 @@
 #include "gameplay/UiPopPause.h"
 #include "menu/MainMenuManager.h"
 #include "platform/engine/Log.h"
+#include "platform/hosted/BackendDouble.h"
 #include "platform/ui/InputField.h"
 #include "services/PopupConfirm.h"
 #include "services/Sprites.h"
@@ -27,13 +28,27 @@ namespace fs = std::filesystem;
 
 class NivelesUsuarioRoadTest : public boottest::RoadFixture {
 protected:
+    void SetUp() override {
+        RoadFixture::SetUp();
+        service = std::make_unique<platform::ScriptedBackendService>();
+        platform::Backend::Install(service.get());
+    }
+    void TearDown() override {
+        RoadFixture::TearDown();
+        platform::Backend::Install(nullptr);
+        service.reset();
+    }
     // An e-mail account with a display name, as the wizard needs.
     void LogIn(const std::string& name = "Autora") {
         ASSERT_NE(BackendManager::Instance, nullptr);
+        service->Succeed("login_token", platform::ScriptedBackendService::SessionValue(std::string(64, 'a'), "acc1"));
+        service->LoginWithToken(std::string(64, 'a'), nullptr);
+        h->Frames(1);
         BackendManager::Instance->LoggedWithMail(true);
         BackendManager::Instance->titleDisplayName = name;
         GlobalData::AuthorName(name);
     }
+    std::unique_ptr<platform::ScriptedBackendService> service;
     platform::GameObject* Find(const std::string& name) {
         return platform::EventSystem::FindByName(name);
     }
@@ -275,6 +290,15 @@ TEST_F(NivelesUsuarioRoadTest, TheWizardAsksForAnAccountAndMakesNoChartWithoutAF
     EXPECT_EQ(LastNotice(), LanguageManager::Trad("create_account_editor"));
     EXPECT_FALSE(screen->popUpCrearCancion->gameObject()->activeInHierarchy());
     AnswerNotice();
+    // The notice leads to the settings dialog, where an account is made.
+    PopupBase* ajustes = PopupsManager::Instance()->GetPopup(PopupName::OPTIONS);
+    ASSERT_NE(ajustes, nullptr);
+    EXPECT_TRUE(ajustes->isOpened);
+    h->Frames(60);
+    h->TapKey(platform::KeyCode::Escape);
+    h->Frames(2);
+    EXPECT_FALSE(ajustes->isOpened);
+    EXPECT_TRUE(screen->popupsMostrados) << "one press closes one thing";
     // Escape closes the wizard.
     h->TapKey(platform::KeyCode::Escape);
     h->Frames(1);
@@ -337,8 +361,11 @@ TEST_F(NivelesUsuarioRoadTest, AnAccountWithoutADisplayNameChoosesOneFirst) {
     // Accepted: the name is the author's, and the song step follows.
     Tap(Find("CrearNivel"));
     ASSERT_TRUE(autor->gameObject()->activeInHierarchy());
+    service->Succeed("display_name", "Nueva");
     Tap(autor->botonAceptar->gameObject());
     AnswerYes();
+    h->Frames(2);
+    EXPECT_EQ(service->CountOf("display_name"), 1) << "the name is set on the back end";
     EXPECT_EQ(GlobalData::AuthorName(), "Nueva");
     EXPECT_EQ(BackendManager::Instance->titleDisplayName, "Nueva");
     ASSERT_TRUE(h->RunUntil(

@@ -171,15 +171,25 @@ TEST_F(PlacedComponentsTest, ASavedOnlineCodeUnlocksTheOnlineButtonWhichLikeSett
     EXPECT_TRUE(online->GetComponent<platform::Button>()->interactable);
     EXPECT_FALSE(online->gameObject()->FindChild("Candado")->activeSelf());
 
-    // Neither dialog is in the game yet: a tap opens nothing and leaves the
-    // menu usable, with no dimmer over it.
+    // Online opens the online dialog, whose close button closes it again.
     PopupsManager* popups = PopupsManager::Instance();
-    for (const char* button : {"BtnOnline", "BtnSettings"}) {
-        SCOPED_TRACE(button);
-        Tap(h->engine().FindObject(button));
-        EXPECT_FALSE(popups->PopUpOpened());
-        EXPECT_FALSE(popups->_closePopUpImage->enabled());
-    }
+    Tap(h->engine().FindObject("BtnOnline"));
+    PopupBase* dialog = popups->GetPopup(PopupName::ONLINE);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isOpened);
+    EXPECT_TRUE(popups->_closePopUpImage->enabled());
+    h->Seconds(PopupsManager::kCloseLockSeconds);
+    Tap(dialog->gameObject()->FindChild("Cerrar"));
+    EXPECT_FALSE(dialog->isOpened);
+    EXPECT_FALSE(popups->PopUpOpened());
+    // Settings opens its dialog over the dimmer; its close button leaves the menu clear.
+    Tap(h->engine().FindObject("BtnSettings"));
+    PopupBase* ajustes = popups->GetPopup(PopupName::OPTIONS);
+    ASSERT_TRUE(ajustes && ajustes->isOpened);
+    EXPECT_TRUE(popups->_closePopUpImage->enabled());
+    Tap(ajustes->gameObject()->FindChild("CerrarAjustes"));
+    EXPECT_FALSE(popups->PopUpOpened());
+    EXPECT_FALSE(popups->_closePopUpImage->enabled());
     // The title sprays itself in when tapped.
     platform::GameObject* title = h->engine().FindObject("Titulo");
     ASSERT_NE(title, nullptr);

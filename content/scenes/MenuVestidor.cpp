@@ -1,0 +1,382 @@
+#include "content/scenes/MenuVestidor.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/scenes/AvatarBuilder.h"
+#include "content/scenes/EfectosDeEscena.h"
+#include "content/scenes/UiBuilder.h"
+#include "core/state/GlobalData.h"
+#include "menu/AnimZunMenu.h"
+#include "menu/PetController.h"
+#include "menu/BotonDeRopa.h"
+#include "menu/ControlSelectorRopa.h"
+#include "menu/ControlSliderRopa.h"
+#include "menu/MainMenuManager.h"
+#include "menu/RotateOnTouch.h"
+#include "menu/WendmoorPopupController.h"
+#include "menu/ZunMeshReferences.h"
+#include "platform/anim/Animator.h"
+#include "platform/anim/AnimatorController.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Time.h"
+#include "platform/render/Camera.h"
+#include "platform/render/MeshBuilder.h"
+#include "services/EventosAlEnable.h"
+#include "services/UIEstadoGenerico.h"
+
+namespace game {
+
+using namespace platform;
+using namespace estilo;
+
+namespace {
+
+constexpr Color kGold{0.95f, 0.75f, 0.2f, 1};
+constexpr Color kGem{0.35f, 0.85f, 0.95f, 1};
+constexpr int kWardrobeScreen = 1;
+
+// Where the camera stands for each menu screen, and in the wardrobe for each
+// category ("posicion" of its animator): the avatar at the home screen's left
+// edge, centred above the garments in the wardrobe, out of sight elsewhere.
+class EncuadreMenu : public Component {
+public:
+    EncuadreMenu() { wantsUpdate_ = false; }
+    Ref<Animator> animator;
+    std::string parametro = "posicion";
+    bool inmediato = true;
+
+protected:
+    void LateUpdate() override {
+        Vector3 destino = Destino();
+        if (inmediato) {
+            transform().localPosition = destino;
+            inmediato = false;
+            return;
+        }
+        const float t = std::min(1.0f, Time::unscaledDeltaTime() * 6);
+        transform().localPosition = Vector3::Lerp(transform().localPosition, destino, t);
+    }
+
+private:
+    Vector3 Destino() const {
+        MainMenuManager* hub = MainMenuManager::Instance();
+        const int pantalla = hub ? hub->ActualScreenIndex() : MainMenuManager::kHomeScreen;
+        if (pantalla == MainMenuManager::kHomeScreen) return {2.3f, 0.7f, -6.2f};
+        if (pantalla != kWardrobeScreen) return {40, 0.85f, -6.2f};
+        const Animator* a = animator.Get();
+        switch (a ? a->GetInteger(parametro) : -1) {
+            case 0: return {0, 1.05f, -4.4f};  // top
+            case 1: return {0, 0.55f, -4.6f};  // bottom
+            case 2: return {0, 0.35f, -3.8f};  // feet
+            case 3:                            // face
+            case 4: return {0, 1.3f, -3.4f};   // hair
+            default: return {0, 0.8f, -5.6f};
+        }
+    }
+};
+
+// The mean colour of a mesh, for a garment's preview swatch.
+Color Promedio(const std::string& mesh) {
+    std::shared_ptr<Mesh> m = MeshLibrary::Find(mesh);
+    if (!m || m->colors().empty()) return {0.5f, 0.5f, 0.55f, 1};
+    Color s{0, 0, 0, 1};
+    for (const Color& c : m->colors()) {
+        s.r += c.r;
+        s.g += c.g;
+        s.b += c.b;
+    }
+    const float n = static_cast<float>(m->colors().size());
+    return {s.r / n, s.g / n, s.b / n, 1};
+}
+
+std::map<std::string, Color> ColoresDeVistaPrevia() {
+    std::map<std::string, Color> colores = {{"moneda", kGold},          {"gema", kGem},
+                                            {"moneda_gema", kGold},     {"gratis", {0.4f, 0.8f, 0.45f, 1}},
+                                            {"no_disponible", {0.4f, 0.4f, 0.45f, 1}},
+                                            {"video", {0.9f, 0.3f, 0.3f, 1}}, {"logo_marca", {0.3f, 0.95f, 0.9f, 1}}};
+    if (const RopaList* lista = GlobalData::RopaList())
+        for (int c = 0; c < RopaData::kCategorias; ++c)
+            for (const auto& item : lista->Item(static_cast<RopaData::Categoria>(c)))
+                if (item && !item->vistaPrevia.empty()) colores[item->vistaPrevia] = Promedio(item->mesh);
+    return colores;
+}
+
+// One garment slot: background, preview swatch, name, price or state, the
+// currency or video icon, the two amounts of a two-currency price, the brand
+// badge and the info button of an item about to be withdrawn.
+BotonDeRopa* Ranura(GameObject* parent, Vector2 size) {
+    RegistrarMallasDeAvatar();
+    RectTransform* rt = UiBuilder::Place("BotonDeRopa", parent, kCentre, {0, 0}, size);
+    Image* fondo = UiBuilder::Box(rt, kCard);
+    rt->gameObject()->AddComponent<Button>();
+    GameObject* o = rt->gameObject();
+    Image* icono = UiBuilder::Box(UiBuilder::Place("Icono", o, {0.5f, 1}, {0, -38}, {60, 50}), Color::White(), false);
+    Text* sombraNombre = UiBuilder::Label(UiBuilder::Place("SombraNombre", o, kCentre, {2, -4}, {size.x - 10, 30}), "", 22,
+                                          TextAnchor::MiddleCenter, {0, 0, 0, 0.5f});
+    Text* nombre = UiBuilder::Label(UiBuilder::Place("Nombre", o, kCentre, {0, -2}, {size.x - 10, 30}), "", 22);
+    RectTransform* fila = UiBuilder::Place("Precio", o, {0.5f, 0}, {0, 26}, {size.x - 16, 36});
+    UiBuilder::Box(fila, {0, 0, 0, 0.25f}, false);
+    Image* moneda = UiBuilder::Box(UiBuilder::Place("IconoMoneda", fila->gameObject(), {0, 0.5f}, {20, 0}, {26, 26}),
+                                   kGold, false);
+    Image* video = UiBuilder::Box(UiBuilder::Place("IconoVideo", fila->gameObject(), {0, 0.5f}, {20, 0}, {26, 26}),
+                                  Color::White(), false);
+    video->sprite = "video";
+    Text* sombraPrecio = UiBuilder::Label(UiBuilder::Place("SombraTexto", fila->gameObject(), kCentre, {12, -2}, {size.x - 60, 32}),
+                                          "", 20, TextAnchor::MiddleCenter, {0, 0, 0, 0.5f});
+    Text* precio = UiBuilder::Label(UiBuilder::Place("Texto", fila->gameObject(), kCentre, {10, 0}, {size.x - 60, 32}), "", 20);
+    Text* oro = UiBuilder::Label(UiBuilder::Place("Oro", fila->gameObject(), kCentre, {-20, 0}, {70, 32}), "", 20,
+                                 TextAnchor::MiddleRight, kGold);
+    GameObject* mas = UiBuilder::Label(UiBuilder::Place("Mas", fila->gameObject(), kCentre, {8, 0}, {20, 32}), "+", 20)
+                          ->gameObject();
+    Text* gemas = UiBuilder::Label(UiBuilder::Place("Gemas", fila->gameObject(), kCentre, {56, 0}, {60, 32}), "", 20,
+                                   TextAnchor::MiddleLeft, kGem);
+    RectTransform* marca = UiBuilder::Place("Marca", o, {1, 1}, {-22, -18}, {34, 24});
+    Image* logo = UiBuilder::Box(marca, Color::White(), false);
+    Button* info = UiBuilder::Button("Info", o, {0, 1}, {22, -18}, {30, 30}, "i", kButton, {});
+    BotonDeRopa* slot = o->AddComponentWith<BotonDeRopa>([&](BotonDeRopa& b) {
+        b.nombreRenderer = nombre;
+        b.sombraNombreRenderer = sombraNombre;
+        b.precioRenderer = precio;
+        b.sombraPrecioRenderer = sombraPrecio;
+        b.precioCRenderer = oro;
+        b.precioGRenderer = gemas;
+        b.marcaContainer = marca->gameObject();
+        b.masObject = mas;
+        b.info = info->gameObject();
+        b.iconoRopa = icono;
+        b.backBoton = fondo;
+        b.iconoCurrency = moneda;
+        b.iconoVideo = video;
+        b.logoMarca = logo;
+        b.currencySprite = {"moneda", "gema", "moneda_gema", "gratis", "no_disponible"};
+        b.marcasLogo = {"logo_marca"};
+    });
+    info->onClick.AddListener([ref = Ref<BotonDeRopa>(slot)] {
+        if (ref) ref->OnInfoButton();
+    });
+    o->AddComponentWith<ColorPorSprite>([&](ColorPorSprite& c) {
+        c.imagenes = {icono, moneda, video, logo};
+        c.colores = ColoresDeVistaPrevia();
+    });
+    return slot;
+}
+
+ControlSliderRopa* Carrusel(GameObject* pantalla) {
+    RectTransform* rt = UiBuilder::Fill("CarruselRopa", pantalla);
+    rt->SetAnchors({0.05f, 0.0f}, {0.95f, 0.3f});
+    rt->sizeDelta = {0, 0};
+    UiBuilder::Box(rt, {0, 0, 0, 0}, true);
+    RectTransform* linea = UiBuilder::Fill("LineaFondo", rt->gameObject());
+    linea->SetAnchors({0, 0.46f}, {1, 0.54f});
+    linea->sizeDelta = {0, 0};
+    Image* imgLinea = UiBuilder::Box(linea, {0.55f, 0.35f, 0.8f, 1}, false);
+    auto* anim = linea->gameObject()->AddComponent<Animator>();
+    {
+        auto c = std::make_shared<AnimatorController>();
+        c->name = "LineaRopa";
+        c->AddState("Quieta", 1, true);
+        for (int i = 1; i <= 3; ++i) {
+            const std::string t = "animar" + std::to_string(i);
+            c->AddParameter(t, AnimatorParameterType::Trigger);
+            c->AddState(t, 0.3f);
+            c->AddTransition("", t).If(t).canTransitionToSelf = true;
+            c->AddTransition(t, "Quieta").ExitTime(1);
+        }
+        anim->SetController(c);
+    }
+    linea->gameObject()->AddComponentWith<TintePorEstado>([&](TintePorEstado& t) {
+        t.animator = anim;
+        t.grafico = imgLinea;
+        t.reposo = {0.55f, 0.35f, 0.8f, 1};
+        for (int i = 1; i <= 3; ++i)
+            t.tramos.push_back({"animar" + std::to_string(i), {0.85f, 0.6f, 1, 1}, {0.55f, 0.35f, 0.8f, 1}});
+    });
+    const Vector2 size{230, 150};
+    BotonDeRopa* plantilla = Ranura(rt->gameObject(), size);
+    return rt->gameObject()->AddComponentWith<ControlSliderRopa>([&](ControlSliderRopa& c) {
+        c._template = plantilla;
+        c.clonar = [size](GameObject* parent) { return Ranura(parent, size); };
+        c.lineaFondo = linea->gameObject();
+    });
+}
+
+// The brand popup: its sets are the brand's tops and bottoms, paired in order.
+void PopupMarca(GameObject* pantalla, GameObject* canvasTabs, GameObject* carrusel) {
+    std::vector<RopaData*> tops, bots;
+    if (const RopaList* lista = GlobalData::RopaList()) {
+        for (const auto& i : lista->Item(RopaData::Categoria::Top))
+            if (i && i->marca == RopaData::Marca::Wendmoor) tops.push_back(i.get());
+        for (const auto& i : lista->Item(RopaData::Categoria::Bot))
+            if (i && i->marca == RopaData::Marca::Wendmoor) bots.push_back(i.get());
+    }
+    std::vector<WendmoorSet> sets;
+    for (size_t i = 0; i < std::min(tops.size(), bots.size()); ++i)
+        sets.push_back({"zun_" + tops[i]->ID(), tops[i], bots[i]});
+    if (sets.empty()) return;
+
+    GameObject* capa = UiBuilder::Canvas("CanvasMarca", 45);
+    GameObject* popup = UiBuilder::Fill("PopupMarca", capa)->gameObject();
+    UiBuilder::Box(RectTransform::Of(popup), {0, 0, 0, 0.65f});
+    RectTransform* panel = UiBuilder::Place("Panel", popup, kCentre, {0, 0}, {900, 470});
+    UiBuilder::Box(panel, {0.1f, 0.22f, 0.24f, 1});
+    GameObject* p = panel->gameObject();
+    UiBuilder::KeyLabel(UiBuilder::Place("Titulo", p, {0.5f, 1}, {0, -36}, {800, 50}), "wardrobe_brand_title", 34);
+    Image* zun = UiBuilder::Box(UiBuilder::Place("Zun", p, kCentre, {-230, -10}, {220, 300}), Color::White(), false);
+    BotonDeRopa* top = Ranura(p, {230, 150});
+    RectTransform::Of(top->gameObject())->anchoredPosition = {150, 80};
+    BotonDeRopa* bot = Ranura(p, {230, 150});
+    RectTransform::Of(bot->gameObject())->anchoredPosition = {150, -90};
+    std::map<std::string, Color> caras;
+    for (const WendmoorSet& s : sets) caras[s.zunSprite] = Promedio(s.topData->mesh);
+    p->AddComponentWith<ColorPorSprite>([&](ColorPorSprite& c) {
+        c.imagenes = {zun};
+        c.colores = caras;
+    });
+
+    auto* anim = popup->AddComponent<Animator>();
+    {
+        auto c = std::make_shared<AnimatorController>();
+        c->name = "PopupMarca";
+        c->AddState("Quieto", 1, true);
+        c->AddState("Abrir", 0.3f).AddEvent(1, "OnFocus");
+        c->AddState("Izquierda", 0.4f).AddEvent(0.5f, "OnAnimationLeft").AddEvent(0.99f, "OnAnimationEnd").AddEvent(0.99f, "OnFocus");
+        c->AddState("Derecha", 0.4f).AddEvent(0.5f, "OnAnimationRight").AddEvent(0.99f, "OnAnimationEnd").AddEvent(0.99f, "OnFocus");
+        for (const char* t : {"Open", "ToLeft", "ToRight"}) c->AddParameter(t, AnimatorParameterType::Trigger);
+        c->AddTransition("", "Abrir").If("Open");
+        c->AddTransition("", "Izquierda").If("ToLeft");
+        c->AddTransition("", "Derecha").If("ToRight");
+        for (const char* s : {"Abrir", "Izquierda", "Derecha"}) c->AddTransition(s, "Quieto").ExitTime(1);
+        anim->SetController(c);
+    }
+    auto* control = popup->AddComponentWith<WendmoorPopupController>([&](WendmoorPopupController& w) {
+        w.anim = anim;
+        w.canvasElements = {canvasTabs, carrusel};
+        w.sets = sets;
+        w.zunImage = zun;
+        w.topButton = top;
+        w.botButton = bot;
+    });
+    Ref<WendmoorPopupController> ref(control);
+    UiBuilder::Button("Izquierda", p, {0, 0.5f}, {40, 0}, {56, 90}, "<", kButton, [ref] {
+        if (ref) ref->GoToLeft();
+    });
+    UiBuilder::Button("Derecha", p, {1, 0.5f}, {-40, 0}, {56, 90}, ">", kButton, [ref] {
+        if (ref) ref->GoToRight();
+    });
+    Ref<GameObject> popupRef(popup);
+    UiBuilder::Button("Cerrar", p, {1, 1}, {-36, -36}, {52, 52}, "X", kRed, [popupRef] {
+        if (popupRef) popupRef->SetActive(false);
+    });
+    popup->SetActive(false);
+    UiBuilder::KeyButton("BtnMarca", pantalla, {0.88f, 0.6f}, {0, 0}, {220, 70}, "wardrobe_brand", {0.1f, 0.45f, 0.45f, 1},
+                         [popupRef] {
+                             if (popupRef) popupRef->SetActive(true);
+                         });
+}
+
+void Vestidor(GameObject* pantalla, Animator* camara) {
+    if (GameObject* pronto = pantalla->FindChild("Pronto")) pronto->SetActive(false);
+    // Pointer drags over the avatar turn it.
+    RectTransform* giro = UiBuilder::Fill("GiroZun", pantalla);
+    giro->SetAnchors({0.25f, 0.32f}, {0.75f, 0.84f});
+    giro->sizeDelta = {0, 0};
+    UiBuilder::Box(giro, {0, 0, 0, 0}, true);
+    if (ZunMeshReferences* rig = ZunMeshReferences::Singleton())
+        giro->gameObject()->AddComponentWith<RotateOnTouch>([&](RotateOnTouch& r) { r.zunCont = rig->gameObject(); });
+
+    RectTransform* columna = UiBuilder::Fill("Categorias", pantalla);
+    columna->SetAnchors({0.02f, 0.34f}, {0.2f, 0.84f});
+    columna->sizeDelta = {0, 0};
+    static const char* const kTabs[] = {"wardrobe_top", "wardrobe_bot", "wardrobe_feet", "wardrobe_face", "wardrobe_hair"};
+    std::vector<Ref<UIEstadoGenerico>> tabs;
+    for (int i = 0; i < RopaData::kCategorias; ++i) {
+        const float y = 1 - (static_cast<float>(i) + 0.5f) / RopaData::kCategorias;
+        RectTransform* tab = UiBuilder::Place(std::string("Tab_") + kTabs[i], columna->gameObject(), {0.5f, y}, {0, 0},
+                                              {210, 50});
+        Image* icono = UiBuilder::Box(tab, kButton, true);
+        tab->gameObject()->AddComponent<Button>();
+        UiBuilder::KeyLabel(UiBuilder::Fill("Label", tab->gameObject()), kTabs[i], 22);
+        tabs.emplace_back(tab->gameObject()->AddComponentWith<UIEstadoGenerico>([&](UIEstadoGenerico& u) {
+            u.icono = icono;
+            u.cambioDeColor = true;
+            u.colorEstados = {kButton, {0.6f, 0.4f, 0.9f, 1}};
+        }));
+    }
+    // The touch effect that flashes on the chosen tab.
+    RectTransform* toque = UiBuilder::Place("ToqueTab", columna->gameObject(), kCentre, {0, 0}, {220, 58});
+    Image* imgToque = UiBuilder::Box(toque, Color::Clear(), false);
+    auto* fx = toque->gameObject()->AddComponent<Animator>();
+    {
+        auto c = std::make_shared<AnimatorController>();
+        c->name = "ToqueTab";
+        c->AddState("Toque", 0.35f);
+        c->AddState("Quieto", 1, true);
+        c->AddTransition("Toque", "Quieto").ExitTime(1);
+        fx->SetController(c);
+    }
+    toque->gameObject()->AddComponentWith<TintePorEstado>([&](TintePorEstado& t) {
+        t.animator = fx;
+        t.grafico = imgToque;
+        t.reposo = Color::Clear();
+        t.tramos = {{"Toque", {1, 1, 1, 0.5f}, Color::Clear()}};
+    });
+
+    ControlSliderRopa* carrusel = Carrusel(pantalla);
+    pantalla->AddComponentWith<ControlSelectorRopa>([&](ControlSelectorRopa& s) {
+        s._screenSelectors = tabs;
+        s.fxToqueDeBoton = fx;
+        s.sliderRopa = carrusel;
+        s.animatorCamara = camara;
+    });
+    // The pet stays out of the wardrobe.
+    auto* eventos = pantalla->AddComponent<EventosAlEnable>();
+    Ref<EventosAlEnable> ev(eventos);
+    eventos->AlEnable.AddListener([ev] {
+        if (ev) ev->OnEnableRopaCanvas();
+    });
+    eventos->AlDisable.AddListener([ev] {
+        if (ev) ev->OnDisableRopaCanvas();
+    });
+    PopupMarca(pantalla, columna->gameObject(), carrusel->gameObject());
+}
+
+}  // namespace
+
+AnimZunMenu* ConstruirAvatarMenu() {
+    // The camera and its framings; the scene shows through the menu's clear areas.
+    GameObject* camObj = GameObject::Create("Main Camera");
+    camObj->AddComponentWith<Camera>([](Camera& c) {
+        c.fieldOfView = 30;
+        c.backgroundColor = {0.1f, 0.09f, 0.18f, 1};
+    });
+    auto* animCamara = camObj->AddComponent<Animator>();
+    {
+        auto c = std::make_shared<AnimatorController>();
+        c->name = "CamaraVestidor";
+        c->AddParameter("posicion", AnimatorParameterType::Int).defaultInt = -1;
+        c->AddState("Encuadre", 1, true);
+        animCamara->SetController(c);
+    }
+    camObj->AddComponentWith<EncuadreMenu>([&](EncuadreMenu& e) { e.animator = animCamara; });
+
+    GameObject* escenario = GameObject::Create("Escenario3D");
+    AvatarConstruido avatar = ConstruirAvatar(escenario, {0, 0, 0}, 1, true);
+    // On the home screen the pet sits at the avatar's feet, toward the cards.
+    if (avatar.pet)
+        if (GameObject* lugar = avatar.pet->_mySpot.Get()) lugar->transform().localPosition = {0.45f, 0.15f, -0.45f};
+    // The rival waits out of sight until the online staging moves it.
+    ConstruirAvatarRival(escenario, {-8, 0, 0}, 1);
+    return avatar.anim;
+}
+
+void ConstruirVestidor(const MenuConstruido& menu) {
+    Animator* camara = nullptr;
+    if (GameObject* cam = Engine::Current().FindObject("Main Camera")) camara = cam->GetComponent<Animator>();
+    if (menu.pantallas.size() > static_cast<size_t>(kWardrobeScreen)) Vestidor(menu.pantallas[kWardrobeScreen], camara);
+}
+
+}  // namespace game

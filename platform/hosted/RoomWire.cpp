@@ -1,0 +1,105 @@
+#include "platform/hosted/RoomWire.h"
+
+#include "platform/hosted/RoomProtocol.h"
+
+namespace platform {
+
+RoomWire::RoomWire(asio::ip::tcp::socket socket) : socket_(std::move(socket)) {}
+
+void RoomWire::Start(Handlers handlers) {
+    handlers_ = std::move(handlers);
+    asio::error_code ignored;
+    socket_.set_option(asio::ip::tcp::no_delay(true), ignored);
+    ReadHeader();
+}
+
+void RoomWire::ReadHeader() {
+    auto self = shared_from_this();
+    asio::async_read(socket_, asio::buffer(header_, 4), [self](asio::error_code ec, size_t) {
+        if (self->closed_) return;
+        if (ec) return self->End(ec == asio::error::eof ? "closed by the other side" : ec.message());
+        std::uint32_t n = ReadRoomFrameHeader(self->header_);
+        if (n > kMaxSkippedFrameBytes) return self->End("a frame of " + std::to_string(n) + " bytes");
+        if (n > static_cast<std::uint32_t>(kMaxMessageBytes)) return self->Skip(n, n);
+        self->ReadBody(n);
+    });
+}
+
+void RoomWire::ReadBody(std::uint32_t bytes) {
+    auto self = shared_from_this();
+    body_.resize(bytes);
+    asio::async_read(socket_, asio::buffer(body_.data(), bytes), [self](asio::error_code ec, size_t) {
+        if (self->closed_) return;
+        if (ec) return self->End(ec.message());
+        if (self->handlers_.frame) self->handlers_.frame(std::move(self->body_));
+        if (!self->closed_) self->ReadHeader();
+    });
+}
+
+void RoomWire::Skip(std::uint32_t left, std::uint32_t total) {
+    auto self = shared_from_this();
+    body_.resize(std::min<std::uint32_t>(left, 16 * 1024));
+    asio::async_read(socket_, asio::buffer(body_.data(), body_.size()),
+                     [self, left, total](asio::error_code ec, size_t got) {
+                         if (self->closed_) return;
+                         if (ec) return self->End(ec.message());
+                         auto rest = left - static_cast<std::uint32_t>(got);
+                         if (rest > 0) return self->Skip(rest, total);
+                         if (self->handlers_.oversized) self->handlers_.oversized(total);
+                         if (!self->closed_) self->ReadHeader();
+                     });
+}
+
+void RoomWire::Write(const std::string& payload) {
+    if (closed_ || closing_ || dropping_) return;
+    queued_ += payload.size() + 4;
+    if (queued_ > kMaxQueuedBytes) {
+        // Ended from a handler of its own: the caller may be in the middle of
+        // sending to a whole room.
+        dropping_ = true;
+        auto self = shared_from_this();
+        asio::post(socket_.get_executor(), [self] { self->End("the other side does not read what it is sent"); });
+        return;
+    }
+    out_.push_back(RoomFrameHeader(static_cast<std::uint32_t>(payload.size())) + payload);
+    if (!writing_) WriteNext();
+}
+
+void RoomWire::WriteNext() {
+    if (out_.empty()) {
+        writing_ = false;
+        if (closing_) Close();
+        return;
+    }
+    writing_ = true;
+    auto self = shared_from_this();
+    asio::async_write(socket_, asio::buffer(out_.front()), [self](asio::error_code ec, size_t) {
+        if (self->closed_) return;
+        self->queued_ -= self->out_.front().size();
+        self->out_.pop_front();
+        if (ec) return self->End(ec.message());
+        self->WriteNext();
+    });
+}
+
+void RoomWire::CloseWhenSent() {
+    if (closed_) return;
+    closing_ = true;
+    if (!writing_) Close();
+}
+
+void RoomWire::Close() {
+    if (closed_) return;
+    closed_ = true;
+    asio::error_code ignored;
+    socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+    socket_.close(ignored);
+}
+
+void RoomWire::End(const std::string& why) {
+    if (closed_) return;
+    Close();
+    if (handlers_.ended) handlers_.ended(why);
+}
+
+}  // namespace platform

@@ -1,0 +1,57 @@
+#pragma once
+// One TCP connection carrying room-service frames (a uint32 length, then the
+// payload), for the room server and its client. Every member runs on the
+// thread of the connection's io_context. Frames over kMaxMessageBytes are
+// reported and skipped; past kMaxSkippedFrameBytes the connection ends.
+// Included only by .cpp files of the platform and the server.
+#include <asio.hpp>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class RoomWire : public std::enable_shared_from_this<RoomWire> {
+public:
+    // A peer that lets more than this wait unread is dropped.
+    static constexpr size_t kMaxQueuedBytes = 1024 * 1024;
+
+    struct Handlers {
+        std::function<void(std::string payload)> frame;
+        std::function<void(std::uint32_t bytes)> oversized;
+        std::function<void(const std::string& why)> ended;  // not after Close()
+    };
+
+    explicit RoomWire(asio::ip::tcp::socket socket);
+    asio::ip::tcp::socket& socket() { return socket_; }
+
+    void Start(Handlers handlers);
+    void Write(const std::string& payload);
+    // Ends the connection once what is queued is written; no `ended` follows.
+    void CloseWhenSent();
+    // Ends it now; no `ended` follows.
+    void Close();
+    bool closed() const { return closed_; }
+
+private:
+    void ReadHeader();
+    void ReadBody(std::uint32_t bytes);
+    void Skip(std::uint32_t left, std::uint32_t total);
+    void WriteNext();
+    void End(const std::string& why);
+
+    asio::ip::tcp::socket socket_;
+    Handlers handlers_;
+    unsigned char header_[4] = {};
+    std::string body_;
+    std::deque<std::string> out_;
+    size_t queued_ = 0;
+    bool writing_ = false;
+    bool closing_ = false;
+    bool dropping_ = false;
+    bool closed_ = false;
+};
+
+}  // namespace platform

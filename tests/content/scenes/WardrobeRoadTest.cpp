@@ -1,0 +1,254 @@
+// The wardrobe as a player goes, headless from the first scene: the wardrobe
+// tab, the category tabs, the garment carousel tried on the avatar, buying
+// with gold and with gems (and the not-enough dialog first), equipping at once
+// on the rig, the brand popup's outfit, and "save.dat" holding the equipped
+// set after the game is started again.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/content/RopaData.h"
+#include "core/state/MngSkin.h"
+#include "core/state/SaveData.h"
+#include "core/state/SaveManager.h"
+#include "menu/BotonDeRopa.h"
+#include "menu/ControlSelectorRopa.h"
+#include "menu/ControlSliderRopa.h"
+#include "menu/PetController.h"
+#include "menu/SkinUpdater.h"
+#include "menu/WendmoorPopupController.h"
+#include "menu/ZunMeshReferences.h"
+#include "platform/store/Files.h"
+#include "services/PopupConfirm.h"
+#include "services/PopupShop.h"
+#include "tests/content/scenes/RoadFixture.h"
+
+namespace boottest {
+namespace {
+
+using Cat = RopaData::Categoria;
+
+class WardrobeRoadTest : public RoadFixture {
+protected:
+    platform::GameObject* Find(const std::string& name) { return h->engine().FindObject(name, true); }
+
+    ControlSelectorRopa* OpenWardrobe() {
+        Tap(Find("Pestania_menu_tab_wardrobe"));
+        h->Seconds(0.5);
+        auto* tabs = h->engine().FindObjectOfType<ControlSelectorRopa>();
+        EXPECT_TRUE(tabs && tabs->isActiveAndEnabled()) << "the wardrobe is not open";
+        carrusel = h->engine().FindObjectOfType<ControlSliderRopa>();
+        EXPECT_TRUE(carrusel && Settled());
+        return tabs;
+    }
+    bool Settled() {
+        return h->RunUntil([&] { return !carrusel->Navegando() && !carrusel->CambiandoCategoria(); }, 600);
+    }
+    void Tab(const char* key) {
+        Tap(Find(std::string("Tab_") + key));
+        EXPECT_TRUE(Settled());
+    }
+    BotonDeRopa* Focused() { return carrusel->SlotEnPosicion(carrusel->RopaMostradaTotal() / 2); }
+    // Taps the slot right of the focused one until the garment is in the middle.
+    void GoTo(const std::string& id) {
+        for (int i = 0; i < 12 && Focused()->Ropa()->ID() != id; ++i) {
+            Tap(carrusel->SlotEnPosicion(carrusel->RopaMostradaTotal() / 2 + 1)->gameObject());
+            ASSERT_TRUE(Settled());
+        }
+        ASSERT_EQ(Focused()->Ropa()->ID(), id);
+        EXPECT_EQ(Focused()->EstadoActual(), BotonDeRopa::Estado::Enfocado);
+    }
+    std::string Label(BotonDeRopa* b) { return b->precioRenderer->text; }
+    // The rig's mesh for a category, as the window draws it.
+    std::string OnRig(Cat c) {
+        for (SkinUpdater* u : h->engine().FindObjectsOfType<SkinUpdater>()) {
+            if (u->categoria != c || u->player != SkinUpdater::Player::MyPlayer) continue;
+            for (const auto& r : u->meshRenderersChilds)
+                if (r && r->enabled() && r->sharedMesh) return r->sharedMesh->name;
+        }
+        return "";
+    }
+    std::string Equipped(Cat c) { return MngSkin::PrendaActual(c) ? MngSkin::PrendaActual(c)->ID() : ""; }
+    PopupBase* Shown(PopupName name) {
+        PopupBase* p = PopupsManager::Instance()->GetPopup(name);
+        return p && p->isOpened ? p : nullptr;
+    }
+    // The focused garment's tap with too little of a currency: the shop's notice.
+    void ExpectNotEnough(BotonDeRopa* slot, const char* key) {
+        Tap(slot->gameObject());
+        auto* shop = dynamic_cast<PopupShop*>(Shown(PopupName::SHOP));
+        ASSERT_NE(shop, nullptr) << "no not-enough dialog";
+        EXPECT_EQ(shop->text->text, LanguageManager::Trad(key));
+        EXPECT_EQ(Shown(PopupName::CONFIRMATION), nullptr);
+        PopupsManager::Instance()->ForceCloseLastPopUp();
+        h->Seconds(0.3);
+    }
+    void Buy(BotonDeRopa* slot) {
+        Tap(slot->gameObject());
+        auto* ask = dynamic_cast<PopupConfirm*>(Shown(PopupName::CONFIRMATION));
+        ASSERT_NE(ask, nullptr) << "no question before the buy";
+        EXPECT_EQ(ask->menuText->text, LanguageManager::Trad("collection_wish"));
+        Tap(ask->gameObject()->FindChild("Si"));
+        h->Seconds(0.3);
+    }
+    SaveData OnDisk() {
+        auto bytes = platform::Files::ReadBytes(h->dataDir() / "save.dat");
+        EXPECT_TRUE(bytes);
+        auto tree = bytes ? SaveData::FromNrbf(*bytes) : std::nullopt;
+        EXPECT_TRUE(tree);
+        return tree ? *tree : SaveData{};
+    }
+    // The game closed and started again on the same files.
+    void Restart() {
+        const std::filesystem::path kept = std::filesystem::temp_directory_path() / "zq_wardrobe_restart";
+        std::filesystem::remove_all(kept);
+        std::filesystem::copy(h->dataDir(), kept, std::filesystem::copy_options::recursive);
+        h.reset();
+        GlobalData::ResetCurrentPlay();
+        h = std::make_unique<testsupport::Harness>();
+        RegisterScenes(h->engine());
+        std::filesystem::copy(kept, h->dataDir(),
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove_all(kept);
+        MngCurrency::monedas = MngCurrency::gemas = 0;
+        ASSERT_NE(Boot(), nullptr);
+    }
+
+    ControlSliderRopa* carrusel = nullptr;
+};
+
+TEST_F(WardrobeRoadTest, GarmentsAreTriedOnBoughtWithEachCurrencyEquippedAtOnceAndKeptAfterARestart) {
+    ASSERT_NE(Boot(), nullptr);
+    ZunMeshReferences* rig = ZunMeshReferences::Singleton();
+    ASSERT_NE(rig, nullptr);
+    ASSERT_TRUE(rig->pet->gameObject()->activeSelf()) << "the pet stands by the avatar on the home screen";
+    EXPECT_EQ(OnRig(Cat::Top), "mesh_top_basic");
+
+    // A fresh install opens on the face tab; the pet keeps out of the wardrobe.
+    ControlSelectorRopa* tabs = OpenWardrobe();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->IndiceCategoriaActual(), static_cast<int>(Cat::Face));
+    EXPECT_EQ(carrusel->CategoriaActual(), Cat::Face);
+    EXPECT_EQ(tabs->animatorCamara->GetInteger("posicion"), 3);
+    EXPECT_FALSE(rig->pet->gameObject()->activeSelf());
+    EXPECT_EQ(Focused()->Ropa()->ID(), "face_empty");
+    EXPECT_EQ(Label(Focused()), LanguageManager::Trad("collection_equipped"));
+
+    // The tops: the withdrawn one the player lacks is left out; focusing tries a garment on.
+    Tab("wardrobe_top");
+    EXPECT_EQ(tabs->animatorCamara->GetInteger("posicion"), 0);
+    ASSERT_EQ(carrusel->ListaDeCategoria().size(), 6u);
+    for (RopaData* r : carrusel->ListaDeCategoria()) EXPECT_NE(r->ID(), "top_old");
+    GoTo("top_stripes");
+    EXPECT_EQ(Label(Focused()), "400");
+    EXPECT_EQ(Focused()->TipoDePrecioActual(), CurrencyType::Oro);
+    EXPECT_EQ(OnRig(Cat::Top), "mesh_top_stripes") << "the focused garment is tried on";
+    EXPECT_EQ(Equipped(Cat::Top), "top_basic");
+
+    // Gold short, then enough: the question, yes, paid, owned and on the avatar.
+    ExpectNotEnough(Focused(), "shop_not_gold");
+    MngCurrency::monedas = 500;
+    Buy(Focused());
+    EXPECT_EQ(MngCurrency::Monedas(), 100);
+    EXPECT_EQ(Equipped(Cat::Top), "top_stripes");
+    EXPECT_TRUE(GlobalData::RopaList()->Buscar("top_stripes")->Adquirida());
+    EXPECT_EQ(Label(Focused()), LanguageManager::Trad("collection_equipped"));
+    EXPECT_EQ(OnRig(Cat::Top), "mesh_top_stripes");
+    EXPECT_TRUE(rig->meshHandsArlequin->enabled()) << "this top's own hands";
+
+    // Gems for the hair.
+    Tab("wardrobe_hair");
+    EXPECT_EQ(tabs->animatorCamara->GetInteger("posicion"), 4);
+    GoTo("hair_pink");
+    EXPECT_EQ(Label(Focused()), "10");
+    MngCurrency::gemas = 3;
+    ExpectNotEnough(Focused(), "shop_not_gems");
+    MngCurrency::gemas = 10;
+    Buy(Focused());
+    EXPECT_EQ(MngCurrency::Gemas(), 0);
+    EXPECT_EQ(Equipped(Cat::Hair), "hair_pink");
+    EXPECT_EQ(OnRig(Cat::Hair), "mesh_hair_pink");
+
+    // A garment tried on and left: the equipped one goes back on with the tab change and on leaving.
+    GoTo("hair_blue");
+    EXPECT_EQ(OnRig(Cat::Hair), "mesh_hair_blue");
+    Tab("wardrobe_top");
+    EXPECT_EQ(OnRig(Cat::Hair), "mesh_hair_pink");
+    GoTo("top_star");
+    EXPECT_EQ(OnRig(Cat::Top), "mesh_top_star");
+    Tap(Find("Pestania_menu_tab_home"));
+    h->Seconds(0.5);
+    EXPECT_EQ(OnRig(Cat::Top), "mesh_top_stripes");
+    EXPECT_EQ(tabs->animatorCamara->GetInteger("posicion"), -1);
+    EXPECT_TRUE(rig->pet->gameObject()->activeSelf());
+
+    // What the file holds, and what a new start shows.
+    const SaveData disk = OnDisk();
+    ASSERT_GE(disk.ropaData.ropaEquipadaPorCategoria.size(), 5u);
+    EXPECT_EQ(disk.ropaData.ropaEquipadaPorCategoria[0], "top_stripes");
+    EXPECT_EQ(disk.ropaData.ropaEquipadaPorCategoria[4], "hair_pink");
+    Restart();
+    EXPECT_EQ(Equipped(Cat::Top), "top_stripes");
+    EXPECT_EQ(Equipped(Cat::Hair), "hair_pink");
+    EXPECT_EQ(OnRig(Cat::Top), "mesh_top_stripes");
+    EXPECT_EQ(OnRig(Cat::Hair), "mesh_hair_pink");
+    EXPECT_EQ(MngCurrency::Monedas(), 100);
+    EXPECT_TRUE(GlobalData::RopaList()->Buscar("hair_pink")->Adquirida());
+    // The wardrobe opens on the tab it was left on.
+    tabs = OpenWardrobe();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(carrusel->CategoriaActual(), Cat::Top);
+    EXPECT_EQ(Focused()->Ropa()->ID(), "top_stripes");
+}
+
+TEST_F(WardrobeRoadTest, TheBrandPopupOffersItsOutfitForBothCurrencies) {
+    ASSERT_NE(Boot(), nullptr);
+    ASSERT_NE(OpenWardrobe(), nullptr);
+    Tap(Find("BtnMarca"));
+    auto* popup = h->engine().FindObjectOfType<WendmoorPopupController>();
+    ASSERT_TRUE(popup && popup->isActiveAndEnabled());
+    BotonDeRopa* top = popup->topButton.Get();
+    BotonDeRopa* bot = popup->botButton.Get();
+    EXPECT_EQ(top->Ropa()->ID(), "top_brand");
+    EXPECT_EQ(bot->Ropa()->ID(), "bot_brand");
+    EXPECT_TRUE(top->marcaContainer->activeSelf()) << "the brand's badge";
+    EXPECT_EQ(top->backBoton->color, top->colorWendmoor);
+    EXPECT_EQ(Label(top), LanguageManager::Trad("collection_code"));
+    EXPECT_EQ(bot->precioCRenderer->text, "500");
+    EXPECT_EQ(bot->precioGRenderer->text, "5");
+    EXPECT_TRUE(bot->masObject->activeSelf());
+    h->Seconds(0.5);
+    EXPECT_EQ(top->EstadoActual(), BotonDeRopa::Estado::Enfocado);
+    EXPECT_FALSE(Find("Categorias")->activeSelf()) << "the wardrobe's controls hide under the popup";
+
+    // Gold enough, gems short: the shop for gems; then both, and it is worn.
+    MngCurrency::monedas = 1300;
+    MngCurrency::gemas = 5;
+    ExpectNotEnough(top, "shop_not_gems");
+    MngCurrency::gemas = 13;
+    Buy(top);
+    EXPECT_EQ(Equipped(Cat::Top), "top_brand");
+    EXPECT_EQ(OnRig(Cat::Top), "mesh_top_brand");
+    EXPECT_TRUE(ZunMeshReferences::Singleton()->meshHandsMansion->enabled());
+    Buy(bot);
+    EXPECT_EQ(Equipped(Cat::Bot), "bot_brand");
+    EXPECT_EQ(OnRig(Cat::Bot), "mesh_bot_brand");
+    EXPECT_EQ(MngCurrency::Monedas(), 0);
+    EXPECT_EQ(MngCurrency::Gemas(), 0);
+    EXPECT_EQ(Label(bot), LanguageManager::Trad("collection_equipped"));
+
+    // One set: browsing either way comes back to it.
+    popup->GoToRight();
+    h->Seconds(0.6);
+    EXPECT_FALSE(popup->isMoving);
+    EXPECT_EQ(popup->topButton->Ropa()->ID(), "top_brand");
+    Tap(Find("PopupMarca")->FindChild("Panel/Cerrar"));
+    EXPECT_FALSE(popup->gameObject()->activeSelf());
+    EXPECT_TRUE(Find("Categorias")->activeSelf());
+    const SaveData disk = OnDisk();
+    EXPECT_EQ(disk.ropaData.ropaEquipadaPorCategoria[1], "bot_brand");
+}
+
+}  // namespace
+}  // namespace boottest
