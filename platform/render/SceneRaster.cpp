@@ -105,12 +105,13 @@ void FillTriangle(Corner c0, Corner c1, Corner c2, bool blended, const Fade& fad
                 if (iz <= depth[at]) continue;
                 std::uint8_t* p = &image.rgba[at * 4];
                 if (!blended) {
-                    p[kR] = fr, p[kG] = fg, p[kB] = fb;
+                    p[kR] = fr, p[kG] = fg, p[kB] = fb, p[3] = 255;
                     depth[at] = iz;
                 } else {
                     p[kR] = static_cast<std::uint8_t>(std::min(255.0f, sr + p[kR] * keep + 0.5f));
                     p[kG] = static_cast<std::uint8_t>(std::min(255.0f, sg + p[kG] * keep + 0.5f));
                     p[kB] = static_cast<std::uint8_t>(std::min(255.0f, sb + p[kB] * keep + 0.5f));
+                    p[3] = static_cast<std::uint8_t>(std::min(255.0f, a * 255 + p[3] * keep + 0.5f));
                 }
             }
             continue;
@@ -144,7 +145,7 @@ void FillTriangle(Corner c0, Corner c1, Corner c2, bool blended, const Fade& fad
             if (c.a <= 0) continue;
             std::uint8_t* p = &image.rgba[at * 4];
             if (!blended) {
-                p[kR] = Byte(c.r), p[kG] = Byte(c.g), p[kB] = Byte(c.b);
+                p[kR] = Byte(c.r), p[kG] = Byte(c.g), p[kB] = Byte(c.b), p[3] = 255;
                 depth[at] = invZ;
                 continue;
             }
@@ -152,6 +153,7 @@ void FillTriangle(Corner c0, Corner c1, Corner c2, bool blended, const Fade& fad
             p[kR] = Byte(c.r * a + p[kR] / 255.0f * keep);
             p[kG] = Byte(c.g * a + p[kG] / 255.0f * keep);
             p[kB] = Byte(c.b * a + p[kB] / 255.0f * keep);
+            p[3] = Byte(a + p[3] / 255.0f * keep);
         }
     }
 }
@@ -164,7 +166,8 @@ void SceneRaster::Begin(int width, int height, Color background) {
     const size_t n = static_cast<size_t>(image_.width) * image_.height;
     image_.rgba.resize(n * 4);
     std::uint8_t bg[4];
-    bg[kR] = Byte(background.r), bg[kG] = Byte(background.g), bg[kB] = Byte(background.b), bg[3] = 255;
+    const float a = std::clamp(background.a, 0.0f, 1.0f);
+    bg[kR] = Byte(background.r * a), bg[kG] = Byte(background.g * a), bg[kB] = Byte(background.b * a), bg[3] = Byte(a);
     for (size_t i = 0; i < n; ++i) std::copy(bg, bg + 4, &image_.rgba[i * 4]);
     depth_.assign(n, 0.0f);
 }

@@ -42,7 +42,9 @@ struct SceneRasterOptions {
 
 class SceneRaster {
 public:
-    // Clears to `background` (opaque) at this size.
+    // Clears to `background` at this size. With a clear background the
+    // picture keeps what covers each pixel in its alpha, its colours
+    // premultiplied by it, for laying over a backdrop.
     void Begin(int width, int height, Color background);
     void Draw(const DrawList& list, const Camera& camera, const SceneRasterOptions& options = {});
 

@@ -283,6 +283,15 @@ private:
         Color bg = post.Adjust(cam ? cam->backgroundColor : Color{0.05f, 0.05f, 0.08f, 1});
         SDL_SetRenderDrawColor(renderer_, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
         SDL_RenderClear(renderer_);
+        // The camera's backdrop picture, then the scene laid over it.
+        SDL_Texture* backdrop = cam && !cam->backgroundSprite.empty() ? sprites_->Texture(cam->backgroundSprite) : nullptr;
+        if (backdrop) {
+            const Color tint = post.Adjust(Color::White());
+            SDL_SetTextureColorMod(backdrop, Byte(tint.r), Byte(tint.g), Byte(tint.b));
+            SDL_SetTextureAlphaMod(backdrop, 255);
+            SDL_RenderCopy(renderer_, backdrop, nullptr, nullptr);
+            bg = Color::Clear();
+        }
         const DrawList& list = DrawList::LastFrame();
         if (cam && !list.entries().empty()) {
             const int sw = std::max(1, static_cast<int>(static_cast<float>(width_) * sceneScale_ + 0.5f));
@@ -312,7 +321,15 @@ private:
         scene_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
         sceneW_ = w, sceneH_ = h;
         if (!scene_) Log::Error("No scene texture: {0}", SDL_GetError());
-        else SDL_SetTextureScaleMode(scene_, SDL_ScaleModeLinear);
+        else {
+            SDL_SetTextureScaleMode(scene_, SDL_ScaleModeLinear);
+            // Its colours are premultiplied (see SceneRaster::Begin): over a
+            // backdrop only its uncovered part lets the picture through.
+            SDL_BlendMode premultiplied =
+                SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                                           SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+            if (SDL_SetTextureBlendMode(scene_, premultiplied) != 0) SDL_SetTextureBlendMode(scene_, SDL_BLENDMODE_BLEND);
+        }
         return scene_;
     }
 

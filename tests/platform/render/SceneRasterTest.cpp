@@ -142,3 +142,22 @@ TEST_F(SceneRasterTest, ATextureIsSampledAtTheMeshUvsAndTintedByTheColour) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SceneRasterTest, OnAClearBackgroundThePictureKeepsWhatCoversEachPixelForABackdrop) {
+    auto red = Solid("red", {1, 0, 0, 1}), glass = Solid("glass", {0, 0, 1, 0.5f});
+    Quad(*red, {-1, 0, 4}, {1, 1, 1});
+    Quad(*glass, {1, 0, 4}, {1, 1, 1});
+    raster.Begin(200, 200, Color::Clear());
+    raster.Draw(DrawList::Current(), *cam);
+    const RasterImage& img = raster.image();
+    EXPECT_FLOAT_EQ(At(img, 100, 20).a, 0) << "nothing there: the backdrop shows";
+    EXPECT_FLOAT_EQ(At(img, 75, 100).a, 1) << "an opaque mesh hides it";
+    Color g = At(img, 125, 100);
+    EXPECT_NEAR(g.a, 0.5f, 0.01f);
+    EXPECT_LE(g.b, g.a + 0.01f) << "colours premultiplied by what covers the pixel";
+    EXPECT_GT(g.b, 0.2f);
+}
+
+}  // namespace
