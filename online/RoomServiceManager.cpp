@@ -5,6 +5,7 @@
 
 #include "core/state/GlobalData.h"
 #include "core/state/NetworkReachability.h"
+#include "menu/RivalMeshManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
@@ -36,6 +37,13 @@ void RoomServiceManager::Awake() {
         return;
     }
     instance_ = this;
+    // The rival's rig dresses from the rival's participant.
+    RivalMeshManager::leerRival = []() -> std::optional<RivalMeshManager::Rival> {
+        RoomServiceManager* m = Instance();
+        NetworkingPlayer* o = m ? m->otherPlayer.Get() : nullptr;
+        if (!o) return std::nullopt;
+        return RivalMeshManager::Rival{o->MySkin(), o->Trophy()};
+    };
     servicio_ = Servicio();
     if (!servicio_) return;
     servicio_->AddCallbacks(this);
@@ -52,7 +60,10 @@ void RoomServiceManager::Awake() {
 void RoomServiceManager::OnDestroy() {
     if (servicio_) servicio_->RemoveCallbacks(this);
     servicio_ = nullptr;
-    if (instance_ == this) instance_ = nullptr;
+    if (instance_ == this) {
+        instance_ = nullptr;
+        RivalMeshManager::leerRival = nullptr;
+    }
 }
 
 void RoomServiceManager::Update() {

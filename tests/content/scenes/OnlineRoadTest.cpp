@@ -11,6 +11,7 @@
 #include "gameplay/PopOnlineWinner.h"
 #include "gameplay/RankUpdater.h"
 #include "menu/MenuButtons.h"
+#include "menu/RivalMeshManager.h"
 #include "menu/UnlockChecker.h"
 #include "online/MatchmakingManager.h"
 #include "online/PopupOnline.h"
@@ -114,6 +115,14 @@ TEST_F(OnlineRoadTest, ARandomSearchThatMeetsNobodyPlaysTheBotAndSettlesTheRank)
     const double opened = platform::Time::time();
     ASSERT_EQ(static_cast<int>(lobby->_songVotingButtons.size()), GlobalData::GetOnlineSongList()->GetOnlineSongsAmount());
     EXPECT_EQ(lobby->rivalName->text, bot->PlayerName());
+    // The rival's rig wears the bot's outfit.
+    RivalMeshManager* rig = RivalMeshManager::Instance();
+    ASSERT_NE(rig, nullptr);
+    for (int c = 0; c < RopaData::kCategorias; ++c) {
+        RopaData* prenda = rig->PrendaActual(static_cast<RopaData::Categoria>(c));
+        ASSERT_NE(prenda, nullptr);
+        EXPECT_EQ(prenda->ID(), bot->MySkin()[static_cast<size_t>(c)]);
+    }
     Tap(lobby->_songVotingButtons[0]->gameObject());
     EXPECT_EQ(lobby->Votos(), std::vector<int>{0});
     ASSERT_TRUE(h->RunUntil([&] { return lobby->Votos().size() == 2; }, 60 * 8));
