@@ -37,13 +37,17 @@ void RoomServiceManager::Awake() {
         return;
     }
     instance_ = this;
-    // The rival's rig dresses from the rival's participant.
-    RivalMeshManager::leerRival = []() -> std::optional<RivalMeshManager::Rival> {
+    // The rival's rig dresses from the rival's participant, unless someone
+    // else already tells it.
+    if (!RivalMeshManager::leerRival) {
+        leerRivalPropio_ = true;
+        RivalMeshManager::leerRival = []() -> std::optional<RivalMeshManager::Rival> {
         RoomServiceManager* m = Instance();
         NetworkingPlayer* o = m ? m->otherPlayer.Get() : nullptr;
         if (!o) return std::nullopt;
         return RivalMeshManager::Rival{o->MySkin(), o->Trophy()};
-    };
+        };
+    }
     servicio_ = Servicio();
     if (!servicio_) return;
     servicio_->AddCallbacks(this);
@@ -62,7 +66,7 @@ void RoomServiceManager::OnDestroy() {
     servicio_ = nullptr;
     if (instance_ == this) {
         instance_ = nullptr;
-        RivalMeshManager::leerRival = nullptr;
+        if (leerRivalPropio_) RivalMeshManager::leerRival = nullptr;
     }
 }
 

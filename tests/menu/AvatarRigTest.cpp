@@ -343,7 +343,9 @@ TEST_F(AvatarRigTest, TheMenuAvatarGreetsFirstThenAlternatesIdlesAndTheShuffledF
     EXPECT_EQ(mascota->nombres.back(), "Celebrate");
 
     // With an online rival present, going back to idle is left alone.
-    auto* sala = platform::GameObject::Create("Sala")->AddComponent<RoomServiceManager>();
+    // The run's room manager (the first scene makes it), else one of our own.
+    RoomServiceManager* sala = RoomServiceManager::Instance();
+    if (!sala) sala = platform::GameObject::Create("Sala")->AddComponent<RoomServiceManager>();
     sala->otherPlayer = platform::GameObject::Create("Rival")->AddComponent<NetworkingPlayer>();
     h->Frames(1);
     AnimZunMenu::Instance()->VolverAIdle();
