@@ -16,6 +16,8 @@
 #include "gameplay/UIPuntajeFinal.h"
 #include "gameplay/UiPopPause.h"
 #include "platform/ui/LayoutGroup.h"
+#include "services/LanguageManager.h"
+#include "services/Sprites.h"
 
 namespace game {
 
@@ -32,7 +34,6 @@ constexpr Vector2 kCentro{0.5f, 0.5f};
 constexpr Vector2 kAbajo{0.5f, 0};
 constexpr Color kFondoBoton{0.16f, 0.15f, 0.25f, 0.85f};
 constexpr Color kApagado{0.25f, 0.25f, 0.3f, 0.9f};
-constexpr Color kOro{1, 0.8f, 0.25f, 1};
 
 // A container filling its parent.
 GameObject* Nodo(const std::string& name, GameObject* parent, bool active = true) {
@@ -94,6 +95,53 @@ platform::Button* Boton(const std::string& name, GameObject* parent, Vector2 anc
 platform::Button* BotonCentrado(const std::string& name, GameObject* parent, Vector2 pos, const std::string& label,
                                 Vector2 size = {200, 80}) {
     return Boton(name, parent, kCentro, pos, size, label);
+}
+
+// An image showing a sprite in its own colours.
+platform::Image* Icono(GameObject* o, const char* sprite, bool takesPointer = false) {
+    auto* i = Caja(o, Color::White(), takesPointer);
+    i->sprite = sprite;
+    return i;
+}
+
+// A button that is its picture.
+platform::Button* BotonIcono(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 pos, float size,
+                             const char* sprite) {
+    GameObject* o = Colocado(name, parent, anchor, pos, {size, size});
+    Icono(o, sprite, true);
+    return o->AddComponent<platform::Button>();
+}
+
+platform::Button* BotonIconoCentrado(const std::string& name, GameObject* parent, Vector2 pos, const char* sprite,
+                                     float size = 110) {
+    return BotonIcono(name, parent, kCentro, pos, size, sprite);
+}
+
+// A labelled button with its picture inside, at the left (or the right) of
+// the label; `giro` turns the picture (degrees, counter-clockwise).
+platform::Button* BotonConIcono(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 pos,
+                                Vector2 size, const char* sprite, const std::string& label, bool iconoALaDerecha = false,
+                                float giro = 0) {
+    platform::Button* b = Boton(name, parent, anchor, pos, size, label);
+    const float lado = size.y * 0.8f, borde = size.y * 0.1f + lado / 2;
+    Vector2 punto = iconoALaDerecha ? Vector2{1, 0.5f} : Vector2{0, 0.5f};
+    GameObject* icono = Colocado("Icono", b->gameObject(), punto, {iconoALaDerecha ? -borde : borde, 0}, {lado, lado});
+    platform::RectTransform::Of(icono)->pivot = {0.5f, 0.5f};
+    icono->transform().localRotation = platform::Quaternion::Euler({0, 0, giro});
+    Icono(icono, sprite);
+    if (auto* l = b->gameObject()->FindChild(name + "Label")) {
+        platform::RectTransform* rt = platform::RectTransform::Of(l);
+        if (label.empty()) {
+            l->SetActive(false);
+            platform::RectTransform::Of(icono)->anchorMin = platform::RectTransform::Of(icono)->anchorMax = {0.5f, 0.5f};
+            platform::RectTransform::Of(icono)->anchoredPosition = {0, 0};
+        } else if (iconoALaDerecha) {
+            rt->SetOffsetMax({-(lado + size.y * 0.1f), 0});
+        } else {
+            rt->SetOffsetMin({lado + size.y * 0.1f, 0});
+        }
+    }
+    return b;
 }
 
 GameObject* PanelCompleto(const std::string& name, GameObject* parent, float alpha) {
@@ -176,17 +224,17 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
     auto controladorEstrella = ControladorEstrella();
     std::vector<Ref<platform::Image>> rellenos;
     for (int i = 0; i < 5; ++i) {
-        GameObject* e = Colocado("Estrella" + std::to_string(i + 1), estrellas, kArribaIzq, {i * 58.f, 0}, {48, 48});
-        Caja(e, kApagado);
+        GameObject* e = Colocado("Estrella" + std::to_string(i + 1), estrellas, kArribaIzq, {i * 58.f, 0}, {52, 52});
+        Icono(e, sprites::kEstrellaInactiva);
         e->AddComponent<platform::Animator>()->SetController(controladorEstrella);
-        auto* r = Caja(Nodo("Relleno", e), kOro);
+        auto* r = Icono(Nodo("Relleno", e), sprites::kEstrellaActiva);
         r->type = platform::ImageType::Filled;
         r->fillAmount = 0;
         rellenos.emplace_back(r);
     }
 
     // The top right: pause button, level name, objective panel and shields.
-    platform::Button* pausa = Boton("BotonPausa", jugando, kArribaDer, {-20, -20}, {90, 90}, "II");
+    platform::Button* pausa = BotonIcono("BotonPausa", jugando, kArribaDer, {-20, -20}, 90, sprites::kPausa);
     platform::Text* levelName = Texto("NombreNivel", jugando, kArribaDer, {-130, -40}, {420, 50}, 32, TextAnchor::MiddleRight);
     GameObject* contObjetivo = Colocado("Objetivo", jugando, kArribaDer, {-20, -130}, {420, 140});
     auto* bgObjetivo = Caja(contObjetivo, kApagado);
@@ -201,7 +249,7 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
     std::vector<Ref<platform::Animator>> iconos;
     for (int i = 0; i < 3; ++i) {
         GameObject* icono = Colocado("Escudo" + std::to_string(i + 1), escudos, kArribaDer, {-i * 66.f, 0}, {56, 56}, false);
-        Caja(icono, Color{0.4f, 0.75f, 1, 1});
+        Icono(icono, sprites::kEscudo);
         iconos.emplace_back(icono->AddComponent<platform::Animator>());
     }
     // The editor's half: the note count top left with the toolbar under it, the
@@ -215,15 +263,18 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
     platform::Button* limpiar = Boton("BotonLimpiar", editando, kArribaIzq, {190, -110}, {240, 64}, "");
     platform::Button* deshacer = Boton("BotonDeshacer", editando, kArribaIzq, {190, -186}, {240, 64}, "");
     platform::Button* borrar = Boton("BotonBorrarNotas", editando, kArribaIzq, {190, -262}, {240, 64}, "");
-    platform::Button* guardar = Boton("BotonGuardar", editando, kArribaDer, {-20, -20}, {90, 90}, "II");
+    platform::Button* guardar = BotonIcono("BotonGuardar", editando, kArribaDer, {-20, -20}, 90, sprites::kPausa);
     GameObject* barra = Colocado("SliderCancion", editando, kAbajo, {0, 40}, {700, 36});
     Caja(barra, kApagado, true);
     GameObject* rellenoBarra = Nodo("Relleno", barra);
     Caja(rellenoBarra, Color{0.35f, 0.85f, 1.0f, 0.9f});
     auto* sliderEdit = barra->AddComponentWith<platform::Slider>(
         [&](platform::Slider& s) { s.fillRect = rellenoBarra->GetComponent<platform::RectTransform>(); });
-    platform::Button* atras = Boton("BotonSaltoAtras", editando, kAbajo, {-430, 26}, {120, 64}, "<< 1s");
-    platform::Button* adelante = Boton("BotonSaltoAdelante", editando, kAbajo, {430, 26}, {120, 64}, "0.8s >>");
+    // The jumps: the same arrow, turned back for the one that goes back.
+    platform::Button* atras =
+        BotonConIcono("BotonSaltoAtras", editando, kAbajo, {-430, 26}, {130, 64}, sprites::kSiguiente, "1s", false, 180);
+    platform::Button* adelante =
+        BotonConIcono("BotonSaltoAdelante", editando, kAbajo, {430, 26}, {130, 64}, sprites::kSiguiente, "0.8s", true);
     auto* toolbar = editando->AddComponentWith<EditorToolbar>([&](EditorToolbar& t) { t.gameplay = gameplay; });
 
     GameObject* aura2 = Nodo("AuraX2", root, false);
@@ -236,10 +287,10 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
     platform::Text* pTitle = Linea("Titulo", pausaObj, 300, 56);
     platform::Text* pNivel = Linea("Nivel", pausaObj, 220, 30);
     GameObject* pausaJugando = Nodo("Jugando", pausaObj);
-    platform::Button* resume = BotonCentrado("Reanudar", pausaJugando, {-240, 40}, ">");
-    platform::Button* pReplay = BotonCentrado("Repetir", pausaJugando, {0, 40}, "<<");
-    platform::Button* pMenu = BotonCentrado("Menu", pausaJugando, {240, 40}, "=");
-    platform::Button* pMenuCentrado = BotonCentrado("MenuCentrado", pausaJugando, {0, 40}, "=");
+    platform::Button* resume = BotonIconoCentrado("Reanudar", pausaJugando, {-240, 40}, sprites::kJugar);
+    platform::Button* pReplay = BotonIconoCentrado("Repetir", pausaJugando, {0, 40}, sprites::kRepetir);
+    platform::Button* pMenu = BotonIconoCentrado("Menu", pausaJugando, {240, 40}, sprites::kMenu);
+    platform::Button* pMenuCentrado = BotonIconoCentrado("MenuCentrado", pausaJugando, {0, 40}, sprites::kMenu);
     platform::Button* pEditar = BotonCentrado("Editar", pausaJugando, {0, -50}, "", {240, 60});
 
     // The save dialog: the note count, the level's name, then keep editing,
@@ -262,7 +313,8 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
         f.characterLimit = 40;
     });
     campoObj->AddComponent<LevelNameValidator>();
-    platform::Button* seguir = BotonCentrado("Seguir", pausaEditando, {-345, -30}, ">", {210, 70});
+    platform::Button* seguir =
+        BotonConIcono("Seguir", pausaEditando, kCentro, {-345, -30}, {210, 70}, sprites::kJugar, "");
     platform::Button* guardarYJugar = BotonCentrado("GuardarYJugar", pausaEditando, {-115, -30}, "", {210, 70});
     platform::Button* guardarYSalir = BotonCentrado("GuardarYSalir", pausaEditando, {115, -30}, "", {210, 70});
     platform::Button* salir = BotonCentrado("SalirSinGuardar", pausaEditando, {345, -30}, "", {210, 70});
@@ -274,6 +326,9 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
     platform::Button* pVibration = BotonCentrado("Vibracion", pausaObj, {-115, -140}, "", {210, 64});
     platform::Button* pQuality = BotonCentrado("Calidad", pausaObj, {115, -140}, "", {210, 64});
     platform::Button* pAncho = BotonCentrado("Ancho", pausaObj, {345, -140}, "", {210, 64});
+    // Their texts ("Rail width: x1.5", "Vibración: No") fit one line.
+    for (platform::Button* b : {pSound, pVibration, pQuality, pAncho})
+        if (auto* t = b->GetComponentInChildren<platform::Text>(true)) t->fontSize = 22;
     auto* popPausa = pausaObj->AddComponentWith<UiPopPause>([&](UiPopPause& p) {
         p.textTitle = pTitle;
         p.textNivelCancion = pNivel;
@@ -334,9 +389,9 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
     platform::Text* intentalo = Linea("IntentaloDeNuevo", perdioObj, 200, 40);
     platform::Text* noCumpliste = Linea("NoCumplisteObjetivo", perdioObj, 300, 40);
     platform::Text* subtitulo = Linea("SubtituloObjetivo", perdioObj, 240, 28);
-    platform::Button* lReplay = BotonCentrado("Repetir", perdioObj, {-130, -240}, "<<");
-    platform::Button* lMenu = BotonCentrado("Menu", perdioObj, {130, -240}, "=");
-    platform::Button* lMenuCentrado = BotonCentrado("MenuCentrado", perdioObj, {0, -240}, "=");
+    platform::Button* lReplay = BotonIconoCentrado("Repetir", perdioObj, {-130, -240}, sprites::kRepetir);
+    platform::Button* lMenu = BotonIconoCentrado("Menu", perdioObj, {130, -240}, sprites::kMenu);
+    platform::Button* lMenuCentrado = BotonIconoCentrado("MenuCentrado", perdioObj, {0, -240}, sprites::kMenu);
     auto* popPerdio = perdioObj->AddComponentWith<UIPopLose>([&](UIPopLose& p) {
         p.textIntentaloDeNuevo = intentalo;
         p.textNoCumplisteObjetivo = noCumpliste;
@@ -368,6 +423,8 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
     auto* fila = filaObj->AddComponentWith<UICantidadNotasPrecision>([&](UICantidadNotasPrecision& r) {
         r.textoNombreNotas = filaNombre;
         r.textoCantNotas = filaCant;
+        // The row's wording in the language shown ("Perfect notes", "Notas Perfecto").
+        r.formatoTextoNombreNotas = LanguageManager::Trad("results_notes_format");
     });
     auto etiqueta = [&](const char* name, float y) {
         return Texto(name, ganoObj, kCentro, {60, y}, {260, 40}, 26, TextAnchor::MiddleLeft);
@@ -388,17 +445,17 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
     std::vector<Ref<platform::Button>> volver{pMenu, pMenuCentrado, lMenu, lMenuCentrado};
     std::vector<Ref<platform::Button>> replay{pReplay, lReplay};
     std::vector<Ref<platform::Button>> continuar;
-    for (GameObject* cont : salidas) volver.emplace_back(BotonCentrado("Menu", cont, {-220, 0}, "="));
-    replay.emplace_back(BotonCentrado("Repetir", contCampania, {0, 0}, "<<"));
-    replay.emplace_back(BotonCentrado("Repetir", contCustom, {0, 0}, "<<"));
-    continuar.emplace_back(BotonCentrado("Siguiente", contCampania, {220, 0}, ">>"));
-    continuar.emplace_back(BotonCentrado("Siguiente", contChallenge, {220, 0}, ">>"));
+    for (GameObject* cont : salidas) volver.emplace_back(BotonIconoCentrado("Menu", cont, {-220, 0}, sprites::kMenu, 96));
+    replay.emplace_back(BotonIconoCentrado("Repetir", contCampania, {0, 0}, sprites::kRepetir, 96));
+    replay.emplace_back(BotonIconoCentrado("Repetir", contCustom, {0, 0}, sprites::kRepetir, 96));
+    continuar.emplace_back(BotonIconoCentrado("Siguiente", contCampania, {220, 0}, sprites::kSiguiente, 96));
+    continuar.emplace_back(BotonIconoCentrado("Siguiente", contChallenge, {220, 0}, sprites::kSiguiente, 96));
     GameObject* estrellasGano = Colocado("Estrellas", ganoObj, kCentro, {0, 258}, {290, 48});
     auto controladorGano = ControladorEstrellaResultado();
     for (int i = 0; i < 5; ++i) {
-        GameObject* e = Colocado("Estrella" + std::to_string(i + 1), estrellasGano, {0, 0.5f}, {i * 60.f, 0}, {48, 48});
-        Caja(e, kApagado);
-        auto* r = Caja(Nodo("Relleno", e), kOro);
+        GameObject* e = Colocado("Estrella" + std::to_string(i + 1), estrellasGano, {0, 0.5f}, {i * 60.f, 0}, {52, 52});
+        Icono(e, sprites::kEstrellaInactiva);
+        auto* r = Icono(Nodo("Relleno", e), sprites::kEstrellaActiva);
         r->type = platform::ImageType::Filled;
         r->fillAmount = 0;
         e->AddComponentWith<RellenoEstrella>([&](RellenoEstrella& h) { h.relleno = r; });
@@ -410,10 +467,10 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
     // Online results: the rank widget, both names and scores, the weekly
     // score and the rematch row.
     GameObject* rango = Colocado("Rango", ganoObj, kCentro, {-330, -150}, {300, 70});
-    platform::Image* rangoIcono = Caja(Colocado("Icono", rango, {0, 0.5f}, {0, 0}, {60, 60}), kOro);
+    platform::Image* rangoIcono = Icono(Colocado("Icono", rango, {0, 0.5f}, {0, 0}, {60, 60}), sprites::kTrofeo);
     platform::Text* rangoNombre = Texto("Nombre", rango, kArribaIzq, {70, 0}, {230, 34}, 22, TextAnchor::MiddleLeft);
     Caja(Colocado("Fondo", rango, kArribaIzq, {70, -42}, {230, 16}), kApagado);
-    platform::Image* rangoBarra = Caja(Colocado("Barra", rango, kArribaIzq, {70, -42}, {230, 16}), kOro);
+    platform::Image* rangoBarra = Caja(Colocado("Barra", rango, kArribaIzq, {70, -42}, {230, 16}), Color{1, 0.8f, 0.25f, 1});
     rangoBarra->type = platform::ImageType::Filled;
     rangoBarra->fillMethod = platform::FillMethod::Horizontal;
     auto* rangoUpdater = rango->AddComponentWith<RankUpdater>([&](RankUpdater& u) {
@@ -432,6 +489,7 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
         r.primerCantidadNotas = fila;
         r.textPorcentajeLabel = etiqueta("PrecisionLabel", 220);
         r.textPorcentajePrecision = valor("Precision", 220);
+        r.formatoPorcentajePrecision = LanguageManager::Trad("results_precision_format");
         r.textPuntajeLabel = etiqueta("PuntajeLabel", 170);
         r.textPuntajeFinal = valor("Puntaje", 170);
         r.textPuntajeAnteriorLabel = etiqueta("RecordLabel", 120);

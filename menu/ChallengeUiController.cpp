@@ -6,6 +6,7 @@
 #include "core/content/ChallengeData.h"
 #include "menu/ChallengesManager.h"
 #include "services/LanguageManager.h"
+#include "services/Sprites.h"
 
 namespace game {
 
@@ -24,15 +25,12 @@ void SetText(const platform::Ref<platform::Text>& t, const std::string& value) {
     if (platform::Text* x = t.Get()) x->text = value;
 }
 
-// The window draws a sprite as a box in its tint, so every sprite a card
-// shows also has a colour.
+// The game's sprites show in their own colours; a garment's preview, which has
+// no sprite of its own yet, is shown as a box in a garment's colour.
 platform::Color TintOf(const std::string& sprite) {
-    if (sprite == "oro") return {1, 0.8f, 0.2f, 1};
-    if (sprite == "gemas") return {0.35f, 0.85f, 1, 1};
-    if (sprite == "escudo") return {0.6f, 0.65f, 0.75f, 1};
-    if (sprite == "estrella_ganada") return {1, 0.85f, 0.25f, 1};
-    if (sprite == "estrella_gris") return {0.35f, 0.32f, 0.45f, 1};
-    return {0.85f, 0.5f, 0.9f, 1};  // a garment's preview
+    for (const char* name : sprites::kTodos)
+        if (sprite == name) return platform::Color::White();
+    return {0.85f, 0.5f, 0.9f, 1};
 }
 void SetSprite(const platform::Ref<platform::Image>& img, const std::string& sprite) {
     if (platform::Image* i = img.Get()) {

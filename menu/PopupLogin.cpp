@@ -73,6 +73,7 @@ void PopupLogin::OpenPopup() {
         if (platform::RectTransform* rt = emailContainer.Get()) mailOriginalPosition = rt->anchoredPosition;
         if (platform::RectTransform* rt = passContainer.Get()) passOriginalPosition = rt->anchoredPosition;
     }
+    if (platform::GameObject* link = registerLink.Get()) link->SetActive(myAction == Accion::LOGIN);
     const platform::Vector2 down{0, -kDesplazamiento};
     switch (myAction) {
         case Accion::REGISTER:

@@ -33,6 +33,8 @@ public:
     // The groups' positions as laid out, taken the first time the form opens.
     platform::Vector2 mailOriginalPosition{0, 0}, passOriginalPosition{0, 0};
     Accion myAction = Accion::LOGIN;
+    // The way from the log-in to the register form, shown only while logging in.
+    platform::Ref<platform::GameObject> registerLink;
 
     void SetAccion(Accion accion) override { myAction = accion; }
     void OpenPopup() override;

@@ -36,7 +36,7 @@ void SetAlpha(const platform::Ref<platform::Image>& image, float alpha) {
 
 void PopupOptions::Start() {
     StartTexts();
-    Set(versionText, std::string("v. ") + kVersion);
+    Set(versionText, "v. " + version);
 }
 
 void PopupOptions::ChangeText() {

@@ -18,9 +18,6 @@ class CanjeadorDeCodigos;
 
 class PopupOptions : public PopupBase, public IText {
 public:
-    // The application's version, shown as "v. " and this.
-    static constexpr const char* kVersion = "1.0.0";
-
     // Scene values, in the dialog's order.
     platform::Ref<platform::Text> soundButtonText, vibrationButtonText, qualityButtonText, anchoText,
         languageButtonText;
@@ -34,6 +31,8 @@ public:
     platform::Ref<platform::Image> InputAuthorImage, ButtonAuthorImage;
     // The name's confirm button.
     platform::Ref<platform::Button> authorButton;
+    // The application's version, shown as "v. " and this.
+    std::string version;
     // Redeems what the code field holds.
     platform::Ref<CanjeadorDeCodigos> canjeador;
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/state/GlobalData.h"
 #include "core/state/MngSkin.h"
 #include "menu/RivalMeshManager.h"
 #include "menu/ZunMeshReferences.h"
@@ -50,7 +51,9 @@ void SkinUpdater::Awake() {
     if (player == Player::RivalPlayer) {
         SubscribeRival();
     } else {
-        CambiarRopa(MngSkin::PrendaActual(categoria));
+        // Asked only once the catalogue is read, so the outfit is never built empty.
+        vestido_ = GlobalData::RopaList() != nullptr;
+        if (vestido_) CambiarRopa(MngSkin::PrendaActual(categoria));
         ropa_ = platform::ScopedListener<RopaData*>(MngSkin::AlCambiarRopa(), [this](RopaData* r) { CambiarRopa(r); });
     }
     if (ZunMeshReferences* rig = ZunMeshReferences::Singleton()) rig->myMeshes.emplace_back(own);
@@ -65,15 +68,27 @@ void SkinUpdater::SubscribeRival() {
 }
 
 void SkinUpdater::Start() {
+    // A scene built before the catalogue was read (a song entered straight
+    // from the command line) is dressed once the outfit is known.
+    if (player == Player::MyPlayer) {
+        if (!vestido_) StartCoroutine(VestirAlCargar());
+        return;
+    }
     // A rival updater made before its manager looks once more, so a scene
     // built in another order still dresses the rival.
-    if (player != Player::RivalPlayer || RivalMeshManager::Instance() == nullptr) {
-        if (player == Player::RivalPlayer)
-            platform::Log::Warning("SkinUpdater {0}: no RivalMeshManager in the scene; the rival stays undressed",
-                                   gameObject()->name());
+    if (RivalMeshManager::Instance() == nullptr) {
+        platform::Log::Warning("SkinUpdater {0}: no RivalMeshManager in the scene; the rival stays undressed",
+                               gameObject()->name());
         return;
     }
     if (!rivalSubscribed_) SubscribeRival();
+}
+
+platform::Routine SkinUpdater::VestirAlCargar() {
+    // The hub's load replaces the outfit with the save's; without a hub the catalogue's is worn.
+    co_await platform::WaitUntil{
+        [] { return GlobalData::RopaList() != nullptr && (GlobalData::Loaded || !GlobalData::Singleton()); }};
+    CambiarRopa(MngSkin::PrendaActual(categoria));
 }
 
 void SkinUpdater::OnDestroy() {

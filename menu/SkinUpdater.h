@@ -11,6 +11,7 @@
 #include "platform/engine/Event.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/Routine.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 
@@ -49,9 +50,11 @@ protected:
 private:
     platform::Material* Material();
     void SubscribeRival();
+    platform::Routine VestirAlCargar();
     platform::ScopedListener<RopaData*> ropa_;
     platform::Material* material_ = nullptr;
     bool rivalSubscribed_ = false;
+    bool vestido_ = false;
     platform::Ref<RivalMeshManager> rivalMgr_;
     int rivalId_ = 0;
 };

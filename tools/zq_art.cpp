@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "services/Sprites.h"
+
 namespace {
 
 constexpr float kPi = 3.14159265f;
@@ -78,7 +80,7 @@ Shape Union(Shape a, Shape b) {
 
 class Canvas {
 public:
-    Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<size_t>(w) * h) {}
+    Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<size_t>(w) * h, Rgba{0, 0, 0, 0}) {}
 
     // Paints `shape` in `c` (or in a colour per point), 4 x 4 samples a pixel.
     void Fill(const Shape& shape, Rgba c) { Fill(shape, [c](float, float) { return c; }); }
@@ -317,7 +319,10 @@ void Background(Canvas& c) {
         c.Fill(Poly({{x, 0}, {x + 0.05f, 0}, {x + 0.2f, 1}, {x + 0.1f, 1}}), Hex(0x8a63d2, 0.06f));
     }
     const Pt dots[] = {{0.1f, 0.2f}, {0.85f, 0.15f}, {0.7f, 0.75f}, {0.2f, 0.8f}, {0.5f, 0.1f}, {0.93f, 0.55f}, {0.05f, 0.55f}};
-    for (Pt d : dots) c.Fill(Circle(d.x, d.y, 0.012f), Hex(0x56d8f5, 0.35f));
+    // Round on the screen: the picture is 16:9, so y counts 16/9 of x.
+    for (Pt d : dots)
+        c.Fill([d](float x, float y) { return std::hypot(x - d.x, (y - d.y) * 9 / 16) <= 0.008f; },
+               Hex(0x56d8f5, 0.35f));
 }
 
 struct Sprite {
@@ -370,6 +375,18 @@ int main(int argc, char** argv) {
         {"salir", 128, 128, Exit},
         {"fondo_menu", 640, 360, Background},
     };
+    // Every name the game uses is drawn, and nothing it does not name.
+    for (const char* name : game::sprites::kTodos)
+        if (std::none_of(sprites.begin(), sprites.end(), [&](const Sprite& s) { return std::string(s.name) == name; })) {
+            std::fprintf(stderr, "zq_art: no drawing for the sprite '%s'\n", name);
+            return 1;
+        }
+    for (const Sprite& s : sprites)
+        if (std::none_of(std::begin(game::sprites::kTodos), std::end(game::sprites::kTodos),
+                         [&](const char* name) { return std::string(s.name) == name; })) {
+            std::fprintf(stderr, "zq_art: '%s' is not in services/Sprites.h\n", s.name);
+            return 1;
+        }
     const std::string out = argv[1];
     for (const Sprite& s : sprites) {
         Canvas c(s.w, s.h);

@@ -1,5 +1,7 @@
 #include "content/scenes/AjustesBuilder.h"
 
+#include "app/GameInfo.h"
+
 #include "content/scenes/UiBuilder.h"
 #include "menu/CanjeadorDeCodigos.h"
 #include "menu/PopupLogin.h"
@@ -36,8 +38,12 @@ Campo NuevoCampo(const std::string& name, GameObject* parent, Vector2 offset, Ve
                  InputContentType type) {
     RectTransform* f = UiBuilder::Place(name, parent, kCentre, offset, size);
     Image* img = UiBuilder::Box(f, kCampo);
-    Text* ph = UiBuilder::Label(UiBuilder::Fill("Placeholder", f->gameObject()), "", 22, TextAnchor::MiddleLeft, kTenue);
-    Text* t = UiBuilder::Label(UiBuilder::Fill("Text", f->gameObject()), "", 24, TextAnchor::MiddleLeft);
+    // The texts sit a little inside the box.
+    Vector2 inner{size.x - 28, size.y};
+    Text* ph = UiBuilder::Label(UiBuilder::Place("Placeholder", f->gameObject(), kCentre, {0, 0}, inner), "", 22,
+                                TextAnchor::MiddleLeft, kTenue);
+    Text* t = UiBuilder::Label(UiBuilder::Place("Text", f->gameObject(), kCentre, {0, 0}, inner), "", 24,
+                               TextAnchor::MiddleLeft);
     InputField* in = f->gameObject()->AddComponentWith<InputField>([&](InputField& i) {
         i.textComponent = t;
         i.placeholder = ph;
@@ -63,7 +69,7 @@ PopupOptions* ConstruirOpciones(GameObject* layer) {
     RectTransform* rt = UiBuilder::Place("PopupOptions", layer, kCentre, {0, 0}, {1120, 680});
     UiBuilder::Box(rt, kPanel);
     GameObject* panel = rt->gameObject();
-    auto* o = panel->AddComponent<PopupOptions>();
+    auto* o = panel->AddComponentWith<PopupOptions>([](PopupOptions& p) { p.version = GameVersion(); });
     auto* canje = panel->AddComponent<CanjeadorDeCodigos>();
     o->canjeador = canje;
 
@@ -174,8 +180,9 @@ PopupLogin* ConstruirLogin(GameObject* layer) {
     Text* label = nullptr;
     Boton("Continuar", panel, {0, -150}, {300, 66}, kGreen, Llama(f, &PopupLogin::OnButton), &label);
     f->continueText = label;
-    UiBuilder::KeyButton("IrARegistro", panel, kCentre, {0, -230}, {320, 48}, "settings_register", kCard,
-                         Llama(f, &PopupLogin::OpenRegisterPopup));
+    f->registerLink = UiBuilder::KeyButton("IrARegistro", panel, kCentre, {0, -230}, {320, 48}, "settings_register",
+                                           kCard, Llama(f, &PopupLogin::OpenRegisterPopup))
+                          ->gameObject();
     panel->SetActive(false);
     return f;
 }

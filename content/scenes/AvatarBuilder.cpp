@@ -1,5 +1,6 @@
 #include "content/scenes/AvatarBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -77,95 +78,101 @@ void Manos(MeshBuilder& b, Color c, float r = 0.06f) {
 
 using Forma = std::function<void(MeshBuilder&)>;
 
-// One shape per mesh name of the catalogue.
-const std::map<std::string, Forma>& Formas() {
-    static const std::map<std::string, Forma> formas = {
+struct FormaDeRopa {
+    Cat categoria;
+    Forma forma;
+};
+
+// One shape per mesh name of the catalogue, with its category, so the rig has
+// every garment's mesh even before the catalogue is read.
+const std::map<std::string, FormaDeRopa>& Formas() {
+    static const std::map<std::string, FormaDeRopa> formas = {
         // Tops.
-        {"mesh_top_basic", [](MeshBuilder& b) { Torso(b, kBlanco, kBlanco, false); }},
-        {"mesh_top_neon",
+        {"mesh_top_basic", {Cat::Top, [](MeshBuilder& b) { Torso(b, kBlanco, kBlanco, false); }}},
+        {"mesh_top_neon", {Cat::Top,
          [](MeshBuilder& b) {
              const Color oscuro{0.13f, 0.13f, 0.18f, 1}, neon{0.3f, 1, 0.5f, 1};
              Torso(b, oscuro, oscuro, true);
              for (float x : {-0.12f, 0.12f}) b.Box({x, 1.2f, -0.125f}, {0.05f, 0.48f, 0.02f}, neon);
              b.Box({0, 1.44f, -0.02f}, {0.3f, 0.06f, 0.26f}, neon);
-         }},
-        {"mesh_top_stripes",
+         }}},
+        {"mesh_top_stripes", {Cat::Top,
          [](MeshBuilder& b) {
              const Color rojo{0.85f, 0.2f, 0.25f, 1};
              Torso(b, kBlanco, rojo, false);
              for (int i = 0; i < 5; i += 2)
                  b.Box({0, 1.0f + 0.1f * static_cast<float>(i) + 0.05f, 0}, {0.43f, 0.1f, 0.25f}, rojo);
-         }},
-        {"mesh_top_star",
+         }}},
+        {"mesh_top_star", {Cat::Top,
          [](MeshBuilder& b) {
              const Color morado{0.55f, 0.3f, 0.85f, 1};
              Torso(b, morado, morado, true);
              b.Sphere({0, 1.52f, 0.15f}, {0.17f, 0.12f, 0.1f}, {0.45f, 0.22f, 0.72f, 1}, 8, 5);
              b.Box({0, 1.24f, -0.125f}, {0.12f, 0.12f, 0.02f}, kOro, Quaternion::Euler({0, 0, 45}));
-         }},
-        {"mesh_top_brand",
+         }}},
+        {"mesh_top_brand", {Cat::Top,
          [](MeshBuilder& b) {
              const Color teal{0.1f, 0.55f, 0.55f, 1};
              Torso(b, teal, teal, true);
              b.Box({0, 1.25f, -0.125f}, {0.1f, 0.46f, 0.02f}, {0.05f, 0.2f, 0.22f, 1});
              b.Box({0.11f, 1.3f, -0.128f}, {0.08f, 0.05f, 0.02f}, kBlanco);
-         }},
-        {"mesh_top_video",
+         }}},
+        {"mesh_top_video", {Cat::Top,
          [](MeshBuilder& b) {
              const Color rojo{0.8f, 0.15f, 0.15f, 1};
              Torso(b, kBlanco, kBlanco, false);
              for (float x : {-0.13f, 0.13f}) b.Box({x, 1.2f, -0.01f}, {0.16f, 0.5f, 0.27f}, rojo);
-         }},
-        {"mesh_top_old",
+         }}},
+        {"mesh_top_old", {Cat::Top,
          [](MeshBuilder& b) {
              const Color cafe{0.6f, 0.45f, 0.35f, 1};
              Torso(b, cafe, cafe, false);
              b.Box({0, 1.24f, -0.125f}, {0.16f, 0.14f, 0.02f}, {0.9f, 0.85f, 0.75f, 1});
-         }},
+         }}},
         // Bottoms.
-        {"mesh_bot_basic", [](MeshBuilder& b) { Piernas(b, {0.25f, 0.35f, 0.65f, 1}, 0.15f); }},
-        {"mesh_bot_neon",
+        {"mesh_bot_basic", {Cat::Bot, [](MeshBuilder& b) { Piernas(b, {0.25f, 0.35f, 0.65f, 1}, 0.15f); }}},
+        {"mesh_bot_neon", {Cat::Bot,
          [](MeshBuilder& b) {
              Piernas(b, {0.1f, 0.1f, 0.12f, 1}, 0.15f);
              for (float s : {-1.0f, 1.0f}) b.Box({s * 0.185f, 0.5f, 0}, {0.02f, 0.7f, 0.06f}, {1, 0.3f, 0.75f, 1});
-         }},
-        {"mesh_bot_cargo",
+         }}},
+        {"mesh_bot_cargo", {Cat::Bot,
          [](MeshBuilder& b) {
              Piernas(b, {0.6f, 0.55f, 0.35f, 1}, 0.58f);
              for (float s : {-1.0f, 1.0f}) b.Box({s * 0.19f, 0.7f, 0}, {0.04f, 0.12f, 0.12f}, {0.5f, 0.45f, 0.28f, 1});
-         }},
-        {"mesh_bot_skirt",
+         }}},
+        {"mesh_bot_skirt", {Cat::Bot,
          [](MeshBuilder& b) {
              const Color falda{0.75f, 0.2f, 0.35f, 1};
              b.Box({0, 0.92f, 0}, {0.4f, 0.12f, 0.24f}, falda);
              b.Box({0, 0.76f, 0}, {0.5f, 0.22f, 0.32f}, falda);
              for (float s : {-1.0f, 1.0f}) b.Capsule({s * 0.1f, 0.7f, 0}, {s * 0.1f, 0.15f, 0}, 0.07f, kPiel);
-         }},
-        {"mesh_bot_locked",
+         }}},
+        {"mesh_bot_locked", {Cat::Bot,
          [](MeshBuilder& b) {
              Piernas(b, {0.95f, 0.95f, 0.98f, 1}, 0.15f);
              for (float s : {-1.0f, 1.0f}) b.Box({s * 0.185f, 0.5f, 0}, {0.02f, 0.7f, 0.06f}, kOro);
-         }},
-        {"mesh_bot_brand",
+         }}},
+        {"mesh_bot_brand", {Cat::Bot,
          [](MeshBuilder& b) {
              Piernas(b, {0.08f, 0.3f, 0.32f, 1}, 0.15f);
              for (float s : {-1.0f, 1.0f}) b.Box({s * 0.1f, 0.6f, -0.085f}, {0.05f, 0.05f, 0.02f}, kBlanco);
-         }},
+         }}},
         // Shoes.
-        {"mesh_feet_basic", [](MeshBuilder& b) { Zapatos(b, kBlanco, {0.85f, 0.2f, 0.25f, 1}, 0.08f, 0.04f); }},
-        {"mesh_feet_storm", [](MeshBuilder& b) { Zapatos(b, {0.3f, 0.35f, 0.5f, 1}, {0.15f, 0.15f, 0.2f, 1}, 0.32f, 0.05f); }},
-        {"mesh_feet_sandals",
+        {"mesh_feet_basic", {Cat::Feet, [](MeshBuilder& b) { Zapatos(b, kBlanco, {0.85f, 0.2f, 0.25f, 1}, 0.08f, 0.04f); }}},
+        {"mesh_feet_storm", {Cat::Feet, [](MeshBuilder& b) { Zapatos(b, {0.3f, 0.35f, 0.5f, 1}, {0.15f, 0.15f, 0.2f, 1}, 0.32f, 0.05f); }}},
+        {"mesh_feet_sandals", {Cat::Feet,
          [](MeshBuilder& b) {
              for (float s : {-1.0f, 1.0f}) {
                  b.Box({s * 0.1f, 0.015f, -0.03f}, {0.15f, 0.03f, 0.29f}, {0.5f, 0.32f, 0.18f, 1});
                  b.Box({s * 0.1f, 0.06f, -0.03f}, {0.12f, 0.06f, 0.24f}, kPiel);
                  b.Box({s * 0.1f, 0.07f, -0.08f}, {0.13f, 0.03f, 0.05f}, {0.5f, 0.32f, 0.18f, 1});
              }
-         }},
-        {"mesh_feet_platform", [](MeshBuilder& b) { Zapatos(b, {0.12f, 0.1f, 0.14f, 1}, {1, 0.45f, 0.75f, 1}, 0.08f, 0.14f); }},
+         }}},
+        {"mesh_feet_platform", {Cat::Feet, [](MeshBuilder& b) { Zapatos(b, {0.12f, 0.1f, 0.14f, 1}, {1, 0.45f, 0.75f, 1}, 0.08f, 0.14f); }}},
         // Faces (with the bare head, or over it).
-        {"mesh_face_empty", [](MeshBuilder& b) { Ojos(b); }},
-        {"mesh_face_glasses",
+        {"mesh_face_empty", {Cat::Face, [](MeshBuilder& b) { Ojos(b); }}},
+        {"mesh_face_glasses", {Cat::Face,
          [](MeshBuilder& b) {
              Ojos(b);
              for (float s : {-1.0f, 1.0f}) {
@@ -175,39 +182,39 @@ const std::map<std::string, Forma>& Formas() {
                  b.Box({x - 0.05f, y, z}, {0.015f, 0.1f, 0.015f}, kOjo);
                  b.Box({x + 0.05f, y, z}, {0.015f, 0.1f, 0.015f}, kOjo);
              }
-         }},
-        {"mesh_face_neon_mask",
+         }}},
+        {"mesh_face_neon_mask", {Cat::Face,
          [](MeshBuilder& b) {
              b.Sphere({0, kCabezaY, 0}, {0.19f, 0.2f, 0.19f}, {0.2f, 0.9f, 0.95f, 1}, 10, 7);
              b.Box({0, kCabezaY + 0.02f, -0.17f}, {0.28f, 0.07f, 0.05f}, {1, 0.25f, 0.8f, 1});
              b.Capsule({0, 1.4f, 0}, {0, 1.48f, 0}, 0.06f, {0.15f, 0.6f, 0.65f, 1});
-         }},
-        {"mesh_face_shades",
+         }}},
+        {"mesh_face_shades", {Cat::Face,
          [](MeshBuilder& b) {
              Ojos(b);
              b.Box({0, kCabezaY + 0.02f, -0.172f}, {0.27f, 0.07f, 0.02f}, {0.05f, 0.05f, 0.08f, 1});
-         }},
+         }}},
         // Hair.
-        {"mesh_face_hair_gris", [](MeshBuilder& b) { Gorro(b, {0.62f, 0.62f, 0.66f, 1}); }},
-        {"mesh_hair_blue",
+        {"mesh_face_hair_gris", {Cat::Hair, [](MeshBuilder& b) { Gorro(b, {0.62f, 0.62f, 0.66f, 1}); }}},
+        {"mesh_hair_blue", {Cat::Hair,
          [](MeshBuilder& b) {
              const Color azul{0.2f, 0.45f, 0.95f, 1};
              Gorro(b, azul);
              for (int i = -1; i <= 1; ++i)
                  b.Box({0.08f * static_cast<float>(i), kCabezaY + 0.2f, 0}, {0.07f, 0.14f, 0.07f}, azul,
                        Quaternion::Euler({0, 0, -20.0f * static_cast<float>(i)}));
-         }},
-        {"mesh_hair_pink",
+         }}},
+        {"mesh_hair_pink", {Cat::Hair,
          [](MeshBuilder& b) {
              const Color rosa{1, 0.45f, 0.7f, 1};
              Gorro(b, rosa);
              for (float s : {-1.0f, 1.0f}) b.Sphere({s * 0.22f, kCabezaY - 0.06f, 0.05f}, {0.07f, 0.1f, 0.07f}, rosa, 8, 5);
-         }},
-        {"mesh_hair_gold",
+         }}},
+        {"mesh_hair_gold", {Cat::Hair,
          [](MeshBuilder& b) {
              Gorro(b, kOro);
              b.Box({0, kCabezaY + 0.19f, -0.06f}, {0.22f, 0.1f, 0.16f}, kOro, Quaternion::Euler({-25, 0, 0}));
-         }},
+         }}},
     };
     return formas;
 }
@@ -314,15 +321,21 @@ const RopaList::Lista& ItemsDe(Cat c) {
 void Actualizador(GameObject* cuerpo, Cat c, SkinUpdater::Player player, const std::string& name) {
     const bool prendeApaga = c == Cat::Face || c == Cat::Hair;
     GameObject* o = GameObject::Create(name, cuerpo);
-    const auto& items = ItemsDe(c);
+    // Every mesh the category may show: the shapes made for it and whatever
+    // else the catalogue names, the first catalogue item's first.
+    std::vector<std::string> mallas;
+    auto agregar = [&](const std::string& m) {
+        if (!m.empty() && std::find(mallas.begin(), mallas.end(), m) == mallas.end()) mallas.push_back(m);
+    };
+    for (const auto& item : ItemsDe(c))
+        if (item) agregar(item->mesh);
+    for (const auto& [malla, forma] : Formas())
+        if (forma.categoria == c) agregar(malla);
     if (prendeApaga) {
         Render(o, nullptr, "zun_" + name);
-        for (const auto& item : items)
-            if (item && !item->mesh.empty())
-                Render(GameObject::Create(item->mesh, o), Malla(item->mesh), "zun_" + item->mesh);
+        for (const std::string& m : mallas) Render(GameObject::Create(m, o), Malla(m), "zun_" + m);
     } else {
-        std::shared_ptr<Mesh> inicial = items.empty() || !items[0] ? nullptr : Malla(items[0]->mesh);
-        Render(o, inicial, "zun_" + name);
+        Render(o, mallas.empty() ? nullptr : Malla(mallas.front()), "zun_" + name);
     }
     o->AddComponentWith<SkinUpdater>([&](SkinUpdater& u) {
         u.categoria = c;
@@ -567,7 +580,7 @@ void RegistrarMallasDeAvatar() {
         if (!MeshLibrary::Find(name)) MeshLibrary::Register(Construir(name, forma));
     const RopaList* lista = GlobalData::RopaList();
     for (const auto& [name, forma] : Formas())
-        if (!MeshLibrary::Find(name)) MeshLibrary::Register(Construir(name, forma));
+        if (!MeshLibrary::Find(name)) MeshLibrary::Register(Construir(name, forma.forma));
     if (!lista) return;
     for (int c = 0; c < RopaData::kCategorias; ++c)
         for (const auto& item : lista->Item(static_cast<Cat>(c)))

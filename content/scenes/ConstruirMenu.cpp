@@ -15,6 +15,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
+#include "services/Sprites.h"
 #include "services/SubMenuTextHandler.h"
 #include "services/UIEstadoGenerico.h"
 
@@ -60,34 +61,12 @@ platform::Text* KeyLabel(RectTransform* rt, int size, const std::string& key) {
 }
 
 const Color kCard{0.2f, 0.15f, 0.32f, 1};
-const Color kStarOn{1, 0.85f, 0.25f, 1};
-const Color kStarOff{0.3f, 0.27f, 0.4f, 1};
-
-// The window draws images as boxes in their tint, so a star shows its sprite
-// (earned or not) as a colour.
-class ColorDeEstrellas : public platform::Component {
-public:
-    ColorDeEstrellas() { wantsUpdate_ = false; }
-    platform::Ref<BotonDeNivel> carta;
-
-protected:
-    void LateUpdate() override {
-        BotonDeNivel* b = carta.Get();
-        if (!b) return;
-        for (const auto& star : b->estrellasUI)
-            if (platform::Image* img = star.Get()) img->color = img->sprite == b->spriteEstrellaActiva ? kStarOn : kStarOff;
-    }
-};
-
-// An icon the card tints: the tinted image is a frame, the art an inset box in
-// its own colour, so a white tint leaves the art as it is.
-platform::Image* Icono(RectTransform* rt, Color art) {
-    platform::Image* frame = Box(rt, Color::White());
-    RectTransform* inner = Span("Arte", rt->gameObject(), {0.1f, 0.1f}, {0.9f, 0.9f});
-    Box(inner, art);
-    return frame;
+// An image showing a sprite in its own colours.
+platform::Image* Icono(RectTransform* rt, const char* sprite) {
+    platform::Image* img = Box(rt, Color::White());
+    img->sprite = sprite;
+    return img;
 }
-const Color kLock{0.42f, 0.4f, 0.48f, 1};
 
 // One level card, the carousel's template and every clone of it.
 BotonDeNivel* CrearCarta(GameObject* parent, Vector2 size, AnimZunMenu* avatar) {
@@ -103,15 +82,16 @@ BotonDeNivel* CrearCarta(GameObject* parent, Vector2 size, AnimZunMenu* avatar) 
     std::vector<platform::Ref<platform::Image>> estrellas;
     for (int i = 0; i < 5; ++i) {
         float x = 0.12f + 0.16f * static_cast<float>(i);
-        estrellas.emplace_back(Box(Span("Estrella" + std::to_string(i), o, {x, 0.32f}, {x + 0.12f, 0.4f}), kStarOff));
+        estrellas.emplace_back(
+            Icono(Span("Estrella" + std::to_string(i), o, {x, 0.31f}, {x + 0.14f, 0.42f}), sprites::kEstrellaInactiva));
     }
-    platform::Image* play = Icono(Span("Play", o, {0.2f, 0.08f}, {0.5f, 0.26f}), {0.3f, 0.7f, 0.4f, 1});
-    platform::Image* candado = Box(Span("Candado", o, {0.35f, 0.78f}, {0.65f, 0.97f}), kLock);
+    platform::Image* play = Icono(Span("Play", o, {0.24f, 0.06f}, {0.5f, 0.27f}), sprites::kJugar);
+    platform::Image* candado = Icono(Span("Candado", o, {0.36f, 0.78f}, {0.64f, 0.98f}), sprites::kCandado);
     RectTransform* cofre = Span("ContCofre", o, {0.62f, 0.08f}, {0.95f, 0.26f});
-    platform::Image* imgCofre = Icono(Span("ImgCofre", cofre->gameObject(), {0.2f, 0.5f}, {0.8f, 1}), {0.85f, 0.6f, 0.2f, 1});
-    platform::Text* textoCofre = Label(Span("TextoCofre", cofre->gameObject(), {0, 0}, {1, 0.5f}), 16);
-    RectTransform* nuevo = Span("Nuevo", o, {0.75f, 0.88f}, {0.98f, 0.98f});
-    Box(nuevo, {0.9f, 0.25f, 0.3f, 1});
+    platform::Image* imgCofre = Icono(Span("ImgCofre", cofre->gameObject(), {0.2f, 0.42f}, {0.8f, 1}), sprites::kCofre);
+    platform::Text* textoCofre = Label(Span("TextoCofre", cofre->gameObject(), {0, 0}, {1, 0.42f}), 16);
+    RectTransform* nuevo = Span("Nuevo", o, {0.84f, 0.89f}, {0.97f, 0.99f});
+    Icono(nuevo, sprites::kInsignia);
     BotonDeNivel* carta = o->AddComponentWith<BotonDeNivel>([&](BotonDeNivel& b) {
         b.numeroRenderer = numero;
         b.tituloRenderer = titulo;
@@ -125,10 +105,9 @@ BotonDeNivel* CrearCarta(GameObject* parent, Vector2 size, AnimZunMenu* avatar) 
         b.textoCofre = textoCofre;
         b.newLevel = nuevo->gameObject();
         b.animZunMenu = avatar;
-        b.spriteEstrellaActiva = "estrella_activa";
-        b.spriteEstrellaInactiva = "estrella_inactiva";
+        b.spriteEstrellaActiva = sprites::kEstrellaActiva;
+        b.spriteEstrellaInactiva = sprites::kEstrellaInactiva;
     });
-    o->AddComponentWith<ColorDeEstrellas>([&](ColorDeEstrellas& c) { c.carta = carta; });
     return carta;
 }
 
@@ -183,8 +162,9 @@ MenuConstruido ConstruirMenu(GameObject* canvas) {
         platform::Image* icono = Box(tab, {1, 1, 1, 0.0f}, true);
         tab->gameObject()->AddComponent<platform::Button>();
         KeyLabel(Span("Label", tab->gameObject(), {0, 0}, {1, 1}), 22, kTabs[i]);
-        if (i == kChallengesTab) nuevoDesafio = Box(Span("NuevoDesafio", tab->gameObject(), {0.82f, 0.62f}, {0.92f, 0.9f}),
-                                                    {0.95f, 0.25f, 0.3f, 1})->gameObject();
+        if (i == kChallengesTab)
+            nuevoDesafio =
+                Icono(Span("NuevoDesafio", tab->gameObject(), {0.84f, 0.56f}, {0.94f, 0.94f}), sprites::kInsignia)->gameObject();
         tabs.emplace_back(tab->gameObject()->AddComponentWith<UIEstadoGenerico>([&](UIEstadoGenerico& u) {
             u.icono = icono;
             u.cambioDeColor = true;

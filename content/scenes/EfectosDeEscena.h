@@ -1,8 +1,8 @@
 #pragma once
 // Scene content the builders attach to show what the game's components do: the
-// window draws images as boxes in their tint and meshes in their material's
-// colour, so animator states, sprites and material properties are turned into
-// colours and visibility here.
+// window draws meshes in their material's colour and has no animation clips,
+// so animator states and material properties are turned into colours and
+// visibility here.
 #include <map>
 #include <memory>
 #include <string>
@@ -76,8 +76,8 @@ protected:
     }
 };
 
-// Tints images by the sprite the game gives them (a coin, a gem, a switch's on
-// and off icons).
+// Tints images by the sprite the game gives them, for names the art does not
+// draw (garment previews): the window shows such an image as a box in its tint.
 class ColorPorSprite : public platform::Component {
 public:
     ColorPorSprite() { wantsUpdate_ = false; }

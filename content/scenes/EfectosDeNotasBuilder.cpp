@@ -94,12 +94,17 @@ void CrearEfectosDeNotas(MngGameplay* gameplay, GameRielesRenderer* autopista, U
     capa->AddComponentWith<platform::Canvas>([](platform::Canvas& c) { c.sortingOrder = 5; });
     GameObject* modelo = GameObject::Create("EtiquetaPrecision", capa);
     platform::RectTransform* rt = platform::RectTransform::Of(modelo);
-    rt->sizeDelta = {160, 30};
-    // Above the button, clear of it.
-    rt->pivot = {0.5f, -1.2f};
+    // Centred on the rail, its foot just above the hit line; big, bold and
+    // rimmed, so the word reads at a glance over the particles.
+    rt->sizeDelta = {300, 56};
+    rt->pivot = {0.5f, -1.15f};
     auto* texto = modelo->AddComponent<platform::Text>();
-    texto->fontSize = 22;
+    texto->fontSize = 42;
+    texto->fontStyle = platform::FontStyle::Bold;
     texto->alignment = platform::TextAnchor::MiddleCenter;
+    texto->wrap = false;
+    texto->outlineColor = {0.06f, 0.04f, 0.1f, 0.9f};
+    texto->outlineWidth = 3;
     texto->raycastTarget = false;
     auto controlador = std::make_shared<platform::AnimatorController>();
     controlador->AddState("hit", 0.45f);

@@ -66,12 +66,10 @@ void BuildTopBar(GameObject* root) {
     GameObject* canvas = UiBuilder::Canvas("CanvasSuperior", 40, root);
     RectTransform* bar = UiBuilder::Place("Monedas", canvas, {1, 1}, {-250, -45}, {460, 70});
     UiBuilder::Box(bar, {0, 0, 0, 0.45f}, false);
-    UiBuilder::Box(UiBuilder::Place("IconoOro", bar->gameObject(), {0, 0.5f}, {40, 0}, {44, 44}),
-                   {0.95f, 0.75f, 0.2f, 1}, false);
+    UiBuilder::Icon(UiBuilder::Place("IconoOro", bar->gameObject(), {0, 0.5f}, {40, 0}, {50, 50}), sprites::kMoneda);
     Text* oro = UiBuilder::Label(UiBuilder::Place("Oro", bar->gameObject(), {0, 0.5f}, {140, 0}, {140, 60}), "0", 30,
                                  TextAnchor::MiddleLeft);
-    UiBuilder::Box(UiBuilder::Place("IconoGemas", bar->gameObject(), {0, 0.5f}, {270, 0}, {40, 40}),
-                   {0.35f, 0.85f, 0.95f, 1}, false);
+    UiBuilder::Icon(UiBuilder::Place("IconoGemas", bar->gameObject(), {0, 0.5f}, {270, 0}, {50, 50}), sprites::kGema);
     Text* gemas = UiBuilder::Label(UiBuilder::Place("Gemas", bar->gameObject(), {0, 0.5f}, {370, 0}, {140, 60}), "0",
                                    30, TextAnchor::MiddleLeft);
     bar->gameObject()->SetActive(false);
@@ -112,12 +110,13 @@ void BuildLoadScene() {
     // The hub and the managers the services above do not make.
     CreatePersistentManagers();
     GameObject* canvas = UiBuilder::Canvas("CanvasLoad", 0);
-    UiBuilder::Box(UiBuilder::Fill("Fondo", canvas), {0.08f, 0.06f, 0.14f, 1}, false);
-    RectTransform* title = UiBuilder::Place("Logo", canvas, kCentre, {0, 140}, {800, 120});
+    UiBuilder::Icon(UiBuilder::Fill("Fondo", canvas), sprites::kFondoMenu);
+    RectTransform* title = UiBuilder::Place("Logo", canvas, kCentre, {0, 170}, {800, 120});
     Image* logo = UiBuilder::Box(title, Color::Clear(), false);
     UiBuilder::Label(UiBuilder::Fill("Nombre", title->gameObject()), "ZUN Quenzo", 72);
-    Image* emblem = UiBuilder::Box(UiBuilder::Place("Emblema", canvas, kCentre, {0, -20}, {160, 160}),
-                                   {0.9f, 0.3f, 0.6f, 0}, false);
+    // The emblem fades in; then the game loads.
+    Image* emblem = UiBuilder::Icon(UiBuilder::Place("Emblema", canvas, kCentre, {0, -40}, {220, 220}), sprites::kLogo,
+                                    false, {1, 1, 1, 0});
     Text* loading = UiBuilder::Label(UiBuilder::Place("TextLoading", canvas, {0.5f, 0}, {0, 90}, {600, 60}), "", 30);
     loading->gameObject()->SetActive(false);
     canvas->AddComponentWith<LoadScreen>([&](LoadScreen& l) {

@@ -28,12 +28,17 @@ using namespace estilo;
 namespace {
 
 constexpr Color kGold{0.95f, 0.75f, 0.2f, 1};
-constexpr Color kGem{0.35f, 0.85f, 0.95f, 1};
 
 // A label kept translated from `key`.
 Text* KeyLabel(RectTransform* rt, const std::string& key, int size) { return UiBuilder::KeyLabel(rt, key, size); }
 
 // A button whose label is kept translated.
+// A button's picture at its left, its label in the rest.
+void ConIcono(Button* b, const char* sprite) {
+    UiBuilder::Icon(UiBuilder::Place("Icono", b->gameObject(), {0, 0.5f}, {32, 0}, {46, 46}), sprite);
+    if (Text* t = UiBuilder::ButtonLabel(b)) t->rectTransform()->SetOffsetMin({54, 0});
+}
+
 Button* KeyButton(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 offset, Vector2 size,
                   const std::string& key, Color color, std::function<void()> onClick) {
     return UiBuilder::KeyButton(name, parent, anchor, offset, size, key, color, std::move(onClick));
@@ -67,7 +72,7 @@ DailyRewardButton* Celda(GameObject* parent, int i, Regalo r) {
     GameObject* o = rt->gameObject();
     Text* dia = UiBuilder::Label(UiBuilder::Place("Dia", o, {0.5f, 1}, {0, -18}, {110, 30}), "", 20);
     RectTransform* imagen = UiBuilder::Place("Imagen", o, kCentre, {0, 8}, {54, 54});
-    UiBuilder::Box(imagen, r.oro != 0 ? kGold : kGem, false);
+    UiBuilder::Icon(imagen, r.oro != 0 ? sprites::kMoneda : sprites::kGema);
     Text* premio = UiBuilder::Label(UiBuilder::Place("Premio", o, {0.5f, 0}, {0, 24}, {110, 30}), "", 20);
     RectTransform* candado = UiBuilder::Fill("Bloqueado", o);
     UiBuilder::Box(candado, {0, 0, 0, 0.55f}, false);
@@ -93,8 +98,8 @@ void RegaloDiario(GameObject* home) {
     Image* fondoBoton = UiBuilder::Box(boton, kButton);
     Button* abrir = boton->gameObject()->AddComponent<Button>();
     Text* textoBoton = UiBuilder::Label(UiBuilder::Fill("Label", boton->gameObject()), "", 22);
-    RectTransform* aviso = UiBuilder::Place("Disponible", boton->gameObject(), {1, 1}, {-6, -6}, {22, 22});
-    UiBuilder::Box(aviso, {0.95f, 0.25f, 0.3f, 1}, false);
+    RectTransform* aviso = UiBuilder::Place("Disponible", boton->gameObject(), {1, 1}, {-8, -8}, {30, 30});
+    UiBuilder::Icon(aviso, sprites::kInsignia);
     aviso->gameObject()->SetActive(false);  // until a gift is ready
     auto* pulso = boton->gameObject()->AddComponent<Animator>();
     pulso->SetController(Controlador("PulsoRegalo", {"Pulso"}));
@@ -123,18 +128,18 @@ void RegaloDiario(GameObject* home) {
     std::vector<Ref<DailyRewardButton>> celdas;
     for (int i = 0; i < 7; ++i) celdas.emplace_back(Celda(fila->gameObject(), i, kRegalos[i]));
     Text* reloj = UiBuilder::Label(UiBuilder::Place("Reloj", p, {0.5f, 0}, {0, 60}, {800, 40}), "", 28);
-    Button* cerrar = UiBuilder::Button("Cerrar", p, {1, 1}, {-36, -36}, {52, 52}, "X", kRed, {});
+    Button* cerrar = UiBuilder::IconButton("Cerrar", p, {1, 1}, {-36, -36}, {56, 56}, sprites::kCerrar, {});
 
     // The offer to double the last claim.
     RectTransform* doble = UiBuilder::Place("Duplicar", popup, kCentre, {0, 0}, {620, 340});
     UiBuilder::Box(doble, {0.18f, 0.14f, 0.3f, 1});
     GameObject* d = doble->gameObject();
     Text* tituloDoble = UiBuilder::Label(UiBuilder::Place("Titulo", d, {0.5f, 1}, {0, -40}, {560, 50}), "", 32);
-    RectTransform* iconoOro = UiBuilder::Place("IconoOro", d, kCentre, {-150, 40}, {48, 48});
-    UiBuilder::Box(iconoOro, kGold, false);
+    RectTransform* iconoOro = UiBuilder::Place("IconoOro", d, kCentre, {-150, 40}, {52, 52});
+    UiBuilder::Icon(iconoOro, sprites::kMoneda);
     Text* textoOro = UiBuilder::Label(UiBuilder::Place("Oro", d, kCentre, {-70, 40}, {120, 48}), "", 30);
-    RectTransform* iconoGema = UiBuilder::Place("IconoGemas", d, kCentre, {60, 40}, {44, 44});
-    UiBuilder::Box(iconoGema, kGem, false);
+    RectTransform* iconoGema = UiBuilder::Place("IconoGemas", d, kCentre, {60, 40}, {52, 52});
+    UiBuilder::Icon(iconoGema, sprites::kGema);
     Text* textoGemas = UiBuilder::Label(UiBuilder::Place("Gemas", d, kCentre, {140, 40}, {120, 48}), "", 30);
     Button* duplicar = KeyButton("Video", d, kCentre, {-140, -90}, {240, 70}, "daily_double_watch", kGreen, {});
     Button* saltar = UiBuilder::Button("NoGracias", d, kCentre, {140, -90}, {240, 70}, "", kRed, {});
@@ -192,8 +197,8 @@ BotonDeCosasGratis* Ranura(GameObject* parent, int i, const Gratis& g) {
     Image* fondo = UiBuilder::Box(rt, kCard);
     Button* b = rt->gameObject()->AddComponent<Button>();
     GameObject* o = rt->gameObject();
-    Image* icono = UiBuilder::Box(UiBuilder::Place("Icono", o, {0.5f, 1}, {0, -50}, {60, 60}),
-                                  g.gemas > 0 && g.oro == 0 ? kGem : kGold, false);
+    const char* arte = g.oro > 0 ? sprites::kMoneda : g.gemas > 0 ? sprites::kGema : sprites::kEscudo;
+    Image* icono = UiBuilder::Icon(UiBuilder::Place("Icono", o, {0.5f, 1}, {0, -50}, {64, 64}), arte);
     Text* premio = UiBuilder::Label(UiBuilder::Place("Premio", o, kCentre, {0, 0}, {190, 80}), TextoDeGratis(g), 20);
     RectTransform* activo = UiBuilder::Place("Activo", o, {0.5f, 0}, {0, 36}, {170, 46});
     UiBuilder::Box(activo, kGreen, false);
@@ -201,13 +206,9 @@ BotonDeCosasGratis* Ranura(GameObject* parent, int i, const Gratis& g) {
     RectTransform* inactivo = UiBuilder::Place("Inactivo", o, {0.5f, 0}, {0, 36}, {170, 46});
     UiBuilder::Box(inactivo, {0.3f, 0.3f, 0.35f, 1}, false);
     Text* bloqueado = UiBuilder::Label(UiBuilder::Fill("Label", inactivo->gameObject()), "", 22);
-    Image* flecha = UiBuilder::Box(UiBuilder::Place("Flechita", o, {1, 0.5f}, {14, 0}, {22, 22}), Color::White(), false);
+    Image* flecha = UiBuilder::Icon(UiBuilder::Place("Flechita", o, {1, 0.5f}, {14, 0}, {28, 28}), sprites::kFlechaOff);
     auto* anim = o->AddComponent<Animator>();
     anim->SetController(Controlador("RanuraGratis", {"Idle"}, {{"Activado", 0.3f}, {"Desactivado", 0.3f}}));
-    o->AddComponentWith<ColorPorSprite>([&](ColorPorSprite& c) {
-        c.imagenes = {flecha};
-        c.colores = {{"flecha_on", kGold}, {"flecha_off", {0.35f, 0.35f, 0.4f, 1}}};
-    });
     BotonDeCosasGratis* ranura = o->AddComponentWith<BotonDeCosasGratis>([&](BotonDeCosasGratis& r) {
         r.rewardOro = g.oro;
         r.rewardGemas = g.gemas;
@@ -242,7 +243,7 @@ void CosasGratis(GameObject* home) {
     RectTransform* fila = UiBuilder::Place("Ranuras", marco->gameObject(), kCentre, {0, 0}, {900, 240});
     Text* reinicio = UiBuilder::Label(UiBuilder::Place("Reinicio", marco->gameObject(), {0.5f, 0}, {0, 36}, {800, 40}),
                                       "", 24);
-    Button* cerrar = UiBuilder::Button("Cerrar", marco->gameObject(), {1, 1}, {-36, -36}, {52, 52}, "X", kRed, {});
+    Button* cerrar = UiBuilder::IconButton("Cerrar", marco->gameObject(), {1, 1}, {-36, -36}, {56, 56}, sprites::kCerrar, {});
     std::vector<Ref<BotonDeCosasGratis>> ranuras;
     for (int i = 0; i < 4; ++i) ranuras.emplace_back(Ranura(fila->gameObject(), i, kGratis[i]));
     UICosasGratis* panel = panelObj->AddComponentWith<UICosasGratis>([&](UICosasGratis& u) {
@@ -264,6 +265,7 @@ void CosasGratis(GameObject* home) {
     });
     Text* label = UiBuilder::ButtonLabel(cofre);
     label->color = {0.15f, 0.1f, 0.05f, 1};
+    ConIcono(cofre, sprites::kCofre);
     cofre->gameObject()->AddComponentWith<CofreCosasGratis>([&](CofreCosasGratis& c) { c.cofreText = label; });
 }
 
@@ -275,20 +277,16 @@ void BotonesInicio(GameObject* home, GameObject* canvas) {
     UiBuilder::Box(escudo, kButton);
     Button* toggle = escudo->gameObject()->AddComponent<Button>();
     GameObject* e = escudo->gameObject();
-    Image* icono = UiBuilder::Box(UiBuilder::Place("Icono", e, {0, 0.5f}, {30, 0}, {36, 36}), Color::White(), false);
+    Image* icono = UiBuilder::Icon(UiBuilder::Place("Icono", e, {0, 0.5f}, {32, 0}, {44, 44}), sprites::kEscudoOff);
     Text* sombra = UiBuilder::Label(UiBuilder::Place("Sombra", e, kCentre, {22, 10}, {130, 30}), "", 18,
                                     TextAnchor::MiddleCenter, {0, 0, 0, 0.5f});
     Text* estado = UiBuilder::Label(UiBuilder::Place("Estado", e, kCentre, {20, 12}, {130, 30}), "", 18);
     Text* cantidad = UiBuilder::Label(UiBuilder::Place("Cantidad", e, kCentre, {20, -16}, {130, 26}), "", 18);
-    e->AddComponentWith<ColorPorSprite>([&](ColorPorSprite& c) {
-        c.imagenes = {icono};
-        c.colores = {{"escudo_on", {0.35f, 0.75f, 1, 1}}, {"escudo_off", {0.4f, 0.4f, 0.45f, 1}}};
-    });
     auto* powerUp = e->AddComponentWith<BtnPowerUp>([&](BtnPowerUp& b) {
         b.textAmount = cantidad;
         b.textShadow = sombra;
         b.textShield = estado;
-        b.spIcon = {"escudo_on", "escudo_off"};
+        b.spIcon = {sprites::kEscudoOn, sprites::kEscudoOff};
         b.icon = icono;
     });
     toggle->onClick.AddListener([powerUp = Ref<BtnPowerUp>(powerUp)] {
@@ -297,6 +295,7 @@ void BotonesInicio(GameObject* home, GameObject* canvas) {
 
     // The trophy switch; players without a trophy do not see it.
     Button* trofeo = UiBuilder::Button("BtnTrophy", home, {7.0f / 12, 0}, {0, 52}, {190, 70}, "", kButton, {});
+    ConIcono(trofeo, sprites::kTrofeo);
     auto* btnTrofeo =
         trofeo->gameObject()->AddComponentWith<BtnTrophy>([&](BtnTrophy& b) { b.buttonText = UiBuilder::ButtonLabel(trofeo); });
     trofeo->onClick.AddListener([ref = Ref<BtnTrophy>(btnTrofeo)] {
@@ -313,6 +312,7 @@ void BotonesInicio(GameObject* home, GameObject* canvas) {
     online->interactable = false;
     RectTransform* candado = UiBuilder::Fill("Candado", online->gameObject());
     UiBuilder::Box(candado, {0, 0, 0, 0.55f}, false);
+    UiBuilder::Icon(UiBuilder::Place("Icono", candado->gameObject(), {0, 0.5f}, {32, 0}, {40, 40}), sprites::kCandado);
     auto* unlock = canvas->AddComponent<UnlockChecker>();
     unlock->onlineUnlock.AddListener([b = Ref<Button>(online), lock = Ref<GameObject>(candado->gameObject())] {
         if (b) b->interactable = true;
@@ -373,11 +373,11 @@ void Tienda(GameObject* shop) {
         UiBuilder::Box(rt, kCard);
         Button* b = rt->gameObject()->AddComponent<Button>();
         GameObject* o = rt->gameObject();
-        UiBuilder::Box(UiBuilder::Place("IconoOro", o, {0.5f, 1}, {-50, -60}, {56, 56}), kGold, false);
+        UiBuilder::Icon(UiBuilder::Place("IconoOro", o, {0.5f, 1}, {-50, -60}, {60, 60}), sprites::kMoneda);
         Text* oro = UiBuilder::Label(UiBuilder::Place("Oro", o, {0.5f, 1}, {40, -60}, {120, 50}), "", 32);
         RectTransform* precio = UiBuilder::Place("Precio", o, {0.5f, 0}, {0, 46}, {200, 60});
         UiBuilder::Box(precio, kGreen, false);
-        UiBuilder::Box(UiBuilder::Place("IconoGemas", precio->gameObject(), {0, 0.5f}, {36, 0}, {36, 36}), kGem, false);
+        UiBuilder::Icon(UiBuilder::Place("IconoGemas", precio->gameObject(), {0, 0.5f}, {36, 0}, {42, 42}), sprites::kGema);
         Text* gemas = UiBuilder::Label(UiBuilder::Place("Gemas", precio->gameObject(), kCentre, {20, 0}, {120, 50}), "", 30);
         auto* cambio = o->AddComponentWith<BotonCambiarGemas>([&](BotonCambiarGemas& c) {
             c.GemasPrice = cambios[i].gemas;

@@ -67,7 +67,7 @@ BotonDeNivelDeUsuario* CrearItem(GameObject* parent) {
     Button* editar = UiBuilder::Button("Editar", o, {1, 1}, {-70, -30}, {120, 44}, "", kButton, {});
     Button* compartir =
         UiBuilder::Button("Compartir", o, {1, 1}, {-200, -82}, {120, 44}, "", kButton, {});
-    Button* borrar = UiBuilder::Button("Borrar", o, {1, 1}, {-70, -82}, {120, 44}, "X", kRed, {});
+    Button* borrar = UiBuilder::IconButton("Borrar", o, {1, 1}, {-70, -82}, {48, 48}, sprites::kCerrar, {});
     return o->AddComponentWith<BotonDeNivelDeUsuario>([&](BotonDeNivelDeUsuario& b) {
         b.tituloRenderer = titulo;
         b.placeholderRenderer = placeholder;

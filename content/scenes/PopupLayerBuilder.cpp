@@ -91,7 +91,7 @@ PopupsManager* BuildPopupLayer(GameObject* parent) {
     auto* msg = Dialog<PopupMessage>(msgPanel);
     msg->menuText = Body(msgPanel, 40, {580, 180});
     RectTransform* coins = UiBuilder::Place("Monedas", msgPanel, {0.5f, 1}, {0, 0}, {90, 90});
-    UiBuilder::Box(coins, kGold, false);
+    UiBuilder::Icon(coins, sprites::kMoneda);
     coins->gameObject()->SetActive(false);
     Button* ok = UiBuilder::Button("Boton", msgPanel, kCentre, {0, -100}, {220, 70}, T("popup_ok"), kGreen,
                                    [msg] { msg->CloseButton(); });
@@ -107,7 +107,8 @@ PopupsManager* BuildPopupLayer(GameObject* parent) {
     GameObject* adPanel = Panel("PopupComfirmAd", layer, {640, 420});
     auto* ad = Dialog<PopupComfirmAd>(adPanel);
     ad->menuText = Body(adPanel, 130, {580, 120});
-    UiBuilder::Box(UiBuilder::Place("Banner", adPanel, kCentre, {0, 0}, {320, 100}), {0.3f, 0.3f, 0.35f, 1}, false);
+    // The question's picture: the way out.
+    UiBuilder::Icon(UiBuilder::Place("Banner", adPanel, kCentre, {0, 10}, {130, 130}), sprites::kSalir);
     YesNo(adPanel, -150, [ad] { ad->OnConfirmation(); }, [ad] { ad->OnDenegate(); }, texts);
     rows.push_back({PopupName::CONFIRMATION_AD, ad});
 
@@ -122,7 +123,7 @@ PopupsManager* BuildPopupLayer(GameObject* parent) {
     GameObject* payPanel = Panel("PopupPaymethod", layer, {700, 380});
     auto* pay = Dialog<PopupPaymethod>(payPanel);
     pay->menuText = Body(payPanel, 120, {640, 80});
-    pay->currencyImage = UiBuilder::Box(UiBuilder::Place("Moneda", payPanel, kCentre, {-60, 30}, {60, 60}), kGold, false);
+    pay->currencyImage = UiBuilder::Icon(UiBuilder::Place("Moneda", payPanel, kCentre, {-60, 30}, {64, 64}), sprites::kOro);
     pay->priceText = UiBuilder::Label(UiBuilder::Place("Precio", payPanel, kCentre, {40, 30}, {160, 60}), "", 32,
                                       TextAnchor::MiddleLeft);
     Button* payButton = UiBuilder::Button("Pagar", payPanel, kCentre, {-150, -120}, {260, 70}, "", kGreen,

@@ -17,7 +17,6 @@ namespace {
 constexpr Vector2 kCentro{0.5f, 0.5f};
 constexpr Color kVelo{0, 0, 0, 0.85f};
 constexpr Color kBoton{0.16f, 0.15f, 0.25f, 0.95f};
-constexpr Color kCofre{0.55f, 0.35f, 0.15f, 1};
 
 // A full-screen panel, hidden, whose whole surface is a button: a tap
 // anywhere that no button above it takes runs the popup's `tocar`.
@@ -51,7 +50,7 @@ PopPremioExtra* Cofre(UIPuntajeFinal* results, GameObject* parent) {
     pop->uiPuntajeFinal = results;
     pop->textTitle = Texto("Titulo", o, {0, 290}, {900, 60}, 44);
     pop->textExplanation = Texto("Explicacion", o, {0, 230}, {900, 40}, 26);
-    Imagen("CofreImagen", o, {0, 60}, {220, 160}, kCofre);
+    UiBuilder::Icon(UiBuilder::Place("CofreImagen", o, kCentro, {0, 60}, {220, 220}), sprites::kCofre);
     pop->thumbPremio = Imagen("Premio", o, {0, 60}, {120, 120}, Color::White());
     pop->thumbPremio.Get()->SetEnabled(false);
     pop->textPremio = Texto("TextoPremio", o, {0, -50}, {900, 50}, 34);
@@ -104,7 +103,7 @@ void ConstruirPopupsDePremio(UIPuntajeFinal* results) {
     GameObject* ganadorObj = ganador->gameObject();
     ganador->uiPuntajeFinal = results;
     ganador->textTitle = Texto("Titulo", ganadorObj, {0, 200}, {900, 60}, 44);
-    Imagen("CofreImagen", ganadorObj, {0, 40}, {220, 160}, kCofre);
+    UiBuilder::Icon(UiBuilder::Place("CofreImagen", ganadorObj, kCentro, {0, 40}, {220, 220}), sprites::kCofre);
     ganador->rewardImage = Imagen("Premio", ganadorObj, {0, 40}, {100, 100}, Color::White());
     ganador->textPremio = Texto("TextoPremio", ganadorObj, {0, -100}, {900, 50}, 34);
 

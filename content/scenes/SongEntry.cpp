@@ -8,6 +8,7 @@
 #include "core/content/DefinicionDePuntajesCombosEtc.h"
 #include "core/content/LevelData.h"
 #include "core/content/MngFiles.h"
+#include "core/content/RopaData.h"
 #include "core/content/SongList.h"
 #include "core/state/GlobalData.h"
 #include "gameplay/MngGameplay.h"
@@ -27,10 +28,13 @@ bool SongEntry::Entrar(std::string& scene, std::string& error) const {
             for (const auto& s : songs->canciones) error += " " + s->name;
         return false;
     }
-    // The scoring rules a boot would have loaded.
+    // The scoring rules a boot would have loaded, and the outfits the avatar wears.
     if (auto rules = ContentLoader::Load("rules"))
         GlobalData::SetPuntosCombosEtc(
             std::make_shared<DefinicionDePuntajesCombosEtc>(DefinicionDePuntajesCombosEtc::FromJson(*rules)));
+    if (!GlobalData::RopaList())
+        if (auto outfits = ContentLoader::Load("outfits"))
+            GlobalData::SetRopaList(std::make_shared<RopaList>(RopaList::FromJson(*outfits)));
 
     GlobalData::ResetCurrentPlay();
     MngGameplay::elegirModoDeJuego = MngGameplay::ModoDeJuego::Jugando;

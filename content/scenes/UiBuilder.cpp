@@ -37,6 +37,21 @@ Image* UiBuilder::Box(RectTransform* rt, Color color, bool takesPointer) {
     return img;
 }
 
+Image* UiBuilder::Icon(RectTransform* rt, const char* sprite, bool takesPointer, Color tint) {
+    Image* img = Box(rt, tint, takesPointer);
+    img->sprite = sprite;
+    return img;
+}
+
+platform::Button* UiBuilder::IconButton(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 offset,
+                                        Vector2 size, const char* sprite, std::function<void()> onClick) {
+    RectTransform* rt = Place(name, parent, anchor, offset, size);
+    Icon(rt, sprite, true);
+    auto* b = rt->gameObject()->AddComponent<platform::Button>();
+    if (onClick) b->onClick.AddListener(std::move(onClick));
+    return b;
+}
+
 Text* UiBuilder::Label(RectTransform* rt, const std::string& text, int fontSize, TextAnchor alignment,
                        Color color) {
     Text* t = rt->gameObject()->AddComponent<Text>();

@@ -11,6 +11,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
+#include "services/Sprites.h"
 
 namespace game {
 
@@ -37,6 +38,14 @@ public:
                                           platform::Vector2 anchor, platform::Vector2 offset,
                                           platform::Vector2 size);
     static platform::Image* Box(platform::RectTransform* rt, platform::Color color, bool takesPointer = true);
+    // An image showing a sprite (a name of services/Sprites.h) in its own
+    // colours, or tinted by `tint`.
+    static platform::Image* Icon(platform::RectTransform* rt, const char* sprite, bool takesPointer = false,
+                                 platform::Color tint = platform::Color::White());
+    // A button that is its sprite, with no label.
+    static platform::Button* IconButton(const std::string& name, platform::GameObject* parent,
+                                        platform::Vector2 anchor, platform::Vector2 offset, platform::Vector2 size,
+                                        const char* sprite, std::function<void()> onClick);
     static platform::Text* Label(platform::RectTransform* rt, const std::string& text, int fontSize,
                                  platform::TextAnchor alignment = platform::TextAnchor::MiddleCenter,
                                  platform::Color color = platform::Color::White());

@@ -70,6 +70,8 @@ bool CredentialStore::Save(const std::string& account, const std::string& token)
 }
 
 std::optional<std::string> CredentialStore::Load(const std::string& account) {
+    // A write cut short leaves its temporary file, which holds a token too.
+    Files::RemoveUnfinishedWrites(kFileName);
     if (!Files::Exists(kFileName)) return std::nullopt;
     std::optional<std::string> text = Files::ReadText(kFileName);
     std::optional<Credential> c = text ? Parse(*text) : std::nullopt;

@@ -35,6 +35,10 @@ public:
     bool supportRichText = true;
     // Breaks lines at spaces to stay inside the rectangle's width.
     bool wrap = true;
+    // A rim of this colour and width (canvas units) round the letters, so a
+    // label reads over a busy picture; none while the colour is clear.
+    Color outlineColor = Color::Clear();
+    float outlineWidth = 0;
 
     // Takes another label's text and look (for copies of a template).
     void CopyFrom(const Text& from) {
@@ -46,6 +50,8 @@ public:
         wrap = from.wrap;
         color = from.color;
         raycastTarget = from.raycastTarget;
+        outlineColor = from.outlineColor;
+        outlineWidth = from.outlineWidth;
     }
 
     // The runs of the current text (parsed again only when it changed).

@@ -91,6 +91,9 @@ std::vector<UiDrawItem> BuildUiDrawList() {
             }
             item.alignment = text->alignment;
             item.wrap = text->wrap;
+            item.outline = text->outlineColor;
+            item.outline.a *= v.alpha;
+            item.outlineWidth = text->outlineWidth * v.scale;
             if (item.runs.empty() || v.alpha <= 0) return;
         } else {
             return;  // a bare Graphic only catches the pointer

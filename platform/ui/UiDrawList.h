@@ -35,6 +35,8 @@ struct UiDrawItem {
     std::vector<TextRun> runs;  // Text: resolved; sizes in pixels, alpha multiplied
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool wrap = true;
+    Color outline = Color::Clear();  // Text: its rim, alpha multiplied
+    float outlineWidth = 0;          // Text: pixels
     const GameObject* source = nullptr;  // valid until the next step
 };
 

@@ -80,7 +80,9 @@ public:
                                            {"Perfecto", {{"en", "Perfect"}}},
                                            {"Bien", {{"en", "Good"}}},
                                            {"Regular", {{"en", "Fair"}}},
-                                           {"Miss", {{"en", "Missed"}}}};
+                                           {"Miss", {{"en", "Missed"}}},
+                                           {"results_notes_format", {{"en", "{0} notes"}}},
+                                           {"results_precision_format", {{"en", "{0}%"}}}};
         LanguageManager::currentLang = "en";
         QualityManager::currentSettings = GraphicsQuality::Medium;
         MngCurrency::Monedas(0);
@@ -532,7 +534,8 @@ TEST_F(HudTest, EveryPrecisionRowShowsItsGradeNameAndCount) {
     BuildLevel();
     Win(chart.size() - 1);  // three notes on time, the last one let go
     struct Row { const char* name; const char* count; };
-    const Row expected[] = {{"Notas Perfect", "3"}, {"Notas Good", "0"}, {"Notas Fair", "0"}, {"Notas Missed", "1"}};
+    // In the language's own words, not the code's default "Notas {0}".
+    const Row expected[] = {{"Perfect notes", "3"}, {"Good notes", "0"}, {"Fair notes", "0"}, {"Missed notes", "1"}};
     ASSERT_EQ(results->uiCantidadNotas.size(), std::size(expected));
     platform::GameObject* table = results->primerCantidadNotas.Get()->gameObject()->parent();
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -545,6 +548,12 @@ TEST_F(HudTest, EveryPrecisionRowShowsItsGradeNameAndCount) {
         EXPECT_EQ(row->Color(), rules->valorDePrecisions[i].colorDePrecision);
         EXPECT_EQ(row->textoNombreNotas.Get()->fontSize, results->primerCantidadNotas.Get()->textoNombreNotas.Get()->fontSize);
     }
+    // The precision reads as English writes a percentage: the number, then the sign.
+    const std::string precision = results->textPorcentajePrecision.Get()->text;
+    ASSERT_GE(precision.size(), 5u);
+    EXPECT_EQ(precision.back(), '%');
+    EXPECT_NE(precision.find_first_of("0123456789"), std::string::npos);
+    EXPECT_EQ(precision.find('%'), precision.size() - 1) << precision;
 }
 
 TEST_F(HudTest, ResultStarsFillWithTheirSoundsAndEachStarPlaysItsOwn) {

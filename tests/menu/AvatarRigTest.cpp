@@ -343,9 +343,9 @@ TEST_F(AvatarRigTest, TheMenuAvatarGreetsFirstThenAlternatesIdlesAndTheShuffledF
     EXPECT_EQ(mascota->nombres.back(), "Celebrate");
 
     // With an online rival present, going back to idle is left alone.
-    // The run's room manager (the first scene makes it), else one of our own.
+    // The boot places the room manager among the persistent services.
     RoomServiceManager* sala = RoomServiceManager::Instance();
-    if (!sala) sala = platform::GameObject::Create("Sala")->AddComponent<RoomServiceManager>();
+    ASSERT_NE(sala, nullptr);
     sala->otherPlayer = platform::GameObject::Create("Rival")->AddComponent<NetworkingPlayer>();
     h->Frames(1);
     AnimZunMenu::Instance()->VolverAIdle();

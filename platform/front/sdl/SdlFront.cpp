@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -350,6 +351,7 @@ private:
             std::string text;
             int size, w, h;
             Color color;
+            bool bold;
         };
         struct Line {
             std::vector<Piece> pieces;
@@ -369,9 +371,9 @@ private:
                 size_t end = run.text.find_first_of(" \n", i);
                 if (end == std::string::npos) end = run.text.size();
                 if (end < run.text.size() && run.text[end] == ' ') ++end;
-                Piece p{run.text.substr(i, end - i), size, 0, 0, run.color};
+                Piece p{run.text.substr(i, end - i), size, 0, 0, run.color, run.bold};
                 i = end;
-                if (!text_->Measure(p.text, size, p.w, p.h)) return;
+                if (!text_->Measure(p.text, size, p.w, p.h, p.bold)) return;
                 Line& line = lines.back();
                 if (item.wrap && !line.pieces.empty() && line.w + p.w > maxW) lines.emplace_back();
                 lines.back().pieces.push_back(p);
@@ -387,7 +389,18 @@ private:
             float x = item.rect.x + (maxW - static_cast<float>(l.w)) * AnchorFactorX(item.alignment);
             for (const Piece& p : l.pieces) {
                 // Line pieces share a baseline closely enough at these sizes.
-                text_->Draw(static_cast<int>(x), static_cast<int>(y) + (l.h - p.h), p.text, p.size, p.color);
+                const int px = static_cast<int>(x), py = static_cast<int>(y) + (l.h - p.h);
+                if (item.outline.a > 0 && item.outlineWidth > 0) {
+                    // The rim: the text again in its colour, all round.
+                    const float d = item.outlineWidth;
+                    Color rim = item.outline;
+                    rim.a *= p.color.a;
+                    for (int k = 0; k < 8; ++k)
+                        text_->Draw(px + static_cast<int>(std::lround(d * std::cos(k * 0.785398f))),
+                                    py + static_cast<int>(std::lround(d * std::sin(k * 0.785398f))), p.text, p.size,
+                                    rim, p.bold);
+                }
+                text_->Draw(px, py, p.text, p.size, p.color, p.bold);
                 x += static_cast<float>(p.w);
             }
             y += static_cast<float>(l.h);

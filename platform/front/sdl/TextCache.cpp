@@ -9,12 +9,13 @@ namespace platform {
 
 namespace {
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kBoldPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr int kKeepFrames = 300;
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 }  // namespace
 
-TextCache::TextCache(SDL_Renderer* renderer) : renderer_(renderer), fontPath_(kFontPath) {
+TextCache::TextCache(SDL_Renderer* renderer) : renderer_(renderer), fontPath_(kFontPath), boldPath_(kBoldPath) {
     if (TTF_Init() != 0) {
         Log::Warning("Text is off: {0}", TTF_GetError());
         return;
@@ -33,25 +34,27 @@ TextCache::~TextCache() {
     TTF_Quit();
 }
 
-TTF_Font* TextCache::Font(int size) {
-    auto it = fonts_.find(size);
+TTF_Font* TextCache::Font(int size, bool bold) {
+    auto it = fonts_.find({size, bold});
     if (it != fonts_.end()) return it->second;
-    TTF_Font* font = TTF_OpenFont(fontPath_.c_str(), size);
+    TTF_Font* font = TTF_OpenFont((bold ? boldPath_ : fontPath_).c_str(), size);
+    // Without the bold face (fonts-dejavu-core has it), the regular one.
+    if (!font && bold) font = Font(size, false);
     if (!font) Log::Warning("Font size {0} failed: {1}", size, TTF_GetError());
-    fonts_[size] = font;
+    fonts_[{size, bold}] = font;
     return font;
 }
 
-void TextCache::Draw(int x, int y, const std::string& text, int size, Color color) {
+void TextCache::Draw(int x, int y, const std::string& text, int size, Color color, bool bold) {
     if (!ready_ || text.empty()) return;
     size = std::clamp(size, 4, 400);
     SDL_Color c{Byte(color.r), Byte(color.g), Byte(color.b), Byte(color.a)};
     char tag[32];
-    std::snprintf(tag, sizeof tag, "\x1f%d\x1f%02x%02x%02x%02x", size, c.r, c.g, c.b, c.a);
+    std::snprintf(tag, sizeof tag, "\x1f%d%c\x1f%02x%02x%02x%02x", size, bold ? 'b' : 'r', c.r, c.g, c.b, c.a);
     std::string key = text + tag;
     auto it = items_.find(key);
     if (it == items_.end()) {
-        TTF_Font* font = Font(size);
+        TTF_Font* font = Font(size, bold);
         if (!font) return;
         SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), c);
         if (!surface) return;
@@ -68,10 +71,10 @@ void TextCache::Draw(int x, int y, const std::string& text, int size, Color colo
     SDL_RenderCopy(renderer_, it->second.texture, nullptr, &dst);
 }
 
-bool TextCache::Measure(const std::string& text, int size, int& w, int& h) {
+bool TextCache::Measure(const std::string& text, int size, int& w, int& h, bool bold) {
     w = h = 0;
     if (!ready_) return false;
-    TTF_Font* font = Font(std::clamp(size, 4, 400));
+    TTF_Font* font = Font(std::clamp(size, 4, 400), bold);
     if (!font) return false;
     if (text.empty()) {
         h = TTF_FontHeight(font);

@@ -8,170 +8,22 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <chrono>
-#include <filesystem>
 #include <fstream>
-#include <thread>
 
-#include "core/state/MngCurrency.h"
-#include "core/state/SaveManager.h"
-#include "menu/PopupLogin.h"
-#include "menu/PopupOptions.h"
 #include "platform/engine/Format.h"
-#include "platform/hosted/BackendClient.h"
-#include "platform/store/CredentialStore.h"
 #include "platform/store/Files.h"
-#include "platform/store/Preferences.h"
-#include "platform/ui/InputField.h"
-#include "tests/content/scenes/RoadFixture.h"
+#include "services/AudioManager.h"
+#include "services/QualityManager.h"
+#include "tests/content/scenes/AccountFixture.h"
 
 namespace {
 
 using namespace game;
 namespace fs = std::filesystem;
+using boottest::kEmail;
+using boottest::kPassword;
 
-constexpr const char* kEmail = "ana@example.com";
-constexpr const char* kPassword = "paso secreto 7";
-
-class AccountRoadTest : public boottest::RoadFixture {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zq-accounts-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        serviceDir = pattern;
-        RoadFixture::SetUp();
-        StartService();
-    }
-    void TearDown() override {
-        RoadFixture::TearDown();
-        platform::Backend::Install(nullptr);
-        service.reset();
-        std::error_code ec;
-        fs::remove_all(serviceDir, ec);
-    }
-    // The back end's database lives apart from the device's data folder, so
-    // that another device (another folder) reaches the same accounts.
-    void StartService() {
-        platform::Backend::Install(nullptr);
-        service.reset();
-        service = std::make_unique<platform::LocalBackendService>(
-            platform::BackendStore::ForTests(serviceDir / "backend.db"));
-        platform::Backend::Install(service.get());
-    }
-    // The game closed and started again: on the same files, or on a fresh
-    // folder (another device).
-    void NewRun(bool sameFiles) {
-        const fs::path kept = serviceDir / "device";
-        std::error_code ec;
-        fs::remove_all(kept, ec);
-        if (sameFiles) fs::copy(h->dataDir(), kept, fs::copy_options::recursive);
-        h.reset();
-        GlobalData::ResetCurrentPlay();
-        MngCurrency::monedas = 0;
-        StartService();
-        h = std::make_unique<testsupport::Harness>();
-        RegisterScenes(h->engine());
-        if (sameFiles) {
-            fs::copy(kept, h->dataDir(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-            platform::Preferences::Reload();
-        }
-    }
-    // The embedded service answers from its own thread in real time, while
-    // frames run far faster: each frame waits a little.
-    bool WaitReal(const std::function<bool()>& done, int frames = 60 * 20) {
-        for (int f = 0; f < frames; ++f) {
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            h->Frames(1);
-        }
-        return done();
-    }
-    BackendManager* Backend() { return BackendManager::Instance; }
-    PopupsManager* Popups() { return PopupsManager::Instance(); }
-    PopupOptions* Options() { return Popups()->Get<PopupOptions>(PopupName::OPTIONS); }
-    PopupLogin* Form() { return Popups()->Get<PopupLogin>(PopupName::LOGIN); }
-    platform::GameObject* In(PopupBase* popup, const std::string& path) {
-        platform::GameObject* o = popup ? popup->gameObject()->FindChild(path) : nullptr;
-        EXPECT_NE(o, nullptr) << path;
-        return o;
-    }
-    void OpenSettings() {
-        // A fresh save after a restart meets the daily gift first.
-        platform::GameObject* daily = h->engine().FindObject("PopUpDiario");
-        if (daily && daily->activeInHierarchy()) {
-            Tap(daily->FindChild("Panel/Cerrar"));
-            h->Seconds(0.5);
-        }
-        Tap(h->engine().FindObject("BtnSettings"));
-        ASSERT_TRUE(Options() && Options()->isOpened);
-    }
-    // Taps the field and types, as the keyboard does.
-    void Type(platform::InputField* field, const std::string& text) {
-        ASSERT_NE(field, nullptr);
-        Tap(field->gameObject());
-        field->TypeText(text);
-    }
-    bool NoticeShown(const std::string& key) {
-        auto* msg = Popups()->Get<PopupMessage>(PopupName::MESSAGE);
-        return msg && msg->isOpened && msg->menuText->text == LanguageManager::Trad(key);
-    }
-    void Yes() {
-        PopupBase* q = Popups()->GetPopup(PopupName::CONFIRMATION);
-        ASSERT_TRUE(q && q->isOpened);
-        Tap(q->gameObject()->FindChild("Si"));
-    }
-    // The account form filled and sent; the password fields are empty after.
-    void SendForm(const std::string& email, const std::string& password, bool confirm) {
-        Type(Form()->inputEmail.Get(), email);
-        Type(Form()->inputPass.Get(), password);
-        if (confirm) Type(Form()->inputPassConfirm.Get(), password);
-        EXPECT_EQ(Form()->inputPass->textComponent->text, std::string(password.size(), '*')) << "masked";
-        Tap(In(Form(), "Continuar"));
-        EXPECT_TRUE(Form()->inputPass->text().empty());
-        EXPECT_TRUE(Form()->inputPassConfirm->text().empty());
-    }
-    // From the menu: settings, register, the form sent; waits until the new
-    // account is logged in and its first cloud copy is up.
-    void RegisterFromMenu() {
-        OpenSettings();
-        EXPECT_TRUE(Options()->logueoThings->activeSelf());
-        EXPECT_FALSE(Options()->deslogueoThings->activeSelf());
-        Tap(In(Options(), "LogueoThings/BtnRegistrar"));
-        ASSERT_TRUE(Form()->isOpened);
-        EXPECT_EQ(Form()->titleText->text, LanguageManager::Trad("settings_register"));
-        EXPECT_TRUE(Form()->passConfirmContainer->gameObject()->activeSelf());
-        SendForm(kEmail, kPassword, true);
-        ASSERT_TRUE(WaitReal([&] { return Backend()->isLogged && Backend()->globalFileLock == 0 && !Backend()->LoggingIn(); }));
-        EXPECT_TRUE(NoticeShown("settings_register_success"));
-        AnswerNotice();
-    }
-    std::optional<std::string> CloudCopy() {
-        EXPECT_TRUE(WaitReal([&] { return Backend()->globalFileLock == 0; }));
-        std::optional<std::string> text;
-        bool done = false;
-        service->ListFiles([&](const platform::BackendResult<std::vector<platform::BackendFileEntry>>& files) {
-            for (const auto& f : files.value)
-                if (f.name == SaveManager::CloudFileName) {
-                    service->DownloadFile(f.downloadHandle, [&](const platform::BackendResult<std::string>& got) {
-                        if (got.Ok()) text = got.value;
-                        done = true;
-                    });
-                    return;
-                }
-            done = true;
-        });
-        EXPECT_TRUE(WaitReal([&] { return done; }));
-        return text;
-    }
-    static int CoinsIn(const std::string& cloudBody) {
-        std::optional<SaveData> tree = SaveData::FromCloudJson(cloudBody);
-        return tree ? tree->currencyData.monedas : -1;
-    }
-    fs::path CredentialFile() const { return h->dataDir() / platform::CredentialStore::kFileName; }
-
-    fs::path serviceDir;
-    std::unique_ptr<platform::LocalBackendService> service;
-};
+using AccountRoadTest = boottest::AccountFixture;
 
 TEST_F(AccountRoadTest, RegisterNameLogOutAndLogInAgainByEMailFromTheSettingsDialog) {
     ASSERT_NE(Boot(), nullptr);
@@ -245,9 +97,11 @@ TEST_F(AccountRoadTest, RegisterNameLogOutAndLogInAgainByEMailFromTheSettingsDia
     EXPECT_FALSE(Form()->passConfirmContainer->gameObject()->activeSelf());
     EXPECT_FLOAT_EQ(Form()->emailContainer->anchoredPosition.y,
                     Form()->mailOriginalPosition.y - PopupLogin::kDesplazamiento);
+    const size_t before = Popups()->abiertos.size();
     SendForm(kEmail, kPassword, false);
-    EXPECT_TRUE(NoticeShown("settings_logging"));
-    EXPECT_FALSE(Popups()->Get<PopupMessage>(PopupName::MESSAGE)->canBeClosed);
+    ASSERT_GT(Popups()->abiertos.size(), before);
+    EXPECT_EQ(Popups()->abiertos[before].text, LanguageManager::Trad("settings_logging"));
+    EXPECT_FALSE(Popups()->abiertos[before].canClose);
     ASSERT_TRUE(WaitReal([&] { return TransicionManager::bloqueada; }));
     ASSERT_NE(ReachMenu(), nullptr);
     ASSERT_TRUE(WaitReal([&] { return Backend()->TitleDisplayName() == "Ana Luz"; }));
@@ -328,6 +182,119 @@ TEST_F(AccountRoadTest, ASecondDeviceLoggingInTakesTheAccountsCopyAndNeverUpload
     MngCurrency::AddMonedas(3, false);
     SaveManager::Instance->SaveGameData(true);
     EXPECT_TRUE(WaitReal([&] { return CoinsIn(CloudCopy().value_or("")) == 80; }, 600));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace game;
+using boottest::kEmail;
+using boottest::kPassword;
+
+TEST_F(AccountRoadTest, TheFormChecksWhatIsTypedAndEachRefusalLeadsBackToIt) {
+    ASSERT_NE(Boot(), nullptr);
+    struct Case {
+        const char* email;
+        const char* pass;
+        const char* confirm;
+        const char* key;
+    };
+    const Case refused[] = {
+        {"ana@x", "secret", "secret", "settings_missing"},
+        {"", "secret", "secret", "settings_missing"},
+        {kEmail, "12345", "12345", "settings_password_short"},
+        {"", "secret1", "secret2", "different_passwords"},
+    };
+    OpenSettings();
+    Tap(In(Options(), "LogueoThings/BtnRegistrar"));
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.key);
+        ASSERT_TRUE(Form()->isOpened);
+        EXPECT_EQ(Form()->myAction, PopupLogin::Accion::REGISTER);
+        Form()->inputEmail->SetText("");
+        Type(Form()->inputEmail.Get(), c.email);
+        Type(Form()->inputPass.Get(), c.pass);
+        Type(Form()->inputPassConfirm.Get(), c.confirm);
+        Tap(In(Form(), "Continuar"));
+        EXPECT_TRUE(NoticeShown(c.key));
+        h->Seconds(1);
+        AnswerNotice();
+        EXPECT_TRUE(Form()->isOpened) << "back in the form";
+        EXPECT_EQ(Form()->inputEmail->text(), c.email) << "the e-mail stays as typed";
+        EXPECT_TRUE(Form()->inputPass->text().empty()) << "the passwords do not";
+    }
+    EXPECT_FALSE(Backend()->isLogged);
+    EXPECT_FALSE(platform::Preferences::HasKey("Email"));
+
+    // Log in with empty fields: still sent, with the waiting notice, which the
+    // refusal then replaces.
+    Popups()->ForceCloseLastPopUp();
+    OpenSettings();
+    Tap(In(Options(), "LogueoThings/BtnIniciarSesion"));
+    Form()->inputEmail->SetText("");
+    const size_t before = Popups()->abiertos.size();
+    Tap(In(Form(), "Continuar"));
+    ASSERT_GT(Popups()->abiertos.size(), before);
+    EXPECT_EQ(Popups()->abiertos[before].text, LanguageManager::Trad("settings_logging"));
+    EXPECT_FALSE(Popups()->abiertos[before].canClose);
+    EXPECT_EQ(Popups()->abiertos[before].anim, "activar_message_sin_boton");
+    ASSERT_TRUE(WaitReal([&] { return NoticeShown("settings_log_error"); }));
+    h->Seconds(1);
+    AnswerNotice();
+    EXPECT_TRUE(Options()->isOpened);
+
+    // The recovery mail: no e-mail, then one (the embedded back end sends no mail).
+    Tap(In(Options(), "LogueoThings/BtnRecuperar"));
+    EXPECT_EQ(Form()->myAction, PopupLogin::Accion::RESETPASS);
+    EXPECT_FALSE(Form()->passContainer->gameObject()->activeSelf());
+    EXPECT_TRUE(Form()->recoveryText->gameObject()->activeSelf());
+    Tap(In(Form(), "Continuar"));
+    EXPECT_TRUE(NoticeShown("send_email_failure"));
+    h->Seconds(1);
+    AnswerNotice();
+    EXPECT_TRUE(Form()->isOpened);
+    EXPECT_EQ(Form()->myAction, PopupLogin::Accion::LOGIN);
+    Popups()->ForceCloseLastPopUp();
+    Popups()->OpenPopupLogin(PopupLoginAccion::RESETPASS);
+    Type(Form()->inputEmail.Get(), kEmail);
+    Tap(In(Form(), "Continuar"));
+    ASSERT_TRUE(WaitReal([&] { return NoticeShown("send_email_failure_connection"); }));
+    h->Seconds(1);
+    AnswerNotice();
+    EXPECT_EQ(Form()->myAction, PopupLogin::Accion::LOGIN);
+}
+
+TEST_F(AccountRoadTest, TheOptionsTurnAndAreKept) {
+    ASSERT_NE(Boot(), nullptr);
+    OpenSettings();
+    const GraphicsQuality start = QualityManager::currentSettings;
+    std::vector<std::string> seen;
+    for (int i = 0; i < 4; ++i) {
+        Tap(In(Options(), "BtnCalidad"));
+        seen.push_back(Options()->qualityButtonText->text);
+        EXPECT_EQ(platform::Preferences::GetInt("GraphicsQuality", -1), static_cast<int>(QualityManager::currentSettings));
+    }
+    EXPECT_EQ(QualityManager::currentSettings, start) << "four turns come back";
+    EXPECT_EQ(seen.back(), LanguageManager::Trad("settings_quality") + ": " +
+                               LanguageManager::Trad(QualityManager::TextKey(start)));
+    const bool sound = AudioManager::Instance()->GetSfxState();
+    Tap(In(Options(), "BtnSonido"));
+    EXPECT_NE(AudioManager::Instance()->GetSfxState(), sound);
+    EXPECT_EQ(Options()->soundButtonText->text,
+              LanguageManager::Trad("settings_sfx") + ": " + LanguageManager::Trad(sound ? "settings_off" : "settings_on"));
+    Tap(In(Options(), "BtnIdioma"));
+    EXPECT_EQ(Options()->languageButtonText->text,
+              LanguageManager::Trad("settings_language") + ": " + LanguageManager::GetCurrentLanguage());
+    EXPECT_EQ(Options()->titleText->text, LanguageManager::Trad("settings_title")) << "re-translated";
+    EXPECT_EQ(Options()->versionText->text, std::string("v. ") + "0.1.0");
+    // The code field redeems through the same dialog.
+    Type(Options()->CodeText.Get(), "NO-SUCH-CODE");
+    Tap(In(Options(), "BtnCanjear"));
+    EXPECT_TRUE(NoticeShown("invalid_code"));
+    AnswerNotice();
+    EXPECT_TRUE(Options()->isOpened) << "the notice leads back to the dialog";
+    LanguageManager::ChangeLanguage();
 }
 
 }  // namespace

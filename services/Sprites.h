@@ -1,0 +1,48 @@
+#pragma once
+// The names of the game's sprites. An image shows one by naming it
+// (`image->sprite = sprites::kMoneda`); the build's art tool (tools/zq_art)
+// draws every name listed in kTodos, and fails the build when one has no
+// drawing. A scene that needs a new picture adds its name here and its drawing
+// there.
+namespace game::sprites {
+
+inline constexpr const char* kMoneda = "moneda";  // a gold coin
+inline constexpr const char* kOro = "oro";        // the same coin, as the catalogues name it
+inline constexpr const char* kGema = "gema";
+inline constexpr const char* kGemas = "gemas";
+inline constexpr const char* kEstrellaActiva = "estrella_activa";
+inline constexpr const char* kEstrellaInactiva = "estrella_inactiva";
+inline constexpr const char* kEstrellaGanada = "estrella_ganada";
+inline constexpr const char* kEstrellaGris = "estrella_gris";
+inline constexpr const char* kEscudo = "escudo";
+inline constexpr const char* kEscudoOn = "escudo_on";
+inline constexpr const char* kEscudoOff = "escudo_off";
+inline constexpr const char* kCandado = "candado";
+inline constexpr const char* kJugar = "jugar";
+inline constexpr const char* kPausa = "pausa";
+inline constexpr const char* kRepetir = "repetir";
+inline constexpr const char* kMenu = "menu";
+inline constexpr const char* kSiguiente = "siguiente";  // turned half round, it points back
+inline constexpr const char* kCerrar = "cerrar";
+inline constexpr const char* kCofre = "cofre";
+inline constexpr const char* kTrofeo = "trofeo";
+inline constexpr const char* kRegalo = "regalo";
+inline constexpr const char* kInsignia = "insignia";  // the "something new" dot
+inline constexpr const char* kFlechaOn = "flecha_on";
+inline constexpr const char* kFlechaOff = "flecha_off";
+inline constexpr const char* kMedallaOro = "medalla_oro";
+inline constexpr const char* kMedallaPlata = "medalla_plata";
+inline constexpr const char* kMedallaBronce = "medalla_bronce";
+inline constexpr const char* kPuntoCero = "puntoCero";  // the highway's hit-line marker
+inline constexpr const char* kLogo = "logo";
+inline constexpr const char* kSalir = "salir";  // the quit question's picture
+inline constexpr const char* kFondoMenu = "fondo_menu";
+
+inline constexpr const char* kTodos[] = {
+    kMoneda, kOro, kGema, kGemas, kEstrellaActiva, kEstrellaInactiva, kEstrellaGanada, kEstrellaGris,
+    kEscudo, kEscudoOn, kEscudoOff, kCandado, kJugar, kPausa, kRepetir, kMenu, kSiguiente, kCerrar,
+    kCofre, kTrofeo, kRegalo, kInsignia, kFlechaOn, kFlechaOff, kMedallaOro, kMedallaPlata,
+    kMedallaBronce, kPuntoCero, kLogo, kSalir, kFondoMenu,
+};
+
+}  // namespace game::sprites

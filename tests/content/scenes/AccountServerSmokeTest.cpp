@@ -1,0 +1,175 @@
+// Two game processes and one zunquenzo-server on a free loopback port: this
+// process registers from the settings dialog, names the account and uploads
+// its progress; a second process (this test program in a player's role, on a
+// data folder of its own) logs in by e-mail through the account form and gets
+// that progress and that name; then a token the server revoked at log-out is
+// refused at the next start of that second device.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "tests/content/scenes/AccountFixture.h"
+
+#ifdef ZQ_HAVE_SERVER
+
+namespace {
+
+using namespace game;
+using boottest::kEmail;
+using boottest::kPassword;
+namespace fs = std::filesystem;
+
+fs::path BinaryDir() {
+    const char* dir = std::getenv("ZQ_TEST_BINARY_DIR");
+    return dir ? dir : ZQ_BUILD_DIR;
+}
+
+// The real server program, serving until the test ends.
+class ServerProcess {
+public:
+    explicit ServerProcess(const fs::path& db) {
+        int out[2];
+        if (pipe(out) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(out[1], 1);
+            close(out[0]);
+            std::string exe = (BinaryDir() / "zunquenzo-server").string();
+            execl(exe.c_str(), exe.c_str(), "--port", "0", "--db", db.c_str(), "--quiet", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        lines_ = fdopen(out[0], "r");
+        char first[256] = {};
+        if (lines_ && fgets(first, sizeof first, lines_)) {
+            std::string line = first;
+            auto at = line.find("http://");
+            if (at != std::string::npos) {
+                url_ = line.substr(at);
+                url_.erase(url_.find_last_not_of("\n") + 1);
+            }
+        }
+    }
+    ~ServerProcess() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+        if (lines_) fclose(lines_);
+    }
+    const std::string& url() const { return url_; }
+
+private:
+    pid_t pid_ = -1;
+    FILE* lines_ = nullptr;
+    std::string url_;
+};
+
+class AccountServerSmokeTest : public boottest::AccountFixture {
+protected:
+    void SetUp() override {
+        const char* given = std::getenv("ZQ_SMOKE_URL");
+        if (given) {
+            url = given;
+        } else {
+            std::string pattern = (fs::temp_directory_path() / "zq-server-XXXXXX").string();
+            ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+            serverDir = pattern;
+            server = std::make_unique<ServerProcess>(serverDir / "server.db");
+            url = server->url();
+            ASSERT_FALSE(url.empty()) << "the server named no address";
+        }
+        AccountFixture::SetUp();
+    }
+    void TearDown() override {
+        AccountFixture::TearDown();
+        server.reset();
+        std::error_code ec;
+        if (!serverDir.empty()) fs::remove_all(serverDir, ec);
+    }
+    std::unique_ptr<platform::IBackendService> MakeService() override {
+        return std::make_unique<platform::HttpBackendService>(platform::HttpBackendService::Options{url, "", 15});
+    }
+    // This test program again, as the player on another device.
+    int RunPlayer(const std::string& role) {
+        std::string command = "ZQ_SMOKE_URL='" + url + "' ZQ_SMOKE_ROLE=" + role + " '" +
+                              (BinaryDir() / "zq_tests").string() +
+                              "' --gtest_also_run_disabled_tests --gtest_filter=AccountServerSmokeTest.DISABLED_PlayerOnAnotherDevice"
+                              " > '" + (serviceDir / (role + ".log")).string() + "' 2>&1";
+        int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string Log(const std::string& role) {
+        std::ifstream in(serviceDir / (role + ".log"));
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+
+    std::string url;
+    fs::path serverDir;
+    std::unique_ptr<ServerProcess> server;
+};
+
+TEST_F(AccountServerSmokeTest, AnAccountMadeInOneGameProcessIsLoggedIntoFromAnother) {
+    ASSERT_NE(Boot(), nullptr);
+    MngCurrency::AddMonedas(55, true);
+    RegisterFromMenu();
+    OpenSettings();
+    Type(Options()->authorInput.Get(), "Ana Luz");
+    Tap(In(Options(), "BtnNombre"));
+    Yes();
+    ASSERT_TRUE(WaitReal([&] { return Backend()->TitleDisplayName() == "Ana Luz"; }));
+    ASSERT_EQ(CoinsIn(CloudCopy().value_or("")), 55);
+
+    EXPECT_EQ(RunPlayer("login"), 0) << Log("login");
+    EXPECT_NE(Log("login").find("[       OK ] AccountServerSmokeTest.DISABLED_PlayerOnAnotherDevice"), std::string::npos)
+        << "the other device ran, not skipped";
+}
+
+// Run only by the test above, in its own process.
+TEST_F(AccountServerSmokeTest, DISABLED_PlayerOnAnotherDevice) {
+    if (!std::getenv("ZQ_SMOKE_URL")) GTEST_SKIP() << "started by the two-process test";
+    ASSERT_NE(Boot(), nullptr);
+    EXPECT_EQ(MngCurrency::Monedas(), 0);
+    OpenSettings();
+    Tap(In(Options(), "LogueoThings/BtnIniciarSesion"));
+    SendForm(kEmail, kPassword, false);
+    ASSERT_TRUE(WaitReal([&] { return TransicionManager::bloqueada; }));
+    ASSERT_NE(ReachMenu(), nullptr);
+    ASSERT_TRUE(WaitReal([&] { return Backend()->TitleDisplayName() == "Ana Luz"; }));
+    EXPECT_EQ(MngCurrency::Monedas(), 55);
+    EXPECT_EQ(GlobalData::AuthorName(), "Ana Luz");
+
+    // Logged out here: the token kept on this device is revoked on the server,
+    // so a copy of it put back is refused at the next start.
+    std::optional<std::string> token = platform::CredentialStore::Load(kEmail);
+    ASSERT_TRUE(token);
+    OpenSettings();
+    Tap(In(Options(), "DeslogueoThings/BtnCerrarSesion"));
+    Yes();
+    ASSERT_NE(ReachMenu(), nullptr);
+    // One client carries requests in order: once a later one is answered, the
+    // log-out has reached the server.
+    bool answered = false;
+    service->GetTime([&](const platform::BackendResult<std::int64_t>&) { answered = true; });
+    ASSERT_TRUE(WaitReal([&] { return answered; }));
+    platform::Preferences::SetString("Email", kEmail);
+    ASSERT_TRUE(platform::CredentialStore::Save(kEmail, *token));
+    NewRun(true);
+    LoadFirstScene();
+    ASSERT_TRUE(WaitReal([&] { return !platform::CredentialStore::Exists(); }));
+    ASSERT_NE(ReachMenu(), nullptr);
+    EXPECT_FALSE(Backend()->isLogged);
+    ASSERT_FALSE(Popups()->abiertos.empty());
+    EXPECT_EQ(Popups()->abiertos.front().text, LanguageManager::Trad("session_closed"));
+}
+
+}  // namespace
+
+#endif
