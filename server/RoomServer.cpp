@@ -32,6 +32,13 @@ struct RoomServer::Impl {
     }
 
     void Adopt(asio::ip::tcp::socket socket) {
+        // Connections that never say hello count too, up to twice the limit:
+        // past that a newcomer is closed at once.
+        if (static_cast<int>(wires.size()) >= 2 * hub->options().maxClients) {
+            asio::error_code ignored;
+            socket.close(ignored);
+            return;
+        }
         int peer = hub->AddPeer();
         auto wire = std::make_shared<RoomWire>(std::move(socket));
         wires[peer] = wire;

@@ -20,6 +20,8 @@
 // the game calls once a frame on the main thread. State that the queries below
 // return (players, master, room, views) also changes only inside Pump(), just
 // before the callback that reports the change, so queries and callbacks agree.
+// (Only State() moves at once on Connect() and Disconnect(): to Connecting and
+// to Disconnected, so a new Connect() may follow a Disconnect() right away.)
 //
 // Actors and views. On joining a room every client gets an actor number, unique
 // in that room and never reused there (the first player is 1). A networked

@@ -665,7 +665,8 @@ TEST(RoomServer, SilentPeerGoneWithinTenSeconds) {
     auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(PumpUntil({&a}, [&] { return ra.Has("gone 2"); }, 12));
     double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_GT(took, 9.0);
+    // Its last heartbeat went out up to a second before it fell silent.
+    EXPECT_GT(took, 8.0);
     EXPECT_LT(took, 10.3);
     EXPECT_EQ(server.Connections(), 1);
 }
@@ -719,7 +720,8 @@ TEST(RoomServer, PeerThatDoesNotReadIsDropped) {
     RoomArgs big;
     for (int i = 0; i < 15; ++i) big.push_back(std::string(kMaxStringBytes, 'z'));
     ASSERT_TRUE(PumpUntil({&b}, [&] {
-        for (int i = 0; i < 20; ++i) b.Call(3, "Flood", big, RoomCallTarget::Others);
+        // Two a turn: what the server reads of B must outrun what B sends.
+        for (int i = 0; i < 2; ++i) b.Call(3, "Flood", big, RoomCallTarget::Others);
         return rb.Has("gone 1");
     }, 20));
     ASSERT_TRUE(PumpUntil({&b}, [&] { return rb.Has("master 2"); }));
