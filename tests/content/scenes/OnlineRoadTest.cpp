@@ -135,8 +135,6 @@ TEST_F(OnlineRoadTest, ARandomSearchThatMeetsNobodyPlaysTheBotAndSettlesTheRank)
 
     // The song of one of the two votes; the stake and the fee at its start.
     ASSERT_TRUE(h->RunUntil([&] { return MngGameplay::Singleton() && !TransicionManager::bloqueada; }, 60 * 30));
-    int chosen = lobby ? lobby->LevelToLoad() : -1;
-    (void)chosen;
     EXPECT_EQ(GlobalData::ModoDeNivel(), LevelMode::Online);
     EXPECT_EQ(MngCurrency::monedas, 500 - fee);
     const RanksList& ranks = *GlobalData::GetRanksList();
@@ -187,6 +185,8 @@ TEST_F(OnlineRoadTest, ARandomSearchThatMeetsNobodyPlaysTheBotAndSettlesTheRank)
     EXPECT_EQ(results->textScoreRivalPlayer->text, hud->player2Score->text);
     EXPECT_LT(std::stoi(hud->player2Score->text), results->resultado.puntajeFinal);
     EXPECT_EQ(results->textMyPlayer->text, "Tester");
+    EXPECT_EQ(results->textScoreMyPlayer->text, std::to_string(results->resultado.puntajeFinal));
+    EXPECT_EQ(results->textRankingSemanal->text.find('{'), std::string::npos);
 }
 
 }  // namespace
