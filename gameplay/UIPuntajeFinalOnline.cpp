@@ -322,8 +322,9 @@ void UIPuntajeFinal::UpdateRankPoints(int w, float /*f*/) {
     Guardar();
     updateRank = [self, antes, botones] {
         UIPuntajeFinal* u = self.Get();
-        if (!u) return;
-        u->updateRank = [] {};
+        // Once: a second start of the animation shows nothing new.
+        if (!u || u->rangoMostrado_) return;
+        u->rangoMostrado_ = true;
         if (RankUpdater* r = u->rankUpdater.Get())
             r->Animar(antes, GlobalData::rankPoints, botones, true);
         else
