@@ -278,6 +278,8 @@ platform::Routine UIPuntajeFinal::WaitAndShowResults() {
     Poner(textRankingSemanalLabel, "Ranking Semanal");
     Poner(textRankingSemanal, ConFormato(formatoPuntaje, weeklyCurrentScore));
     Ver(contCoins, false);
+    // No coins in an online match: their label goes with them.
+    Ver(rewardLabel, false);
     // A rematch waits for both players to be ready again.
     if (NetworkingPlayer* me = room ? room->myPlayer.Get() : nullptr) me->LimpiarNivel();
     if (NetworkingPlayer* r = Rival()) r->LimpiarNivel();
