@@ -7,6 +7,7 @@
 #include "core/state/MngSkin.h"
 #include "core/state/NetworkReachability.h"
 #include "core/state/SaveManager.h"
+#include "menu/HighScoreManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/hosted/BackendService.h"
@@ -145,6 +146,7 @@ void BackendManager::OnLoginSuccess(const platform::BackendSession& session, Log
     GetPlayerAccountInfo();
     switch (loginType) {
         case LoginType::MenuLoginAfterRegistration:
+            if (HighScoreManager* rankings = HighScoreManager::Instance) rankings->CheckWhatToShow();
             // The new account gets the current progress as its cloud copy.
             if (SaveManager* saves = SaveManager::Instance) saves->SaveGameData(true);
             break;
@@ -328,8 +330,11 @@ void BackendManager::UpdateDisplayName(const std::string& name, std::function<vo
             return;
         }
         b->TitleDisplayName(r.value);
+        // With a name, the scores kept while there was none go up.
+        if (GlobalData* g = GlobalData::Singleton()) g->CheckForLevelsOnCloud();
         auto ok = b->OnUpdateNameSuccessAction;
         ok();
+        if (HighScoreManager* rankings = HighScoreManager::Instance) rankings->CheckWhatToShow();
     });
 }
 

@@ -10,8 +10,8 @@
 #include "menu/RankingLevelSelector.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
-#include "platform/hosted/BackendService.h"
 #include "services/LanguageManager.h"
+#include "services/PopupLoginAccion.h"
 #include "services/PopupsManager.h"
 
 namespace game {
@@ -120,7 +120,8 @@ void HighScoreManager::Initialize() {
         _challengeSelectorWidth = count > 0 ? strip->sizeDelta.x / static_cast<float>(count) : 0;
     }
 
-    currentRanking = Ranking::Classic;
+    // The tab's look, then the board of the current campaign position.
+    CurrentRanking(Ranking::Classic);
     DisplayLevelRanking(CurrentLevelSelector(), true);
 }
 
@@ -378,41 +379,24 @@ void HighScoreManager::CrearDisplayName() {
     if (!popups) return;
     popups->OpenPopUpConfirm(LanguageManager::Trad("confirm_username"),
                              [self = platform::Ref<HighScoreManager>(this), name] {
-                                 HighScoreManager* m = self.Get();
-                                 platform::IBackendService* service = BackendManager::Service();
-                                 if (!m || !service || m->nameRequestPending_) return;
-                                 m->nameRequestPending_ = true;
-                                 service->UpdateDisplayName(name, [self](const platform::BackendResult<std::string>& r) {
-                                     HighScoreManager* h = self.Get();
-                                     if (h) h->nameRequestPending_ = false;
-                                     if (!r.Ok()) {
-                                         // The cause decides the text: a name refused, or no connection.
-                                         const bool nombre = r.code == platform::BackendCode::NameTaken ||
-                                                             r.code == platform::BackendCode::InvalidName;
-                                         if (PopupsManager* p = PopupsManager::Instance())
-                                             p->OpenPopUpMessage(LanguageManager::Trad(
-                                                 nombre ? "user_already_exists" : "settings_log_error_internet"));
-                                         return;
-                                     }
-                                     if (BackendManager* b = BackendManager::Instance) b->titleDisplayName = r.value;
-                                     if (h) h->OnDisplayNameSet();
-                                 });
+                                 BackendManager* b = BackendManager::Instance;
+                                 if (!b || !self) return;
+                                 // A refusal shows the back end's own notice.
+                                 b->UpdateDisplayName(
+                                     name,
+                                     [self] {
+                                         if (HighScoreManager* m = self.Get()) m->CheckWhatToShow();
+                                     },
+                                     {});
                              });
 }
 
-void HighScoreManager::OnDisplayNameSet() {
-    // As after any display-name change: the unsent scores go up, the gate opens.
-    if (GlobalData* g = GlobalData::Singleton()) g->CheckForLevelsOnCloud();
-    CheckWhatToShow();
-}
-
 void HighScoreManager::Register() {
-    // The account dialogs live in the settings.
-    if (PopupsManager* p = PopupsManager::Instance()) p->OpenPopUpOptions();
+    if (PopupsManager* p = PopupsManager::Instance()) p->OpenPopupLogin(PopupLoginAccion::REGISTER);
 }
 
 void HighScoreManager::Login() {
-    if (PopupsManager* p = PopupsManager::Instance()) p->OpenPopUpOptions();
+    if (PopupsManager* p = PopupsManager::Instance()) p->OpenPopupLogin(PopupLoginAccion::LOGIN);
 }
 
 void HighScoreManager::OnSelectTextBox() { Put(_placeHolderText, ""); }

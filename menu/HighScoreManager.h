@@ -98,7 +98,6 @@ private:
     void MoveStrip(RankingLevelSelector* selector);
     RankingLevelSelector* CurrentLevelSelector() const;
     platform::Routine CheckLevelRanking(std::string leaderboardName);
-    void OnDisplayNameSet();
 
     Ranking currentRanking = Ranking::Classic;
     platform::Ref<RankingLevelSelector> _activeSelector;
@@ -112,7 +111,6 @@ private:
     bool _isPlayerRanked = false;
     bool _hasToUpload = false;
     int selectLater_ = 0;
-    bool nameRequestPending_ = false;
 };
 
 }  // namespace game

@@ -144,12 +144,13 @@ void PopupLogin::OnButton() {
                 backend->RegisterWithEmail(email, std::move(pass));
             break;
         case Accion::LOGIN:
-            if (backend) backend->LoginWithEmail(email, std::move(pass), BackendManager::LoginType::MenuLogin);
             // Until the game restarts or the client's failure notice replaces it;
-            // the log-in's own time-out bounds the wait.
+            // the log-in's own time-out bounds the wait. Opened first, so that a
+            // failure told at once is not hidden under it.
             if (popups)
                 popups->OpenPopUpMessage(LanguageManager::Trad("settings_logging"), {}, false,
                                          "activar_message_sin_boton");
+            if (backend) backend->LoginWithEmail(email, std::move(pass), BackendManager::LoginType::MenuLogin);
             break;
         case Accion::RESETPASS:
             if (!email.empty()) {

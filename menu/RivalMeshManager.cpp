@@ -1,6 +1,8 @@
 #include "menu/RivalMeshManager.h"
 
 #include "core/state/GlobalData.h"
+#include "online/NetworkingPlayer.h"
+#include "online/RoomServiceManager.h"
 #include "platform/anim/Tween.h"
 
 namespace game {
@@ -14,6 +16,10 @@ void RivalMeshManager::Start() {
     // The rig's animator may be added after the manager, which must come first.
     if (!anim) anim = gameObject()->GetComponentInChildren<platform::Animator>(true);
     std::optional<Rival> rival = leerRival ? leerRival() : std::nullopt;
+    // The room's rival, read once as the rig starts.
+    if (!rival)
+        if (RoomServiceManager* room = RoomServiceManager::Instance())
+            if (NetworkingPlayer* otro = room->otherPlayer.Get()) rival = Rival{otro->MySkin(), otro->Trophy()};
     if (rival)
         VestirRival(rival->mySkin, rival->trophy);
     else

@@ -24,8 +24,9 @@ public:
 
     static RivalMeshManager* Instance() { return instance_; }
     // Where the rival's outfit comes from when the rig starts: its five ids
-    // in category order and whether it shows a trophy. The online match sets
-    // it; without it the rival wears the catalogue's fallback items.
+    // in category order and whether it shows a trophy. Unset, the room's rival
+    // participant (when there is one) is read; with no rival the rig wears
+    // the catalogue's fallback items.
     struct Rival {
         std::vector<std::string> mySkin;
         bool trophy = false;

@@ -4,6 +4,7 @@
 
 #include "content/scenes/UiBuilder.h"
 #include "menu/CanjeadorDeCodigos.h"
+#include "menu/MenuButtons.h"
 #include "menu/PopupLogin.h"
 #include "menu/PopupOptions.h"
 #include "platform/ui/InputField.h"
@@ -63,6 +64,20 @@ Button* Boton(const std::string& name, GameObject* parent, Vector2 offset, Vecto
 Text* Etiqueta(const std::string& name, GameObject* parent, Vector2 offset, Vector2 size, int font,
                TextAnchor align = TextAnchor::MiddleCenter, Color color = Color::White()) {
     return UiBuilder::Label(UiBuilder::Place(name, parent, kCentre, offset, size), "", font, align, color);
+}
+
+// A footer label that opens its page: the dialog translates the label, the
+// link button beneath it opens the address.
+Text* EnlacePie(const std::string& name, GameObject* parent, Vector2 offset, Vector2 size, BtnExteralLink::Link link) {
+    Button* b = UiBuilder::Button(name, parent, kCentre, offset, size, "", Color::Clear(), {});
+    auto* enlace = b->gameObject()->AddComponentWith<BtnExteralLink>([&](BtnExteralLink& l) { l.linkUrl = link; });
+    b->onClick.AddListener([ref = Ref<BtnExteralLink>(enlace)] {
+        if (ref) ref->OpenLink();
+    });
+    Text* t = UiBuilder::ButtonLabel(b);
+    t->fontSize = 20;
+    t->color = kTenue;
+    return t;
 }
 
 PopupOptions* ConstruirOpciones(GameObject* layer) {
@@ -137,8 +152,8 @@ PopupOptions* ConstruirOpciones(GameObject* layer) {
 
     // The footer.
     o->versionText = Etiqueta("Version", panel, {-440, -305}, {200, 32}, 20, TextAnchor::MiddleLeft, kTenue);
-    o->privacyPolicy = Etiqueta("Privacidad", panel, {140, -305}, {260, 32}, 20, TextAnchor::MiddleCenter, kTenue);
-    o->terms = Etiqueta("Terminos", panel, {400, -305}, {240, 32}, 20, TextAnchor::MiddleCenter, kTenue);
+    o->privacyPolicy = EnlacePie("Privacidad", panel, {140, -305}, {260, 32}, BtnExteralLink::Link::LINK_PRIVACYPOLICY);
+    o->terms = EnlacePie("Terminos", panel, {400, -305}, {240, 32}, BtnExteralLink::Link::LINK_TERMSOFUSE);
     panel->SetActive(false);
     return o;
 }

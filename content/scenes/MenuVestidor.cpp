@@ -26,6 +26,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/MeshBuilder.h"
 #include "services/EventosAlEnable.h"
+#include "services/Sprites.h"
 #include "services/UIEstadoGenerico.h"
 
 namespace game {
@@ -69,7 +70,7 @@ private:
         if (pantalla != kWardrobeScreen) return {40, 0.85f, -6.2f};
         const Animator* a = animator.Get();
         switch (a ? a->GetInteger(parametro) : -1) {
-            case 0: return {0, 1.05f, -4.4f};  // top
+            case 0: return {0, 1.15f, -4.6f};  // top
             case 1: return {0, 0.55f, -4.6f};  // bottom
             case 2: return {0, 0.35f, -3.8f};  // feet
             case 3:                            // face
@@ -94,16 +95,34 @@ Color Promedio(const std::string& mesh) {
 }
 
 std::map<std::string, Color> ColoresDeVistaPrevia() {
-    std::map<std::string, Color> colores = {{"moneda", kGold},          {"gema", kGem},
-                                            {"moneda_gema", kGold},     {"gratis", {0.4f, 0.8f, 0.45f, 1}},
-                                            {"no_disponible", {0.4f, 0.4f, 0.45f, 1}},
-                                            {"video", {0.9f, 0.3f, 0.3f, 1}}, {"logo_marca", {0.3f, 0.95f, 0.9f, 1}}};
+    // The icons with pictures of their own keep their colours.
+    std::map<std::string, Color> colores = {{sprites::kOro, Color::White()},      {sprites::kGemas, Color::White()},
+                                            {sprites::kMoneda, Color::White()},   {sprites::kCandado, Color::White()},
+                                            {sprites::kJugar, Color::White()}};
     if (const RopaList* lista = GlobalData::RopaList())
         for (int c = 0; c < RopaData::kCategorias; ++c)
             for (const auto& item : lista->Item(static_cast<RopaData::Categoria>(c)))
                 if (item && !item->vistaPrevia.empty()) colores[item->vistaPrevia] = Promedio(item->mesh);
     return colores;
 }
+
+// Colours a figure's torso and legs by the set its torso's picture names.
+class FiguraDeConjunto : public Component {
+public:
+    FiguraDeConjunto() { wantsUpdate_ = false; }
+    Ref<Image> torso, piernas;
+    std::map<std::string, std::pair<Color, Color>> colores;
+
+protected:
+    void LateUpdate() override {
+        Image* t = torso.Get();
+        if (!t) return;
+        auto it = colores.find(t->sprite);
+        if (it == colores.end()) return;
+        t->color = it->second.first;
+        if (Image* l = piernas.Get()) l->color = it->second.second;
+    }
+};
 
 // One garment slot: background, preview swatch, name, price or state, the
 // currency or video icon, the two amounts of a two-currency price, the brand
@@ -114,28 +133,31 @@ BotonDeRopa* Ranura(GameObject* parent, Vector2 size) {
     Image* fondo = UiBuilder::Box(rt, kCard);
     rt->gameObject()->AddComponent<Button>();
     GameObject* o = rt->gameObject();
-    Image* icono = UiBuilder::Box(UiBuilder::Place("Icono", o, {0.5f, 1}, {0, -38}, {60, 50}), Color::White(), false);
-    Text* sombraNombre = UiBuilder::Label(UiBuilder::Place("SombraNombre", o, kCentre, {2, -4}, {size.x - 10, 30}), "", 22,
-                                          TextAnchor::MiddleCenter, {0, 0, 0, 0.5f});
-    Text* nombre = UiBuilder::Label(UiBuilder::Place("Nombre", o, kCentre, {0, -2}, {size.x - 10, 30}), "", 22);
-    RectTransform* fila = UiBuilder::Place("Precio", o, {0.5f, 0}, {0, 26}, {size.x - 16, 36});
+    // From the top: the preview, the name, the two amounts of a two-currency
+    // price, and the label row with its currency or video icon.
+    Image* icono = UiBuilder::Box(UiBuilder::Place("Icono", o, {0.5f, 1}, {0, -32}, {60, 44}), Color::White(), false);
+    Text* sombraNombre = UiBuilder::Label(UiBuilder::Place("SombraNombre", o, {0.5f, 1}, {2, -73}, {size.x - 10, 30}),
+                                          "", 22, TextAnchor::MiddleCenter, {0, 0, 0, 0.5f});
+    Text* nombre = UiBuilder::Label(UiBuilder::Place("Nombre", o, {0.5f, 1}, {0, -71}, {size.x - 10, 30}), "", 22);
+    RectTransform* montos = UiBuilder::Place("Montos", o, {0.5f, 0}, {0, 62}, {size.x - 16, 30});
+    Text* oro = UiBuilder::Label(UiBuilder::Place("Oro", montos->gameObject(), kCentre, {-45, 0}, {80, 30}), "", 20,
+                                 TextAnchor::MiddleRight, kGold);
+    GameObject* mas = UiBuilder::Label(UiBuilder::Place("Mas", montos->gameObject(), kCentre, {0, 0}, {20, 30}), "+", 20)
+                          ->gameObject();
+    Text* gemas = UiBuilder::Label(UiBuilder::Place("Gemas", montos->gameObject(), kCentre, {45, 0}, {80, 30}), "", 20,
+                                   TextAnchor::MiddleLeft, kGem);
+    RectTransform* fila = UiBuilder::Place("Precio", o, {0.5f, 0}, {0, 24}, {size.x - 16, 34});
     UiBuilder::Box(fila, {0, 0, 0, 0.25f}, false);
     Image* moneda = UiBuilder::Box(UiBuilder::Place("IconoMoneda", fila->gameObject(), {0, 0.5f}, {20, 0}, {26, 26}),
                                    kGold, false);
     Image* video = UiBuilder::Box(UiBuilder::Place("IconoVideo", fila->gameObject(), {0, 0.5f}, {20, 0}, {26, 26}),
                                   Color::White(), false);
-    video->sprite = "video";
+    video->sprite = sprites::kJugar;
     Text* sombraPrecio = UiBuilder::Label(UiBuilder::Place("SombraTexto", fila->gameObject(), kCentre, {12, -2}, {size.x - 60, 32}),
                                           "", 20, TextAnchor::MiddleCenter, {0, 0, 0, 0.5f});
     Text* precio = UiBuilder::Label(UiBuilder::Place("Texto", fila->gameObject(), kCentre, {10, 0}, {size.x - 60, 32}), "", 20);
-    Text* oro = UiBuilder::Label(UiBuilder::Place("Oro", fila->gameObject(), kCentre, {-20, 0}, {70, 32}), "", 20,
-                                 TextAnchor::MiddleRight, kGold);
-    GameObject* mas = UiBuilder::Label(UiBuilder::Place("Mas", fila->gameObject(), kCentre, {8, 0}, {20, 32}), "+", 20)
-                          ->gameObject();
-    Text* gemas = UiBuilder::Label(UiBuilder::Place("Gemas", fila->gameObject(), kCentre, {56, 0}, {60, 32}), "", 20,
-                                   TextAnchor::MiddleLeft, kGem);
     RectTransform* marca = UiBuilder::Place("Marca", o, {1, 1}, {-22, -18}, {34, 24});
-    Image* logo = UiBuilder::Box(marca, Color::White(), false);
+    Image* logo = UiBuilder::Box(marca, {0.3f, 0.95f, 0.9f, 1}, false);
     Button* info = UiBuilder::Button("Info", o, {0, 1}, {22, -18}, {30, 30}, "i", kButton, {});
     BotonDeRopa* slot = o->AddComponentWith<BotonDeRopa>([&](BotonDeRopa& b) {
         b.nombreRenderer = nombre;
@@ -152,8 +174,8 @@ BotonDeRopa* Ranura(GameObject* parent, Vector2 size) {
         b.iconoCurrency = moneda;
         b.iconoVideo = video;
         b.logoMarca = logo;
-        b.currencySprite = {"moneda", "gema", "moneda_gema", "gratis", "no_disponible"};
-        b.marcasLogo = {"logo_marca"};
+        b.currencySprite = {sprites::kOro, sprites::kGemas, sprites::kMoneda, "", sprites::kCandado};
+        b.marcasLogo = {""};  // the brand tag shows in its own colour
     });
     info->onClick.AddListener([ref = Ref<BotonDeRopa>(slot)] {
         if (ref) ref->OnInfoButton();
@@ -195,7 +217,7 @@ ControlSliderRopa* Carrusel(GameObject* pantalla) {
         for (int i = 1; i <= 3; ++i)
             t.tramos.push_back({"animar" + std::to_string(i), {0.85f, 0.6f, 1, 1}, {0.55f, 0.35f, 0.8f, 1}});
     });
-    const Vector2 size{230, 150};
+    const Vector2 size{230, 170};
     BotonDeRopa* plantilla = Ranura(rt->gameObject(), size);
     return rt->gameObject()->AddComponentWith<ControlSliderRopa>([&](ControlSliderRopa& c) {
         c._template = plantilla;
@@ -225,17 +247,23 @@ void PopupMarca(GameObject* pantalla, GameObject* canvasTabs, GameObject* carrus
     UiBuilder::Box(panel, {0.1f, 0.22f, 0.24f, 1});
     GameObject* p = panel->gameObject();
     UiBuilder::KeyLabel(UiBuilder::Place("Titulo", p, {0.5f, 1}, {0, -36}, {800, 50}), "wardrobe_brand_title", 34);
-    Image* zun = UiBuilder::Box(UiBuilder::Place("Zun", p, kCentre, {-230, -10}, {220, 300}), Color::White(), false);
-    BotonDeRopa* top = Ranura(p, {230, 150});
-    RectTransform::Of(top->gameObject())->anchoredPosition = {150, 80};
-    BotonDeRopa* bot = Ranura(p, {230, 150});
-    RectTransform::Of(bot->gameObject())->anchoredPosition = {150, -90};
-    std::map<std::string, Color> caras;
-    for (const WendmoorSet& s : sets) caras[s.zunSprite] = Promedio(s.topData->mesh);
-    p->AddComponentWith<ColorPorSprite>([&](ColorPorSprite& c) {
-        c.imagenes = {zun};
-        c.colores = caras;
+    // The avatar wearing the set, as a figure in the set's colours: the set's
+    // picture names which set the torso and the legs show.
+    GameObject* figura = UiBuilder::Place("Figura", p, kCentre, {-230, -10}, {160, 320})->gameObject();
+    UiBuilder::Box(UiBuilder::Place("Cabeza", figura, {0.5f, 1}, {0, -36}, {64, 64}), {0.93f, 0.72f, 0.56f, 1}, false);
+    Image* zun = UiBuilder::Box(UiBuilder::Place("Zun", figura, {0.5f, 1}, {0, -130}, {120, 120}), Color::White(), false);
+    Image* piernas = UiBuilder::Box(UiBuilder::Place("Piernas", figura, {0.5f, 0}, {0, 64}, {90, 120}), Color::White(), false);
+    std::map<std::string, std::pair<Color, Color>> colores;
+    for (const WendmoorSet& s : sets) colores[s.zunSprite] = {Promedio(s.topData->mesh), Promedio(s.botData->mesh)};
+    figura->AddComponentWith<FiguraDeConjunto>([&](FiguraDeConjunto& f) {
+        f.torso = zun;
+        f.piernas = piernas;
+        f.colores = colores;
     });
+    BotonDeRopa* top = Ranura(p, {230, 170});
+    RectTransform::Of(top->gameObject())->anchoredPosition = {150, 92};
+    BotonDeRopa* bot = Ranura(p, {230, 170});
+    RectTransform::Of(bot->gameObject())->anchoredPosition = {150, -92};
 
     auto* anim = popup->AddComponent<Animator>();
     {

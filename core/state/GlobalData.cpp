@@ -1,6 +1,7 @@
 #include "core/state/GlobalData.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "backend/AdManager.h"
@@ -24,6 +25,8 @@
 #include "menu/CosasGratisManager.h"
 #include "menu/ZunMeshReferences.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
+#include "platform/hosted/BackendService.h"
 #include "platform/engine/Random.h"
 #include "platform/store/Preferences.h"
 #include "services/LanguageManager.h"
@@ -494,6 +497,10 @@ void AvisoDeSubida(const char* key, bool closable) {
 // The answer to the submission of `leaderboardId`: true accepted, false
 // refused, none while it is pending. A later request taking the back end's
 // flags over loses this one's answer, which counts as refused.
+// A submission with no answer by then ends the back-fill: the player waits
+// behind its notice no longer than one request's time-out, and what is left
+// is offered again by the next one.
+constexpr double kSubidaSinRespuesta = platform::BackendAnswers::kDefaultTimeoutSeconds;
 std::optional<bool> RespuestaDeSubida(const std::string& leaderboardId) {
     BackendManager* b = BackendManager::Instance;
     if (!b || b->rankingLeaderboardId != leaderboardId) return false;
@@ -530,14 +537,32 @@ void GlobalData::CheckForLevelUpload(int indice) {
     CheckForChallengeUpload(0);
 }
 
+platform::Routine GlobalData::WaitForSubmit(std::string leaderboardId, std::function<void()> accepted,
+                                           std::function<void()> next) {
+    double waited = 0;
+    while (!RespuestaDeSubida(leaderboardId) && waited < kSubidaSinRespuesta) {
+        co_await platform::EndOfFrame{};
+        waited += platform::Time::unscaledDeltaTime();
+    }
+    const std::optional<bool> answer = RespuestaDeSubida(leaderboardId);
+    if (!answer) {
+        TerminarSubida();
+        co_return;
+    }
+    if (*answer) accepted();
+    next();
+}
+
 platform::Routine GlobalData::WaitForLevelSubmit(int indice, std::string leaderboardId) {
-    while (!RespuestaDeSubida(leaderboardId)) co_await platform::EndOfFrame{};
-    if (*RespuestaDeSubida(leaderboardId))
-        if (CampaniaData::NivelDeCampania* nivel = GetNivelDeCampania(indice)) {
-            nivel->resultados.enNube = true;
-            LevelResult::GuardarData(nivel->resultados, indice, false);
-        }
-    CheckForLevelUpload(indice + 1);
+    return WaitForSubmit(
+        std::move(leaderboardId),
+        [indice] {
+            if (CampaniaData::NivelDeCampania* nivel = GetNivelDeCampania(indice)) {
+                nivel->resultados.enNube = true;
+                LevelResult::GuardarData(nivel->resultados, indice, false);
+            }
+        },
+        [this, indice] { CheckForLevelUpload(indice + 1); });
 }
 
 void GlobalData::CheckForChallengeUpload(int indice) {
@@ -551,6 +576,10 @@ void GlobalData::CheckForChallengeUpload(int indice) {
         StartCoroutine(WaitForChallengeSubmit(c, i, id));
         return;
     }
+    TerminarSubida();
+}
+
+void GlobalData::TerminarSubida() {
     SaveData(false);
     backfill_ = false;
     AvisoDeSubida("rankings_submitted", true);
@@ -558,9 +587,9 @@ void GlobalData::CheckForChallengeUpload(int indice) {
 
 platform::Routine GlobalData::WaitForChallengeSubmit(std::shared_ptr<ChallengeData> challenge, int indice,
                                                      std::string leaderboardId) {
-    while (!RespuestaDeSubida(leaderboardId)) co_await platform::EndOfFrame{};
-    if (*RespuestaDeSubida(leaderboardId)) challenge->SetCloud(true);
-    CheckForChallengeUpload(indice + 1);
+    return WaitForSubmit(
+        std::move(leaderboardId), [challenge] { challenge->SetCloud(true); },
+        [this, indice] { CheckForChallengeUpload(indice + 1); });
 }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 // (written by the screen that starts a level, read by the song scene) and the
 // reward timers, and restores all of it from the save tree at start-up and after
 // every log-in or log-out, in one fixed order.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -215,6 +216,12 @@ private:
     platform::Routine WaitForLevelSubmit(int indice, std::string leaderboardId);
     platform::Routine WaitForChallengeSubmit(std::shared_ptr<ChallengeData> challenge, int indice,
                                              std::string leaderboardId);
+    // Waits for the answer to one submission, then runs `accepted` when it
+    // was, and `next`; without an answer in time the back-fill ends.
+    platform::Routine WaitForSubmit(std::string leaderboardId, std::function<void()> accepted,
+                                    std::function<void()> next);
+    // Ends the back-fill: the save, then the closable notice.
+    void TerminarSubida();
     bool backfill_ = false;
     void Paso(const char* name) { AlPasoDeCarga.Invoke(name); }
     int loadRoutine_ = 0;

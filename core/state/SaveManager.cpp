@@ -7,6 +7,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
+#include "platform/store/CredentialStore.h"
 #include "platform/store/Files.h"
 #include "platform/store/Preferences.h"
 
@@ -105,6 +106,8 @@ void SaveManager::StartManager() {
         if (BackendManager::Instance)
             BackendManager::Instance->currentPopUpToShow = BackendManager::PopUpToShowAtStart::SessionClosed;
         platform::Preferences::DeleteKey("Email");
+        // The token kept for that e-mail goes with it: nothing would use it again.
+        platform::CredentialStore::Delete();
     }
     InitializeFresh(true);
 }

@@ -2,6 +2,12 @@
 
 namespace platform {
 
+RoomHub::Options LocalRoomHub::DefaultOptions() {
+    RoomHub::Options o;
+    o.timeoutSeconds = 0;
+    return o;
+}
+
 LocalRoomHub::LocalRoomHub(RoomHub::Options options)
     : hub_(
           std::move(options),

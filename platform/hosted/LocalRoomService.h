@@ -6,7 +6,10 @@
 //
 // With no thread of its own, the hub is swept for silent clients whenever one
 // of its clients pumps: a client counts as heard from each time it pumps, so a
-// client whose game stopped pumping is declared gone after the time-out.
+// client whose game stopped pumping is declared gone after the time-out. By
+// default there is none: clients that share a process also share its pace (a
+// slow test, a debugger), so only a hub given a time-out (the contract tests)
+// declares anyone silent.
 #include <map>
 #include <memory>
 
@@ -19,7 +22,9 @@ class LocalRoomService;
 
 class LocalRoomHub {
 public:
-    explicit LocalRoomHub(RoomHub::Options options = {});
+    explicit LocalRoomHub(RoomHub::Options options = DefaultOptions());
+    // RoomHub's defaults without the time-out.
+    static RoomHub::Options DefaultOptions();
     RoomHub& hub() { return hub_; }
 
 private:

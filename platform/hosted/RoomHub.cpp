@@ -348,6 +348,7 @@ void RoomHub::Drop(int peer, RoomDisconnectCause cause, const char* why) {
 }
 
 void RoomHub::Sweep(Clock::time_point now) {
+    if (options_.timeoutSeconds <= 0) return;
     auto limit = std::chrono::duration<double>(options_.timeoutSeconds);
     std::vector<int> silent;
     for (const auto& [id, p] : peers_)

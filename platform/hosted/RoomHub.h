@@ -27,7 +27,7 @@ public:
     using Clock = std::chrono::steady_clock;
     struct Options {
         int maxClients = 1000;
-        double timeoutSeconds = kDefaultRoomTimeoutSeconds;
+        double timeoutSeconds = kDefaultRoomTimeoutSeconds;  // 0: no one is ever declared silent
         size_t maxBufferedCalls = 1024;  // per room; the oldest call goes first
         std::string logPrefix = "Rooms";  // developer log lines begin with it
         // Where those lines go; empty: the developer log (main-thread users only).

@@ -13,6 +13,7 @@
 #include "core/state/MngCurrency.h"
 #include "core/state/NetworkReachability.h"
 #include "core/state/SaveManager.h"
+#include "menu/PopupLogin.h"
 #include "platform/engine/GameObject.h"
 #include "platform/hosted/BackendDouble.h"
 #include "platform/store/CredentialStore.h"
@@ -198,6 +199,32 @@ TEST_F(BackendLoginTest, ALogInWaitsForTransfersAndGivesUpOfflineWithItsNotice) 
     EXPECT_EQ(service->CountOf("login"), 0);
     EXPECT_EQ(NoticeText(), T("settings_log_error_internet"));
     EXPECT_FALSE(backend->LoggingIn());
+}
+
+TEST_F(BackendLoginTest, AFailureToldAtOnceIsNotHiddenUnderTheWaitingNotice) {
+    auto logInFromTheForm = [&] {
+        PopupsManager::Instance()->OpenPopupLogin(PopupLoginAccion::LOGIN);
+        auto* form = PopupsManager::Instance()->Get<PopupLogin>(PopupName::LOGIN);
+        ASSERT_TRUE(form && form->isOpened);
+        form->inputEmail->SetText("ana@example.com");
+        form->inputPass->SetText("paso secreto");
+        form->OnButton();
+        h->Frames(1);
+    };
+    // Offline while a transfer runs.
+    backend->globalFileLock = 1;
+    NetworkReachability::probe = [] { return false; };
+    logInFromTheForm();
+    EXPECT_EQ(NoticeText(), T("settings_log_error_internet"));
+    EXPECT_TRUE(Notice()->canBeClosed);
+    PopupsManager::Instance()->ForceCloseLastPopUp();
+    // No back end at all.
+    backend->globalFileLock = 0;
+    NetworkReachability::probe = nullptr;
+    platform::Backend::Install(nullptr);
+    logInFromTheForm();
+    EXPECT_EQ(NoticeText(), T("settings_log_error_internet"));
+    EXPECT_TRUE(Notice()->canBeClosed);
 }
 
 TEST_F(BackendLoginTest, TheDisplayNameNoticeSaysWhyAndTheFailActionWaitsForIt) {

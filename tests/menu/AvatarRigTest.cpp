@@ -208,6 +208,26 @@ TEST_F(AvatarRigTest, TheRivalIsDressedFromItsFiveIdsInCategoryOrder) {
     }
 }
 
+TEST_F(AvatarRigTest, TheRoomsRivalIsReadAsTheRigStarts) {
+    NetworkingPlayer* otro = nullptr;
+    antesDeEmpezar = [&] {
+        RoomServiceManager* sala = RoomServiceManager::Instance();
+        ASSERT_NE(sala, nullptr);
+        otro = platform::GameObject::Create("Rival")->AddComponent<NetworkingPlayer>();
+        otro->_mySkin = {"top_video", "bot_cargo", "feet_sandals", "face_glasses", "hair_gold"};
+        otro->_trophy = true;
+        sala->otherPlayer = otro;
+    };
+    Open();
+    h->Frames(2);
+    const SkinUpdater::Player R = SkinUpdater::Player::RivalPlayer;
+    EXPECT_EQ(Updater(Cat::Top, R)->meshRenderer->sharedMesh->name, "mesh_top_video");
+    EXPECT_EQ(Updater(Cat::Feet, R)->meshRenderer->sharedMesh->name, "mesh_feet_sandals");
+    EXPECT_EQ(Mostrado(Cat::Hair, R), std::vector<std::string>{"mesh_hair_gold"});
+    EXPECT_TRUE(RivalMeshManager::Instance()->trophy->activeSelf());
+    RoomServiceManager::Instance()->otherPlayer = nullptr;
+}
+
 TEST_F(AvatarRigTest, WithoutARivalTheRivalRigWearsTheFallbackItemsAndNoTrophy) {
     Open();
     h->Frames(2);
@@ -319,6 +339,15 @@ TEST_F(AvatarRigTest, TheMenuAvatarGreetsFirstThenAlternatesIdlesAndTheShuffledF
     antesDeEmpezar = [&] { entradas = avatar.raiz->AddComponent<Entradas>(); };
     Open();
     ASSERT_NE(AnimZunMenu::Instance(), nullptr);
+    // A second driver takes itself off, never the object it sits on.
+    AnimZunMenu* primero = AnimZunMenu::Instance();
+    platform::GameObject* otro = platform::GameObject::Create("OtroZun");
+    otro->AddComponent<Entradas>();
+    otro->AddComponent<AnimZunMenu>();
+    h->Frames(1);
+    EXPECT_EQ(AnimZunMenu::Instance(), primero);
+    EXPECT_EQ(otro->GetComponent<AnimZunMenu>(), nullptr);
+    EXPECT_NE(otro->GetComponent<Entradas>(), nullptr);
     h->Seconds(70);
     const std::set<std::string> idles{"idle_basic", "idle_cruza", "idle_cintura"};
     std::vector<std::string> fun;

@@ -120,6 +120,10 @@ TEST_F(ContestFormTest, TheEntrantIsSavedAndSentOnceAfterTheFormsChecksAndNeverL
     TapUnlock();
     EXPECT_EQ(LastNotice(), LanguageManager::Trad("login_challenge"));
     EXPECT_FALSE(Record().agreedment);
+    // Its closing leads to the settings dialog, where the player logs in.
+    h->Seconds(1);
+    AnswerNotice();
+    EXPECT_TRUE(PopupsManager::Instance()->GetPopup(PopupName::OPTIONS)->isOpened);
     PopupsManager::Instance()->ForceCloseLastPopUp();
     h->Seconds(1);
 

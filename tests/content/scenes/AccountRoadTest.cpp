@@ -10,7 +10,9 @@
 
 #include <fstream>
 
+#include "menu/MenuButtons.h"
 #include "platform/engine/Format.h"
+#include "platform/hosted/UrlOpener.h"
 #include "platform/store/Files.h"
 #include "services/AudioManager.h"
 #include "services/QualityManager.h"
@@ -60,6 +62,11 @@ TEST_F(AccountRoadTest, RegisterNameLogOutAndLogInAgainByEMailFromTheSettingsDia
     Yes();
     ASSERT_TRUE(WaitReal([&] { return Backend()->TitleDisplayName() == "Ana Luz"; }));
     EXPECT_EQ(GlobalData::AuthorName(), "Ana Luz");
+    // With a name, the scores kept without one go to the leaderboards; the
+    // notice tells when they are there.
+    ASSERT_TRUE(WaitReal([&] { return NoticeShown("rankings_submitted"); }));
+    AnswerNotice();
+    h->Seconds(1);
     EXPECT_FALSE(Popups()->AnyOpen()) << "no dialog stays after the answer";
     OpenSettings();
     EXPECT_EQ(Options()->authorInput->text(), "Ana Luz");
@@ -149,6 +156,21 @@ TEST_F(AccountRoadTest, TheNextStartLogsInByTokenAndATokenTheServiceRefusesIsDel
     ASSERT_NE(Boot(), nullptr);
     EXPECT_FALSE(Backend()->isLogged);
     EXPECT_TRUE(Popups()->abiertos.empty());
+}
+
+TEST_F(AccountRoadTest, AStartWithoutTheSaveClosesTheSessionAndForgetsTheToken) {
+    ASSERT_NE(Boot(), nullptr);
+    RegisterFromMenu();
+    ASSERT_TRUE(fs::exists(CredentialFile()));
+    NewRun(true);
+    fs::remove(h->dataDir() / "save.dat");
+    fs::remove(h->dataDir() / "save.dat.bak");
+    ASSERT_NE(Boot(), nullptr);
+    EXPECT_FALSE(Backend()->isLogged) << "a fresh tree never logs in by itself";
+    EXPECT_FALSE(platform::Preferences::HasKey("Email"));
+    EXPECT_FALSE(fs::exists(CredentialFile()));
+    ASSERT_FALSE(Popups()->abiertos.empty());
+    EXPECT_EQ(Popups()->abiertos.front().text, LanguageManager::Trad("session_closed"));
 }
 
 TEST_F(AccountRoadTest, ASecondDeviceLoggingInTakesTheAccountsCopyAndNeverUploadsItsOwn) {
@@ -294,6 +316,14 @@ TEST_F(AccountRoadTest, TheOptionsTurnAndAreKept) {
     EXPECT_TRUE(NoticeShown("invalid_code"));
     AnswerNotice();
     EXPECT_TRUE(Options()->isOpened) << "the notice leads back to the dialog";
+    // The footer's labels open their pages.
+    platform::RecordingUrlOpener opener;
+    platform::UrlOpener::Install(&opener);
+    Tap(In(Options(), "Privacidad"));
+    Tap(In(Options(), "Terminos"));
+    platform::UrlOpener::Install(nullptr);
+    EXPECT_EQ(opener.opened, (std::vector<std::string>{BtnExteralLink::LINK_PRIVACYPOLICY, BtnExteralLink::LINK_TERMSOFUSE}));
+    EXPECT_EQ(Options()->privacyPolicy->text, LanguageManager::Trad("privacy_policy"));
     LanguageManager::ChangeLanguage();
 }
 

@@ -130,6 +130,25 @@ TEST_F(AccountServerSmokeTest, AnAccountMadeInOneGameProcessIsLoggedIntoFromAnot
     EXPECT_EQ(RunPlayer("login"), 0) << Log("login");
     EXPECT_NE(Log("login").find("[       OK ] AccountServerSmokeTest.DISABLED_PlayerOnAnotherDevice"), std::string::npos)
         << "the other device ran, not skipped";
+
+    // The game program itself on a copy of this device's files, pointed at the
+    // server: it logs in by the stored token, and deletes one the server refuses.
+    auto runGame = [&](const fs::path& folder) {
+        std::string command = "'" + (BinaryDir() / "zunquenzo").string() + "' --headless --frames 3000 --data-dir '" +
+                              folder.string() + "' --backend '" + url + "' > /dev/null 2>&1";
+        return std::system(command.c_str());
+    };
+    const fs::path copy = serviceDir / "game";
+    fs::copy(h->dataDir(), copy, fs::copy_options::recursive);
+    ASSERT_EQ(runGame(copy), 0);
+    EXPECT_TRUE(fs::exists(copy / platform::CredentialStore::kFileName));
+    std::ifstream log(copy / "log.txt");
+    std::string text((std::istreambuf_iterator<char>(log)), {});
+    EXPECT_EQ(text.find("No se pudo iniciar sesion"), std::string::npos) << text;
+    std::ofstream(copy / platform::CredentialStore::kFileName, std::ios::trunc)
+        << platform::CredentialStore::Format({kEmail, std::string(64, 'f')});
+    ASSERT_EQ(runGame(copy), 0);
+    EXPECT_FALSE(fs::exists(copy / platform::CredentialStore::kFileName));
 }
 
 // Run only by the test above, in its own process.

@@ -358,6 +358,10 @@ TEST_F(NivelesUsuarioRoadTest, AnAccountWithoutADisplayNameChoosesOneFirst) {
     EXPECT_EQ(service->CountOf("display_name"), 1) << "the name is set on the back end";
     EXPECT_EQ(GlobalData::AuthorName(), "Nueva");
     EXPECT_EQ(BackendManager::Instance->titleDisplayName, "Nueva");
+    // A new name sends the scores kept while there was none: none here, so
+    // the notice that they are up to date follows at once.
+    EXPECT_EQ(LastNotice(), LanguageManager::Trad("rankings_submitted"));
+    AnswerNotice();
     ASSERT_TRUE(h->RunUntil(
         [&] { return screen->popUpCrearCancion->gameObject()->activeInHierarchy(); }, 60));
     EXPECT_FALSE(autor->gameObject()->activeInHierarchy());

@@ -3,6 +3,8 @@
 // every service, screen part and stage reaction, each wired to what it needs.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <algorithm>
 #include <cmath>
 
@@ -152,7 +154,12 @@ TEST_F(PlacedComponentsTest, MenuHoldsTheServicesTheCalendarTheFreeStuffTheButto
     ASSERT_EQ(exchange.size(), 3u);
     EXPECT_EQ(exchange[1]->gemasText->text, std::to_string(exchange[1]->GemasPrice));
     EXPECT_EQ(exchange[1]->oroText->text, "X" + std::to_string(exchange[1]->OroAmount));
-    EXPECT_EQ(h->engine().FindObjectsOfType<BtnExteralLink>(true).size(), 4u);
+    // Four on the shop screen, two in the settings dialog's footer.
+    std::multiset<BtnExteralLink::Link> links;
+    for (BtnExteralLink* l : h->engine().FindObjectsOfType<BtnExteralLink>(true)) links.insert(l->linkUrl);
+    using L = BtnExteralLink::Link;
+    EXPECT_EQ(links, (std::multiset<L>{L::LINK_QUIB, L::LINK_TERMSOFUSE, L::LINK_PRIVACYPOLICY, L::LINK_SPOTIFY,
+                                       L::LINK_EVENT, L::LINK_WENDMOOR}));
 
     // The flights' pool, hidden until an effect.
     CurrencyFXManager* fx = CurrencyFXManager::Instance();

@@ -23,6 +23,7 @@
 #include "gameplay/PopRanking.h"
 #include "gameplay/UIPuntajeFinal.h"
 #include "menu/HighScoreManager.h"
+#include "menu/PopupLogin.h"
 #include "menu/RankPositionController.h"
 #include "menu/RankingLevelSelector.h"
 #include "platform/hosted/BackendClient.h"
@@ -53,6 +54,14 @@ public:
         }
         LocalBackendService::GetLeaderboard(statistic, start, count, done);
     }
+    // Statistics updates that never get an answer (a service that hangs).
+    void UpdateStatistics(std::vector<platform::BackendStatistic> stats,
+                          platform::BackendCallback<platform::BackendNone> done) override {
+        ++updates;
+        if (!hangStatistics) LocalBackendService::UpdateStatistics(std::move(stats), std::move(done));
+    }
+    int updates = 0;
+    bool hangStatistics = false;
     void Release() {
         auto all = std::move(held);
         held.clear();
@@ -166,6 +175,18 @@ TEST_F(RankingsRoadTest, WithoutAnAccountOnlyTheRegisterAndLogInPanelShows) {
     EXPECT_EQ(m->_popupAccountText->text, LanguageManager::Trad("create_account_ranking"));
     EXPECT_EQ(m->_registerButtonText->text, LanguageManager::Trad("settings_register"));
     EXPECT_EQ(m->_logInButtonText->text, LanguageManager::Trad("settings_log"));
+
+    // Its buttons open the account dialog to register or to log in.
+    auto* login = PopupsManager::Instance()->Get<PopupLogin>(PopupName::LOGIN);
+    ASSERT_NE(login, nullptr);
+    Tap(m->_createAccountPopup->FindChild("Registrarse"));
+    EXPECT_TRUE(login->isOpened);
+    EXPECT_EQ(login->myAction, PopupLogin::Accion::REGISTER);
+    PopupsManager::Instance()->ForceCloseLastPopUp();
+    h->Seconds(1);
+    Tap(m->_createAccountPopup->FindChild("Entrar"));
+    EXPECT_TRUE(login->isOpened);
+    EXPECT_EQ(login->myAction, PopupLogin::Accion::LOGIN);
 }
 
 TEST_F(RankingsRoadTest, TheTopListFillsTheTableHighlightsThePlayerAndShowsThePosition) {
@@ -204,6 +225,8 @@ TEST_F(RankingsRoadTest, TheTopListFillsTheTableHighlightsThePlayerAndShowsThePo
     }
     EXPECT_EQ(m->_rankingPositionText->text, LanguageManager::TradFormat("rankings_your", 1));
     EXPECT_EQ(service->asked, std::vector<std::string>{"level_classic_1"});
+    EXPECT_EQ(m->_buttonClassicImage->color, m->_selected);
+    EXPECT_EQ(m->_buttonOnlineImage->color, m->_deselected);
 
     // The same button again: nothing sent. Level 2 by its strip button, then
     // back to level 1: its board is kept, only level 2 is asked for.
@@ -453,6 +476,25 @@ TEST_F(BackfillRoadTest, OfflineNothingIsMarkedAndThePassesStillEnd) {
     EXPECT_EQ(OnBoard("level_classic_1"), 500);
     EXPECT_EQ(OnBoard("level_classic_6"), 600);
     EXPECT_TRUE(GlobalData::GetNivelDeCampania(5)->EnNube());
+}
+
+TEST_F(BackfillRoadTest, ASubmissionWithoutAnswerEndsTheBackfillWithinOneTimeOut) {
+    ASSERT_NE(Boot(), nullptr);
+    StoreWin(0, 500, false);
+    StoreWin(1, 600, false);
+    LogIn("Zoe");
+    service->hangStatistics = true;
+    GlobalData::Singleton()->CheckForLevelsOnCloud();
+    h->Seconds(platform::BackendAnswers::kDefaultTimeoutSeconds - 1);
+    EXPECT_TRUE(GlobalData::Singleton()->SubiendoPuntajes());
+    EXPECT_EQ(LastNotice(), LanguageManager::Trad("rankings_submitting"));
+    h->Seconds(2);
+    EXPECT_FALSE(GlobalData::Singleton()->SubiendoPuntajes());
+    EXPECT_EQ(LastNotice(), LanguageManager::Trad("rankings_submitted"));
+    EXPECT_TRUE(Notice()->canBeClosed);
+    EXPECT_EQ(service->updates, 1);
+    EXPECT_FALSE(GlobalData::GetNivelDeCampania(0)->EnNube());
+    EXPECT_FALSE(GlobalData::GetNivelDeCampania(1)->EnNube());
 }
 
 TEST_F(BackfillRoadTest, LoggedOutItDoesNothing) {

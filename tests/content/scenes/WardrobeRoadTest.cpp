@@ -135,6 +135,20 @@ TEST_F(WardrobeRoadTest, GarmentsAreTriedOnBoughtWithEachCurrencyEquippedAtOnceA
     EXPECT_EQ(Focused()->Ropa()->ID(), "face_empty");
     EXPECT_EQ(Label(Focused()), LanguageManager::Trad("collection_equipped"));
 
+    // A drag across the avatar turns it, and leaves the screen where it is.
+    h->MouseMove({640, 400});
+    h->MouseDown(0);
+    h->Frames(1);
+    h->MouseMove({630, 400});
+    h->Frames(1);
+    h->MouseMove({600, 400});
+    h->Frames(1);
+    h->MouseUp(0);
+    h->Frames(1);
+    EXPECT_NEAR(rig->transform().localRotation.EulerAngles().y, 0.4f * 40, 0.01f);
+    EXPECT_EQ(MainMenuManager::Instance()->ActualScreenIndex(), 1);
+    rig->transform().localRotation = platform::Quaternion::Identity();
+
     // The tops: the withdrawn one the player lacks is left out; focusing tries a garment on.
     Tab("wardrobe_top");
     EXPECT_EQ(tabs->animatorCamara->GetInteger("posicion"), 0);

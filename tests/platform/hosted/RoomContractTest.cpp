@@ -668,7 +668,7 @@ TEST(RoomServer, SilentPeerGoneWithinTenSeconds) {
     // Its last heartbeat went out up to a second before it fell silent.
     EXPECT_GT(took, 8.0);
     EXPECT_LT(took, 10.3);
-    EXPECT_EQ(server.Connections(), 1);
+    EXPECT_TRUE(PumpUntil({&a}, [&] { return server.Connections() == 1; }));
 }
 
 // A peer that stops reading is dropped once a megabyte waits for it, and

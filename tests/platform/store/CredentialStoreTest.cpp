@@ -88,8 +88,19 @@ TEST_F(CredentialStoreTest, WhatTheStoreDidNotWriteIsRefusedAndTheFileDeleted) {
 // kill the file holds one of them whole, and no temporary file is left for
 // the reader to trip on.
 TEST_F(CredentialStoreTest, AWriteKilledAtAnyMomentLeavesTheOldTokenOrTheNew) {
+    // A kill loses nothing that reached the page cache, so memory shows the same
+    // as a disk, without the disk's sync times between kills.
+    std::error_code ec;
+    if (fs::is_directory("/dev/shm", ec)) {
+        std::string pattern = "/dev/shm/zq-cred-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        fs::remove_all(root, ec);
+        root = pattern;
+        DataFolder::SetRoot(root);
+    }
     std::mt19937 random(20261227);
     const int kills = 60;
+    bool written = false;  // a write has finished since the test began
     for (int kill = 0; kill < kills; ++kill) {
         pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
@@ -99,15 +110,16 @@ TEST_F(CredentialStoreTest, AWriteKilledAtAnyMomentLeavesTheOldTokenOrTheNew) {
                 if (!CredentialStore::Save("ana@example.com", i % 2 ? kTokenB : kTokenA)) ::_exit(3);
             ::_exit(0);
         }
-        ::usleep(200 + random() % 8000);
+        ::usleep(200 + random() % 12000);
         ::kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself, status " << status;
         if (!fs::exists(File())) {
-            EXPECT_EQ(kill, 0) << "only before the first write finished";
+            EXPECT_FALSE(written) << "kill " << kill << ": a finished write was lost";
             continue;
         }
+        written = true;
         std::ifstream in(File(), std::ios::binary);
         std::string text((std::istreambuf_iterator<char>(in)), {});
         std::optional<CredentialStore::Credential> c = CredentialStore::Parse(text);
@@ -116,6 +128,7 @@ TEST_F(CredentialStoreTest, AWriteKilledAtAnyMomentLeavesTheOldTokenOrTheNew) {
         EXPECT_TRUE(CredentialStore::Load("ana@example.com"));
         EXPECT_EQ(Leftovers(), 0) << "a start clears what a cut-short write left, a token among it";
     }
+    EXPECT_TRUE(written) << "no kill landed after a finished write";
 }
 
 }  // namespace
