@@ -19,6 +19,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/MeshBuilder.h"
 #include "tests/core/state/StateFixture.h"
+#include "tests/support/EstadosEntrados.h"
 
 namespace game::statetest {
 namespace {
@@ -26,15 +27,7 @@ namespace {
 using Cat = RopaData::Categoria;
 using platform::SkinnedMeshRenderer;
 
-// Names the states an animator enters, in order.
-class Entradas : public platform::Component, public platform::IStateHook {
-public:
-    Entradas() { wantsUpdate_ = wantsLateUpdate_ = false; }
-    std::vector<std::string> nombres;
-    void OnStateEnter(platform::Animator&, const platform::AnimatorStateInfo& info) override {
-        nombres.push_back(info.name);
-    }
-};
+using Entradas = testsupport::EstadosEntrados;
 
 class AvatarRigTest : public StateTest {
 protected:
