@@ -15,12 +15,17 @@ void Sonar(AudioId id) {
 
 }  // namespace
 
-void WendmoorPopupController::Awake() { currentSet_ = currentSetIndex; }
+void WendmoorPopupController::Awake() { TomarSet(currentSetIndex); }
 
-const WendmoorSet* WendmoorPopupController::CurrentSet() const {
-    if (sets.empty()) return nullptr;
+// The set at `indice`, wrapped round the list; the index follows it.
+void WendmoorPopupController::TomarSet(int indice) {
+    if (sets.empty()) {
+        currentSet = {};
+        return;
+    }
     const int n = static_cast<int>(sets.size());
-    return &sets[static_cast<size_t>((currentSet_ % n + n) % n)];
+    currentSetIndex = (indice % n + n) % n;
+    currentSet = sets[static_cast<size_t>(currentSetIndex)];
 }
 
 void WendmoorPopupController::Start() {
@@ -41,11 +46,10 @@ void WendmoorPopupController::Slots(BotonDeRopa::Estado estado) {
 }
 
 void WendmoorPopupController::ShowSet() {
-    const WendmoorSet* set = CurrentSet();
-    if (!set) return;
-    if (platform::Image* img = zunImage.Get()) img->sprite = set->zunSprite;
-    if (BotonDeRopa* t = topButton.Get()) t->Ropa(set->topData);
-    if (BotonDeRopa* b = botButton.Get()) b->Ropa(set->botData);
+    if (!currentSet.topData && !currentSet.botData) return;
+    if (platform::Image* img = zunImage.Get()) img->sprite = currentSet.zunSprite;
+    if (BotonDeRopa* t = topButton.Get()) t->Ropa(currentSet.topData);
+    if (BotonDeRopa* b = botButton.Get()) b->Ropa(currentSet.botData);
 }
 
 void WendmoorPopupController::OnEnable() {
@@ -88,17 +92,13 @@ void WendmoorPopupController::OnDrag(const DragEvent& e) {
 
 void WendmoorPopupController::OnAnimationLeft() {
     if (sets.empty()) return;
-    const int n = static_cast<int>(sets.size());
-    currentSet_ = ((currentSet_ - 1) % n + n) % n;
-    currentSetIndex = currentSet_;
+    TomarSet(currentSetIndex - 1);
     ShowSet();
 }
 
 void WendmoorPopupController::OnAnimationRight() {
     if (sets.empty()) return;
-    const int n = static_cast<int>(sets.size());
-    currentSet_ = (currentSet_ + 1) % n;
-    currentSetIndex = currentSet_;
+    TomarSet(currentSetIndex + 1);
     ShowSet();
 }
 

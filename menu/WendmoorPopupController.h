@@ -37,7 +37,9 @@ public:
     platform::Ref<BotonDeRopa> topButton;
     platform::Ref<BotonDeRopa> botButton;
 
-    const WendmoorSet* CurrentSet() const;
+    // The set shown: the one at `currentSetIndex` from creation on, empty
+    // without sets.
+    WendmoorSet currentSet;
     int currentSetIndex = 0;
     bool isMoving = false;
 
@@ -60,7 +62,7 @@ private:
     void ShowSet();
     void Slots(BotonDeRopa::Estado estado);
     void Mover(int dir);
-    int currentSet_ = 0;
+    void TomarSet(int indice);
 };
 
 }  // namespace game

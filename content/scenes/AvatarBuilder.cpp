@@ -408,11 +408,16 @@ std::shared_ptr<AnimatorController> GrafoMenu() {
     for (const char* s : kFun) c->AddParameter(s, AnimatorParameterType::Trigger);
     for (const char* s : kExtra) c->AddParameter(s, AnimatorParameterType::Trigger);
     for (const char* e : kExtra) c->AddTransition("", e).If(e);
+    // A tap on the avatar ("interrupt") cuts any menu pose short, but never
+    // the online staging's poses.
+    std::vector<const char*> cortables(std::begin(kIdles), std::end(kIdles));
+    cortables.insert(cortables.end(), std::begin(kFun), std::end(kFun));
+    for (const char* e : {"festejo", "disparo", "vestuario"}) cortables.push_back(e);
+    for (const char* desde : cortables)
+        for (const char* f : kFun)
+            if (std::string(desde) != f) c->AddTransition(desde, f).If(f).If("interrupt");
     for (const char* i : kIdles)
-        for (const char* f : kFun) {
-            c->AddTransition(i, f).If(f).If("interrupt");
-            c->AddTransition(i, f).If(f).ExitTime(1);
-        }
+        for (const char* f : kFun) c->AddTransition(i, f).If(f).ExitTime(1);
     for (const char* f : kFun)
         for (const char* i : kIdles) c->AddTransition(f, i).If(i).ExitTime(1);
     for (const char* e : {"festejo", "disparo", "vestuario"})

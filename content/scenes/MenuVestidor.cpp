@@ -1,6 +1,7 @@
 #include "content/scenes/MenuVestidor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -79,6 +80,71 @@ private:
         }
     }
 };
+
+// Keeps its rectangle over the avatar's figure as the camera frames it, so a
+// tap on the figure lands on it wherever the screen shows it.
+class SobreElAvatar : public Component {
+public:
+    SobreElAvatar() { wantsUpdate_ = false; }
+    Ref<GameObject> avatar;
+    float alto = 1.8f;   // the figure's height, in the rig's units
+    float ancho = 0.5f;  // the area's width, as a fraction of its height
+
+protected:
+    void LateUpdate() override {
+        GameObject* a = avatar.Get();
+        Camera* cam = Camera::main();
+        RectTransform* rt = RectTransform::Of(gameObject());
+        if (!a || !cam || !rt) return;
+        const Vector3 pies = cam->WorldToScreenPoint(a->transform().position());
+        const Vector3 cabeza = cam->WorldToScreenPoint(a->transform().TransformPoint({0, alto, 0}));
+        const Vector2 escala = rt->ScreenScale();
+        if (pies.z <= 0 || escala.x == 0 || escala.y == 0) return;
+        const float h = std::fabs(cabeza.y - pies.y);
+        rt->sizeDelta = {h * ancho / escala.x, h / escala.y};
+        rt->SetScreenPosition({(pies.x + cabeza.x) / 2, (pies.y + cabeza.y) / 2});
+    }
+};
+
+// The avatar dresses up as the wardrobe opens and goes back to its idles as
+// it closes, whether a tab or a swipe changed the screen.
+class AvatarAlVestidor : public Component {
+public:
+    AvatarAlVestidor() { wantsUpdate_ = false; }
+    Ref<GameObject> vestidor;
+
+protected:
+    void LateUpdate() override {
+        GameObject* v = vestidor.Get();
+        const bool abierto = v && v->activeInHierarchy();
+        if (abierto == abierto_) return;
+        abierto_ = abierto;
+        AnimZunMenu* zun = AnimZunMenu::Instance();
+        if (!zun) return;
+        if (abierto)
+            zun->AnimarVestuario();
+        else
+            zun->VolverAIdle();
+    }
+
+private:
+    bool abierto_ = false;  // the menu opens on another screen
+};
+
+// A tap on the avatar: its touch area holds the avatar's animator and reaches
+// the animation driver through it.
+void ToqueDelAvatar(GameObject* area) {
+    Animator* animZun = nullptr;
+    if (ZunMeshReferences* rig = ZunMeshReferences::Singleton()) animZun = rig->GetComponent<Animator>();
+    auto* ref = area->AddComponentWith<AnimZunReference>([&](AnimZunReference& r) { r.animatorRef = animZun; });
+    Button* b = area->GetComponent<Button>();
+    if (!b) b = area->AddComponent<Button>();
+    b->onClick.AddListener([r = Ref<AnimZunReference>(ref)] {
+        if (!r) return;
+        if (Animator* a = r->animatorRef.Get())
+            if (AnimZunMenu* zun = a->GetComponentInParent<AnimZunMenu>()) zun->ZunTocado();
+    });
+}
 
 // The mean colour of a mesh, for a garment's preview swatch.
 Color Promedio(const std::string& mesh) {
@@ -315,6 +381,8 @@ void Vestidor(GameObject* pantalla, Animator* camara) {
     UiBuilder::Box(giro, {0, 0, 0, 0}, true);
     if (ZunMeshReferences* rig = ZunMeshReferences::Singleton())
         giro->gameObject()->AddComponentWith<RotateOnTouch>([&](RotateOnTouch& r) { r.zunCont = rig->gameObject(); });
+    // A tap there (a drag never ends in one) makes the avatar react.
+    ToqueDelAvatar(giro->gameObject());
 
     RectTransform* columna = UiBuilder::Fill("Categorias", pantalla);
     columna->SetAnchors({0.02f, 0.34f}, {0.2f, 0.84f});
@@ -405,7 +473,19 @@ AnimZunMenu* ConstruirAvatarMenu() {
 void ConstruirVestidor(const MenuConstruido& menu) {
     Animator* camara = nullptr;
     if (GameObject* cam = Engine::Current().FindObject("Main Camera")) camara = cam->GetComponent<Animator>();
-    if (menu.pantallas.size() > static_cast<size_t>(kWardrobeScreen)) Vestidor(menu.pantallas[kWardrobeScreen], camara);
+    if (menu.pantallas.size() > static_cast<size_t>(kWardrobeScreen)) {
+        Vestidor(menu.pantallas[kWardrobeScreen], camara);
+        GameObject* o = GameObject::Create("AvatarAlVestidor");
+        o->AddComponentWith<AvatarAlVestidor>([&](AvatarAlVestidor& a) { a.vestidor = menu.pantallas[kWardrobeScreen]; });
+    }
+    // On the home screen the avatar reacts to a tap on its figure.
+    ZunMeshReferences* rig = ZunMeshReferences::Singleton();
+    if (rig && menu.pantallas.size() > static_cast<size_t>(MainMenuManager::kHomeScreen)) {
+        RectTransform* area = UiBuilder::Place("ZunTocable", menu.pantallas[MainMenuManager::kHomeScreen], kCentre, {0, 0}, {1, 1});
+        UiBuilder::Box(area, Color::Clear(), true);
+        area->gameObject()->AddComponentWith<SobreElAvatar>([&](SobreElAvatar& s) { s.avatar = rig->gameObject(); });
+        ToqueDelAvatar(area->gameObject());
+    }
 }
 
 }  // namespace game

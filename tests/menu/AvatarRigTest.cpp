@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,9 +17,12 @@
 #include "menu/SkinUpdater.h"
 #include "menu/ZunMeshReferences.h"
 #include "online/RoomServiceManager.h"
+#include "platform/engine/Log.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Material.h"
 #include "platform/render/MeshBuilder.h"
 #include "tests/core/state/StateFixture.h"
+#include "tests/support/EstadosEntrados.h"
 
 namespace game::statetest {
 namespace {
@@ -26,15 +30,7 @@ namespace {
 using Cat = RopaData::Categoria;
 using platform::SkinnedMeshRenderer;
 
-// Names the states an animator enters, in order.
-class Entradas : public platform::Component, public platform::IStateHook {
-public:
-    Entradas() { wantsUpdate_ = wantsLateUpdate_ = false; }
-    std::vector<std::string> nombres;
-    void OnStateEnter(platform::Animator&, const platform::AnimatorStateInfo& info) override {
-        nombres.push_back(info.name);
-    }
-};
+using Entradas = testsupport::EstadosEntrados;
 
 class AvatarRigTest : public StateTest {
 protected:
@@ -204,6 +200,46 @@ TEST_F(AvatarRigTest, TheRivalIsDressedFromItsFiveIdsInCategoryOrder) {
         EXPECT_EQ(got, c.meshes);
         EXPECT_EQ(RivalMeshManager::Instance()->trophy->activeSelf(), c.trophy);
         // The player's rig kept its own outfit.
+        EXPECT_EQ(Updater(Cat::Top)->meshRenderer->sharedMesh->name, "mesh_top_basic");
+    }
+}
+
+// A rival updater the scene makes before the rival's manager finds it as the
+// scene starts and is dressed with the rest; with no manager at all it warns
+// and keeps the mesh it was made with.
+TEST_F(AvatarRigTest, ARivalUpdaterMadeBeforeItsManagerLooksAgainAtStartOrWarns) {
+    conRival = false;
+    RivalMeshManager::leerRival = [] {
+        return RivalMeshManager::Rival{{"top_star", "bot_skirt", "feet_storm", "face_shades", "hair_pink"}, false};
+    };
+    for (bool conManager : {true, false}) {
+        SCOPED_TRACE(conManager);
+        SkinUpdater* temprano = nullptr;
+        antesDeEmpezar = [&] {
+            platform::GameObject* o = platform::GameObject::Create("TopTemprano");
+            o->AddComponentWith<SkinnedMeshRenderer>([](SkinnedMeshRenderer& r) {
+                r.sharedMesh = platform::MeshLibrary::Find("mesh_top_basic");
+                r.sharedMaterial = std::make_shared<platform::Material>("temprano", "avatar");
+            });
+            temprano = o->AddComponentWith<SkinUpdater>([](SkinUpdater& u) {
+                u.categoria = Cat::Top;
+                u.modo = SkinUpdater::Modo::ReemplazaMesh;
+                u.player = SkinUpdater::Player::RivalPlayer;
+            });
+            if (conManager) rival = ConstruirAvatarRival(nullptr, {-8, 0, 0}, 1);
+        };
+        platform::LogCapture log;
+        Open();
+        h->Frames(2);
+        ASSERT_NE(temprano, nullptr);
+        const bool aviso = log.Contains(platform::LogLevel::Warning,
+                                        "SkinUpdater TopTemprano: no RivalMeshManager in the scene; the rival stays undressed");
+        EXPECT_EQ(aviso, !conManager);
+        EXPECT_EQ(temprano->meshRenderer->sharedMesh->name, conManager ? "mesh_top_star" : "mesh_top_basic");
+        if (conManager) {
+            EXPECT_EQ(Updater(Cat::Top, SkinUpdater::Player::RivalPlayer)->meshRenderer->sharedMesh->name, "mesh_top_star");
+        }
+        // The player's own rig is dressed either way.
         EXPECT_EQ(Updater(Cat::Top)->meshRenderer->sharedMesh->name, "mesh_top_basic");
     }
 }

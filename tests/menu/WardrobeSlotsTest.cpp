@@ -307,18 +307,20 @@ TEST_F(WardrobeSlotsTest, TheBrandPopupsSetsWrapBothWays) {
     WendmoorPopupController* popup = nullptr;
     construir = [&](GameObject* canvas) {
         GameObject* o = GameObject::Create("Marca", canvas, false);
+        const RopaList& ropa = *GlobalData::RopaList();
         popup = o->AddComponentWith<WendmoorPopupController>([&](WendmoorPopupController& w) {
             w.topButton = Slot(o);
             w.botButton = Slot(o);
             w.zunImage = Imagen(o, "Zun");
+            w.sets = {{"a", ropa.Item(Cat::Top)[0].get(), ropa.Item(Cat::Bot)[0].get()},
+                      {"b", ropa.Item(Cat::Top)[1].get(), ropa.Item(Cat::Bot)[1].get()},
+                      {"c", ropa.Item(Cat::Top)[2].get(), ropa.Item(Cat::Bot)[2].get()}};
         });
     };
     Open();
     const RopaList& ropa = *GlobalData::RopaList();
-    popup->sets = {{"a", ropa.Item(Cat::Top)[0].get(), ropa.Item(Cat::Bot)[0].get()},
-                   {"b", ropa.Item(Cat::Top)[1].get(), ropa.Item(Cat::Bot)[1].get()},
-                   {"c", ropa.Item(Cat::Top)[2].get(), ropa.Item(Cat::Bot)[2].get()}};
     popup->gameObject()->SetActive(true);
+    EXPECT_EQ(popup->currentSet.zunSprite, "a") << "the first set from creation on";
     EXPECT_EQ(popup->zunImage->sprite, "a");
     EXPECT_EQ(popup->topButton->EstadoActual(), BotonDeRopa::Estado::Desenfocado);
     // A drag to the right from the first set shows the last.
@@ -329,11 +331,15 @@ TEST_F(WardrobeSlotsTest, TheBrandPopupsSetsWrapBothWays) {
     popup->OnAnimationEnd();
     popup->OnFocus();
     EXPECT_EQ(popup->zunImage->sprite, "c");
+    EXPECT_EQ(popup->currentSet.zunSprite, "c");
+    EXPECT_EQ(popup->currentSetIndex, 2);
     EXPECT_EQ(popup->topButton->Ropa(), ropa.Item(Cat::Top)[2].get());
     EXPECT_EQ(popup->botButton->Ropa(), ropa.Item(Cat::Bot)[2].get());
     EXPECT_EQ(popup->topButton->EstadoActual(), BotonDeRopa::Estado::Enfocado);
     popup->OnAnimationRight();
     EXPECT_EQ(popup->zunImage->sprite, "a");
+    EXPECT_EQ(popup->currentSet.topData, ropa.Item(Cat::Top)[0].get());
+    EXPECT_EQ(popup->currentSetIndex, 0);
     popup->gameObject()->SetActive(false);
     EXPECT_FALSE(popup->isMoving);
 }

@@ -1,15 +1,20 @@
 // The avatar in a level, from the first scene: dressed as in the menu, with
 // its trophy, the shield bubble of an equipped shield, the glow of the top
-// bonus tier, and the pet circling it, stopping when the level is lost and
-// going on after the revive.
+// bonus tier (also reached by playing a dense chart with the rail keys), and
+// the pet circling it, stopping when the level is lost and going on after the
+// revive.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <set>
+#include <string>
 
 #include "core/state/GlobalData.h"
 #include "core/state/MngSkin.h"
 #include "core/state/PowerupManager.h"
 #include "gameplay/ShieldMeshReference.h"
+#include "platform/serial/Json.h"
 #include "menu/PetController.h"
 #include "menu/SkinUpdater.h"
 #include "menu/ZunMeshReferences.h"
@@ -106,6 +111,96 @@ TEST_F(AvatarInLevelTest, ThePetStopsWhenTheLevelIsLostAndGoesOnAfterTheRevive) 
     EXPECT_FALSE(pet->_animator->GetBool(PetController::StayInLoseId));
     EXPECT_EQ(pet->_actualMovementSpeed, pet->_movementSpeed);
 }
+
+// The first level's chart made dense enough for the top bonus tier: notes
+// every half second, round the four rails. The catalogue's chart comes back
+// after the test.
+class ChartDenso {
+public:
+    ChartDenso(CampaniaData::NivelDeCampania& nivel, int notas) : nivel_(nivel), antes_(nivel.jsonNivel) {
+        const std::string* base = nivel.NivelJson();
+        std::optional<platform::Json> j = base ? platform::ParseJson(*base, "chart") : std::nullopt;
+        if (!j) return;
+        platform::Json lista = platform::Json::array();
+        for (int i = 0; i < notas; ++i)
+            lista.push_back({{"posicionNormalizada", 0.125 + 0.25 * (i % 4)},
+                             {"segundo", 2.0 + 0.5 * i},
+                             {"duracion", 0.0},
+                             {"contVibracion", 0},
+                             {"contEfectoParticulas", 0}});
+        (*j)["cantRielesBase"] = 4;
+        (*j)["notasLevel"] = lista;
+        nivel.jsonNivel = platform::JsonPretty(*j);
+    }
+    ~ChartDenso() { nivel_.jsonNivel = antes_; }
+
+private:
+    CampaniaData::NivelDeCampania& nivel_;
+    std::optional<std::string> antes_;
+};
+
+class GlowByPlayTest : public RoadFixture {
+protected:
+    // The notes already played: their second has gone by.
+    static std::set<size_t> Played(MngGameplay* gp) {
+        std::set<size_t> out;
+        for (size_t i = 0; i < gp->notas->size(); ++i)
+            if ((*gp->notas)[i]->segundo < gp->Tiempo() + 0.25) out.insert(i);
+        return out;
+    }
+    // Plays the dense chart by keys up to the top bonus tier, then lets a note go.
+    void PlayToTheTopTier(GraphicsQuality quality, bool glows) {
+        ControlSliderNiveles* carrusel = Boot();
+        ASSERT_NE(carrusel, nullptr);
+        QualityManager::currentSettings = quality;
+        BotonDeNivel* card = Focused(carrusel);
+        ASSERT_TRUE(card && card->Nivel());
+        ChartDenso denso(*card->Nivel(), 60);
+        MngGameplay* gp = StartFocusedLevel(carrusel);
+        ASSERT_NE(gp, nullptr);
+        ASSERT_EQ(gp->notas->size(), 60u);
+        ZunMeshReferences* rig = ZunMeshReferences::Singleton();
+        ASSERT_NE(rig, nullptr);
+        auto lit = [&] {
+            int n = 0;
+            for (const auto& r : rig->myMeshes)
+                if (r && r->enabled() &&
+                    r->sharedMaterial->GetColor(platform::SkinnedMeshRenderer::kGlowColor) == rig->colorVortakuZun)
+                    ++n;
+            return n;
+        };
+        const auto& tiers = GlobalData::PuntosCombosEtc()->comboBonus;
+        ASSERT_GE(tiers.size(), 4u);
+        MngVidaYPuntos* score = gp->GetMngVidaYPuntos();
+
+        // One tier short of the top the rig is dark; the note that reaches the top lights it.
+        Play(gp, {}, 60 * 60, [&] { return score->Bonus() == &tiers[2]; });
+        ASSERT_EQ(score->Bonus(), &tiers[2]);
+        EXPECT_EQ(lit(), 0);
+        Play(gp, Played(gp), 60 * 60, [&] { return score->Bonus() == &tiers[3]; });
+        ASSERT_EQ(score->Bonus(), &tiers[3]);
+        EXPECT_EQ(score->Combo(), tiers[3].comboMinimo);
+        EXPECT_EQ(score->cuentaMiss, 0);
+        if (glows)
+            EXPECT_GE(lit(), 3);
+        else
+            EXPECT_EQ(lit(), 0);
+
+        // The next note let go breaks the combo, and the glow goes with it.
+        std::set<size_t> skip = Played(gp);
+        skip.insert(skip.size());
+        Play(gp, skip, 60 * 60, [&] { return score->cuentaMiss > 0; });
+        EXPECT_EQ(score->cuentaMiss, 1);
+        EXPECT_EQ(score->Bonus(), &tiers[0]);
+        EXPECT_EQ(lit(), 0);
+    }
+};
+
+TEST_F(GlowByPlayTest, PlayedUpToTheTopBonusTierTheRigGlowsUntilAMissBreaksTheCombo) {
+    PlayToTheTopTier(GraphicsQuality::Medium, true);
+}
+
+TEST_F(GlowByPlayTest, AtLowQualityTheTopBonusTierLeavesTheRigDark) { PlayToTheTopTier(GraphicsQuality::Low, false); }
 
 }  // namespace
 }  // namespace boottest

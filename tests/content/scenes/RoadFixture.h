@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -174,8 +175,9 @@ protected:
     // Plays the chart with the rail keys: each note's key goes down in the
     // frame that reaches its second and up in the next one, or, for a long
     // note, in the frame that reaches its end. `skip` lists notes left alone.
-    // Runs until the level is won or lost.
-    void Play(MngGameplay* gp, const std::set<size_t>& skip = {}, int maxFrames = 60 * 400) {
+    // Runs until the level is won or lost, or until `until` holds.
+    void Play(MngGameplay* gp, const std::set<size_t>& skip = {}, int maxFrames = 60 * 400,
+              const std::function<bool()>& until = {}) {
         ASSERT_TRUE(gp->notas && !gp->notas->empty());
         struct Press {
             double down, up;
@@ -190,7 +192,7 @@ protected:
         const auto& keys = MngInputBasico::_keyboardInputs;
         size_t next = 0;
         std::map<int, double> held;  // rail -> release time
-        for (int f = 0; f < maxFrames && !gp->Ganaste() && !gp->Perdiste(); ++f) {
+        for (int f = 0; f < maxFrames && !gp->Ganaste() && !gp->Perdiste() && !(until && until()); ++f) {
             // Input queued now takes effect in the next frame, one step on.
             double t = gp->Tiempo() + h->step();
             for (auto it = held.begin(); it != held.end();) {

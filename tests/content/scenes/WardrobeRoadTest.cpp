@@ -5,13 +5,16 @@
 // set after the game is started again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "core/content/RopaData.h"
 #include "core/state/MngSkin.h"
 #include "core/state/SaveData.h"
 #include "core/state/SaveManager.h"
+#include "menu/AnimZunMenu.h"
 #include "menu/BotonDeRopa.h"
 #include "menu/ControlSelectorRopa.h"
 #include "menu/ControlSliderRopa.h"
@@ -19,10 +22,12 @@
 #include "menu/SkinUpdater.h"
 #include "menu/WendmoorPopupController.h"
 #include "menu/ZunMeshReferences.h"
+#include "platform/render/Camera.h"
 #include "platform/store/Files.h"
 #include "services/PopupConfirm.h"
 #include "services/PopupShop.h"
 #include "tests/content/scenes/RoadFixture.h"
+#include "tests/support/EstadosEntrados.h"
 
 namespace boottest {
 namespace {
@@ -262,6 +267,59 @@ TEST_F(WardrobeRoadTest, TheBrandPopupOffersItsOutfitForBothCurrencies) {
     EXPECT_TRUE(Find("Categorias")->activeSelf());
     const SaveData disk = OnDisk();
     EXPECT_EQ(disk.ropaData.ropaEquipadaPorCategoria[1], "bot_brand");
+}
+
+using Entradas = testsupport::EstadosEntrados;
+
+TEST_F(WardrobeRoadTest, TheAvatarGreetsReactsToATapAndDressesUpWhileTheWardrobeIsOpen) {
+    AnimZunMenu::ReiniciarCorrida();
+    LoadFirstScene();
+    ASSERT_TRUE(h->RunUntil([] { return AnimZunMenu::Instance() != nullptr; }, 60 * 20));
+    AnimZunMenu* zun = AnimZunMenu::Instance();
+    Entradas* entradas = zun->gameObject()->AddComponent<Entradas>();
+    ASSERT_NE(ReachMenu(), nullptr);
+    platform::Animator* anim = zun->animator.Get();
+    ASSERT_NE(anim, nullptr);
+    const std::set<std::string> fun(AnimZunMenu::animationNames.begin(), AnimZunMenu::animationNames.end());
+    auto primeraDivertida = [&]() -> std::string {
+        for (const std::string& e : entradas->nombres)
+            if (fun.count(e)) return e;
+        return "";
+    };
+    // The menu's first fun animation is the greeting; nothing dresses up on the way.
+    ASSERT_TRUE(h->RunUntil([&] { return !primeraDivertida().empty(); }, 60 * 10));
+    EXPECT_EQ(primeraDivertida(), "ola");
+    EXPECT_EQ(std::count(entradas->nombres.begin(), entradas->nombres.end(), "vestuario"), 0);
+
+    // A tap on the figure cuts the pose short for the next fun animation.
+    ASSERT_TRUE(h->RunUntil([&] { return anim->GetCurrentAnimatorStateInfo().IsName("idle_basic") ||
+                                         anim->GetCurrentAnimatorStateInfo().IsName("idle_cruza") ||
+                                         anim->GetCurrentAnimatorStateInfo().IsName("idle_cintura"); },
+                            60 * 10));
+    platform::GameObject* area = Find("ZunTocable");
+    ASSERT_NE(area, nullptr);
+    platform::Camera* cam = platform::Camera::main();
+    const platform::Vector3 pecho = cam->WorldToScreenPoint(zun->transform().TransformPoint({0, 1.2f, 0}));
+    EXPECT_TRUE(platform::RectTransform::Of(area)->ContainsScreenPoint({pecho.x, pecho.y})) << "the area covers the avatar";
+    auto tocarYVer = [&](platform::GameObject* o) {
+        const std::string siguiente = AnimZunMenu::animationNames[static_cast<size_t>(AnimZunMenu::indiceAnimNames)];
+        Tap(o);
+        h->Frames(2);
+        EXPECT_EQ(anim->GetCurrentAnimatorStateInfo().name, siguiente);
+        EXPECT_FALSE(anim->GetBool("interrupt"));
+    };
+    tocarYVer(area);
+
+    // Opening the wardrobe dresses the avatar up; a tap there makes it react too.
+    ASSERT_NE(OpenWardrobe(), nullptr);
+    EXPECT_EQ(entradas->nombres.back(), "vestuario");
+    tocarYVer(Find("GiroZun"));
+    // Leaving it, the avatar goes back to its idles by the next fun animation.
+    const std::string siguiente = AnimZunMenu::animationNames[static_cast<size_t>(AnimZunMenu::indiceAnimNames)];
+    Tap(Find("Pestania_menu_tab_home"));
+    h->Frames(2);
+    EXPECT_EQ(anim->GetCurrentAnimatorStateInfo().name, siguiente);
+    EXPECT_EQ(std::count(entradas->nombres.begin(), entradas->nombres.end(), "vestuario"), 1);
 }
 
 }  // namespace
