@@ -76,6 +76,9 @@ void ChallengesManager::SetUp() {
 }
 
 void ChallengesManager::Restart() {
+    // A cloud download or a log-out replaces the whole save tree, the
+    // contest's record with it.
+    challengeDremloPlayerInfo = SaveManager::save ? &SaveManager::save->globalData.dremloChallengePlayerInfo : nullptr;
     if (!_initialized) return;
     SetChallengeUi();
 }
@@ -360,9 +363,8 @@ void ChallengesManager::UnlockChallenge() {
     PlayerInfo* info = challengeDremloPlayerInfo;
     BackendManager* backend = BackendManager::Instance;
     if (!backend || !backend->isLogged) {
-        // The account dialog of the settings is where a player logs in.
         Notice("login_challenge", [] {
-            if (PopupsManager* p = PopupsManager::Instance()) p->OpenPopUpOptions();
+            if (PopupsManager* p = PopupsManager::Instance()) p->OpenPopupLogin(PopupLoginAccion::LOGIN);
         });
         return;
     }
