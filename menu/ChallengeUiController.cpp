@@ -80,10 +80,18 @@ void ChallengeUiController::SetChallengeController(ChallengeData* challenge) {
     }
     Show(_challengeTitle, !logo);
     SetText(_challengeTitle, challenge->ChallengeScreenName());
+    bool animated = !challenge->HeaderAnim().empty() && _skeleton;
     if (platform::Image* h = _headerImage.Get()) {
-        h->gameObject()->SetActive(true);
+        h->gameObject()->SetActive(!animated);
         h->sprite = challenge->HeaderAnim().empty() ? challenge->Header() : challenge->HeaderAnim();
         h->color = challenge->BackgroundColorUp();
+    }
+    if (platform::Animator* s = _skeleton.Get()) {
+        s->gameObject()->SetActive(animated);
+        if (animated) {
+            if (platform::Image* look = s->GetComponent<platform::Image>()) look->sprite = challenge->HeaderAnim();
+            s->Play("animation");
+        }
     }
     transform().localScale = {1, 1, 1};
 
@@ -153,6 +161,7 @@ void ChallengeUiController::TurnOff() {
     transform().localScale = {0.8f, 0.8f, 1};
     Show(_challengeDataContainer, false);
     Show(_headerImage, false);
+    Show(_skeleton, false);
     Show(_availableText, false);
     Show(_gemButton, false);
     Show(_videoButton, false);

@@ -111,10 +111,14 @@ void ChallengesManager::ShowChallengeCanvas(bool value) {
     Sound(AudioId::SettingsButton);
     isOpen = false;
     if (platform::Animator* a = anim.Get()) a->SetTrigger(value ? "open_popup" : "close_popup");
+    for (int i = 0; i < 2; ++i)
+        for (const auto* a : {&title[i], &sprayTitle[i]})
+            if (platform::Animator* x = a->Get()) x->gameObject()->SetActive(false);
     if (value) {
         if (platform::GameObject* play = _playThings.Get()) play->SetActive(false);
         if (platform::Image* bg = _backgroundImage.Get()) bg->gameObject()->SetActive(true);
         challengesCanvasOppened = true;
+        ShowTitle(0);
         RelocateControllers();
         Invoke(
             [this] {
@@ -129,8 +133,20 @@ void ChallengesManager::ShowChallengeCanvas(bool value) {
                 if (platform::Image* i = _infoButtonImage.Get()) i->color.a = 0;
                 if (platform::Image* bg = _backgroundImage.Get()) bg->gameObject()->SetActive(false);
                 challengesCanvasOppened = false;
+                ShowTitle(1);
             },
             0.2f);
+    }
+}
+
+void ChallengesManager::ShowTitle(int which) {
+    if (platform::Animator* t = title[which].Get()) {
+        t->gameObject()->SetActive(true);
+        t->SetTrigger("empezar");
+    }
+    if (platform::Animator* s = sprayTitle[which].Get()) {
+        s->gameObject()->SetActive(true);
+        s->SetTrigger("animar_spray_title");
     }
 }
 
