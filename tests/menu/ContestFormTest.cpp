@@ -247,15 +247,32 @@ TEST_F(ContestFormTest, ATakenNameStoresNothingAndAChosenNameIsNotEditable) {
     ASSERT_TRUE(Form()->isOpened);
     EXPECT_TRUE(Form()->username->interactable);
     Fill({"ana_luz", "Ana Luz", "ana@example.com", "123", "Calle 1", "Rosario", "30111222"});
+    const size_t before = PopupsManager::Instance()->abiertos.size();
     Submit();
     ASSERT_TRUE(WaitReal([&] { return LastNotice() == LanguageManager::Trad("user_already_exists"); }));
+    h->Frames(2);
+    EXPECT_EQ(PopupsManager::Instance()->abiertos.size(), before + 1) << "one notice says why";
     EXPECT_FALSE(Record().dni.has_value());
     EXPECT_FALSE(Record().readyToPlay);
     EXPECT_EQ(Sent(), "");
     AnswerNotice();
     h->Seconds(0.2);
     ASSERT_TRUE(Form()->isOpened);
+    EXPECT_EQ(PopupsManager::Instance()->abiertos.size(), before + 1);
     EXPECT_EQ(Form()->mail->text(), "ana@example.com");
+    // No way to ask: the client's own reason, once, and the form back.
+    platform::Backend::Install(nullptr);
+    h->Seconds(1);
+    Submit();
+    h->Frames(2);
+    EXPECT_EQ(LastNotice(), LanguageManager::Trad("settings_log_error_internet"));
+    EXPECT_EQ(PopupsManager::Instance()->abiertos.size(), before + 2);
+    h->Seconds(1);
+    AnswerNotice();
+    h->Seconds(0.2);
+    ASSERT_TRUE(Form()->isOpened);
+    EXPECT_EQ(Form()->dni->text(), "30111222");
+    platform::Backend::Install(service.get());
     PopupsManager::Instance()->ForceCloseLastPopUp();
     h->Seconds(1);
 
