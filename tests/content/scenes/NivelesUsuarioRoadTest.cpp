@@ -51,6 +51,15 @@ protected:
         GlobalData::AuthorName(name);
     }
     std::unique_ptr<platform::ScriptedBackendService> service;
+    // Logged in with no display name: the screen, with the wizard opened,
+    // which starts at the author step.
+    ControlNivelesUsuario* OpenOnAuthorStep() {
+        LogIn("");
+        GlobalData::AuthorName("");
+        ControlNivelesUsuario* screen = OpenScreen();
+        if (screen) Tap(Find("CrearNivel"));
+        return screen;
+    }
     platform::GameObject* Find(const std::string& name) {
         return platform::EventSystem::FindByName(name);
     }
@@ -322,11 +331,8 @@ TEST_F(NivelesUsuarioRoadTest, TheWizardAsksForAnAccountAndMakesNoChartWithoutAF
 
 TEST_F(NivelesUsuarioRoadTest, AnAccountWithoutADisplayNameChoosesOneFirst) {
     ASSERT_NE(Boot(), nullptr);
-    LogIn("");
-    GlobalData::AuthorName("");
-    ControlNivelesUsuario* screen = OpenScreen();
+    ControlNivelesUsuario* screen = OpenOnAuthorStep();
     ASSERT_NE(screen, nullptr);
-    Tap(Find("CrearNivel"));
     PopUpCrearAutor* autor = screen->popUpCrearAutor.Get();
     ASSERT_TRUE(autor->gameObject()->activeInHierarchy());
     EXPECT_FALSE(screen->popUpCrearCancion->gameObject()->activeInHierarchy());
@@ -456,11 +462,8 @@ TEST_F(NivelesUsuarioRoadTest, TheAuthorStepOffersTheNameTheSaveCarriedFromBefor
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     ASSERT_NE(Boot(), nullptr);
     EXPECT_EQ(GlobalData::legacyAuthorName, "Autora de antes");
-    LogIn("");
-    GlobalData::AuthorName("");
-    ControlNivelesUsuario* screen = OpenScreen();
+    ControlNivelesUsuario* screen = OpenOnAuthorStep();
     ASSERT_NE(screen, nullptr);
-    Tap(Find("CrearNivel"));
     PopUpCrearAutor* autor = screen->popUpCrearAutor.Get();
     ASSERT_TRUE(autor->gameObject()->activeInHierarchy());
     EXPECT_EQ(autor->inputText->text(), "Autora de antes");
