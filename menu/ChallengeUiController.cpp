@@ -89,7 +89,10 @@ void ChallengeUiController::SetChallengeController(ChallengeData* challenge) {
     if (platform::Animator* s = _skeleton.Get()) {
         s->gameObject()->SetActive(animated);
         if (animated) {
-            if (platform::Image* look = s->GetComponent<platform::Image>()) look->sprite = challenge->HeaderAnim();
+            if (platform::Image* look = s->GetComponent<platform::Image>()) {
+                look->sprite = challenge->HeaderAnim();
+                look->color = challenge->BackgroundColorUp();
+            }
             s->Play("animation");
         }
     }
@@ -166,6 +169,7 @@ void ChallengeUiController::TurnOff() {
     Show(_gemButton, false);
     Show(_videoButton, false);
     Show(_continueButton, false);
+    Show(_unlock, false);
 }
 
 void ChallengeUiController::TurnButtonOnOff(bool value) {

@@ -291,6 +291,16 @@ bool In(const platform::Ref<platform::Animator>& a, const std::string& state) {
     return x && x->gameObject()->activeInHierarchy() && x->GetCurrentAnimatorStateInfo().IsName(state);
 }
 bool Hidden(const platform::Ref<platform::Animator>& a) { return a.Get() && !a.Get()->gameObject()->activeInHierarchy(); }
+// The side cards are turned off: no animated header and no button, not even
+// one a card never filled still has from its template.
+void SidesShowNothing(ChallengesManager* screen) {
+    for (size_t side : {0u, 2u}) {
+        ChallengeUiController* off = screen->Cards().at(side).Get();
+        EXPECT_FALSE(off->_skeleton.Get()->gameObject()->activeInHierarchy()) << side;
+        for (const auto* b : {&off->_gemButton, &off->_videoButton, &off->_continueButton, &off->_unlock})
+            EXPECT_FALSE(b->Get()->gameObject()->activeInHierarchy()) << side << " " << b->Get()->gameObject()->name();
+    }
+}
 
 // Opening shows the screen's title with its spray, each started; closing
 // brings the menu's back the same way. An animated header plays in place of
@@ -299,6 +309,7 @@ TEST_F(TitlesRoadTest, TheTitlesEnterWithTheScreenAndTheContestsHeaderLoops) {
     ASSERT_NE(Boot(), nullptr);
     ChallengesManager* screen = OpenScreen();
     ASSERT_NE(screen, nullptr);
+    SidesShowNothing(screen);
     EXPECT_TRUE(In(screen->title[0], "Entrada") || In(screen->title[0], "Quieto"));
     EXPECT_TRUE(Hidden(screen->title[1]));
     EXPECT_TRUE(Hidden(screen->sprayTitle[1]));
@@ -336,8 +347,7 @@ TEST_F(TitlesRoadTest, TheTitlesEnterWithTheScreenAndTheContestsHeaderLoops) {
     EXPECT_FALSE(card->_headerImage.Get()->gameObject()->activeInHierarchy());
     EXPECT_TRUE(In(card->_skeleton, "animation"));
     EXPECT_TRUE(card->_skeleton.Get()->GetCurrentAnimatorStateInfo().loop);
-    // A card turned off hides it.
-    EXPECT_FALSE(screen->Cards().at(0).Get()->_skeleton.Get()->gameObject()->activeInHierarchy());
+    SidesShowNothing(screen);
 }
 
 }  // namespace
