@@ -230,7 +230,7 @@ void MngGameplay::StartGame() {
 }
 
 platform::Routine MngGameplay::EsperarJugadores() {
-    // No time-out here: a rival that never gets ready is the online work's to end.
+    const double limite = platform::Time::time() + tiempoMaximoListos;
     while (true) {
         RoomServiceManager* room = RoomServiceManager::Instance();
         NetworkingPlayer* rival = room ? room->otherPlayer.Get() : nullptr;
@@ -239,6 +239,13 @@ platform::Routine MngGameplay::EsperarJugadores() {
         if (me && me->IsReady() && rival->IsReady()) {
             Log::Message("Both players are ready");
             Play();
+            co_return;
+        }
+        // A rival that stays but never gets ready counts as gone: the room is
+        // left and its notice leads on, as when the rival leaves.
+        if (platform::Time::time() >= limite) {
+            Log::Warning("MngGameplay: el rival no estuvo listo a tiempo");
+            if (UIGameplay* ui = UiGameplay()) ui->SalirPorRival();
             co_return;
         }
         co_await platform::EndOfFrame{};

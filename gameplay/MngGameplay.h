@@ -186,6 +186,9 @@ public:
     // The frame step, also driven directly by the benchmark.
     void PasoDeFrame();
 
+    // Seconds an online level waits for both players to be ready.
+    double tiempoMaximoListos = 20;
+
 protected:
     void Awake() override;
     void Start() override;

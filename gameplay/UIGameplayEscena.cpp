@@ -184,6 +184,36 @@ public:
     }
 };
 
+// The results' formats in the language shown ("Perfect notes", "Notas
+// Perfecto"; "65.42%"), set as the screen opens and when the language changes;
+// a key without a text keeps the format there is.
+class FormatosDeResultados : public platform::Component {
+public:
+    platform::Ref<UIPuntajeFinal> resultados;
+
+protected:
+    void Awake() override {
+        wantsUpdate_ = wantsLateUpdate_ = false;
+        listener_ = platform::ScopedListener<>(LanguageManager::onChangeLanguage, [this] { Aplicar(); });
+    }
+    void OnEnable() override { Aplicar(); }
+
+private:
+    static void Poner(std::string& formato, const char* clave) {
+        std::string texto = LanguageManager::Trad(clave);
+        if (texto != LanguageManager::NO_WORD) formato = texto;
+    }
+    void Aplicar() {
+        UIPuntajeFinal* r = resultados.Get();
+        if (!r) return;
+        Poner(r->formatoPorcentajePrecision, "results_precision_format");
+        if (UICantidadNotasPrecision* p = r->primerCantidadNotas.Get()) Poner(p->formatoTextoNombreNotas, "results_notes_format");
+        for (const auto& fila : r->uiCantidadNotas)
+            if (UICantidadNotasPrecision* f = fila.Get()) Poner(f->formatoTextoNombreNotas, "results_notes_format");
+    }
+    platform::ScopedListener<> listener_;
+};
+
 }  // namespace
 
 UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vidaYPuntos, GameObject* parent) {
@@ -423,8 +453,6 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
     auto* fila = filaObj->AddComponentWith<UICantidadNotasPrecision>([&](UICantidadNotasPrecision& r) {
         r.textoNombreNotas = filaNombre;
         r.textoCantNotas = filaCant;
-        // The row's wording in the language shown ("Perfect notes", "Notas Perfecto").
-        r.formatoTextoNombreNotas = LanguageManager::Trad("results_notes_format");
     });
     auto etiqueta = [&](const char* name, float y) {
         return Texto(name, ganoObj, kCentro, {60, y}, {260, 40}, 26, TextAnchor::MiddleLeft);
@@ -481,6 +509,8 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
     GameObject* revancha = Colocado("BotonesRevancha", ganoObj, kCentro, {0, -270}, {700, 90}, false);
     platform::Button* otraVez = BotonCentrado("Revancha", revancha, {0, 0}, "", {320, 80});
 
+    // Before the results screen, so its formats are set when the screen opens.
+    auto* formatos = ganoObj->AddComponent<FormatosDeResultados>();
     auto* results = ganoObj->AddComponentWith<UIPuntajeFinal>([&](UIPuntajeFinal& r) {
         r.gameplay = gameplay;
         r.textNivelCancion = Linea("Titulo", ganoObj, 390, 36);
@@ -489,7 +519,6 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
         r.primerCantidadNotas = fila;
         r.textPorcentajeLabel = etiqueta("PrecisionLabel", 220);
         r.textPorcentajePrecision = valor("Precision", 220);
-        r.formatoPorcentajePrecision = LanguageManager::Trad("results_precision_format");
         r.textPuntajeLabel = etiqueta("PuntajeLabel", 170);
         r.textPuntajeFinal = valor("Puntaje", 170);
         r.textPuntajeAnteriorLabel = etiqueta("RecordLabel", 120);
@@ -531,6 +560,7 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
         r.btnPlayAgainOnline = otraVez;
         if (platform::Text* t = otraVez->GetComponentInChildren<platform::Text>(true)) r.textRevancha = t;
     });
+    formatos->resultados = results;
 
     auto* cover = Caja(Nodo("Cubierta", root), Color{0, 0, 0, 0}, true);
     cover->SetEnabled(false);

@@ -231,6 +231,7 @@ private:
     void PonerTextoError();
     bool vistaRegistrada_ = false;
     bool revancha_ = false;
+    bool rangoMostrado_ = false;
     std::optional<int> veredicto_;
 };
 

@@ -2,6 +2,7 @@
 // given back, the verdict on both final scores, the winner's chest, rank
 // points and the weekly score, the names and scores, and the rematch.
 #include <algorithm>
+#include <cmath>
 
 #include "backend/BackendManager.h"
 #include "core/content/RanksList.h"
@@ -51,6 +52,15 @@ void Mover(platform::GameObject* o, float dy) {
         rt->anchoredPosition.y += dy;
     else
         o->transform().localPosition.y += dy;
+}
+
+// A whole score in the screen's format ("{0:0}": no decimals).
+std::string ConFormato(const std::string& formato, double v) {
+    std::string n = std::to_string(std::llround(v));
+    std::string out = formato;
+    for (const std::string marca : {"{0:0}", "{0}"})
+        if (auto at = out.find(marca); at != std::string::npos) return out.replace(at, marca.size(), n);
+    return n;
 }
 
 RoomServiceManager* Sala() { return RoomServiceManager::Instance(); }
@@ -248,7 +258,7 @@ platform::Routine UIPuntajeFinal::WaitAndShowResults() {
     }
 
     Poner(textMyPlayer, GlobalData::authorName);
-    Poner(textScoreMyPlayer, platform::Format(formatoPuntaje, S));
+    Poner(textScoreMyPlayer, ConFormato(formatoPuntaje, S));
     UIGameplay* hud = MngGameplay::Singleton() ? MngGameplay::Singleton()->UiGameplay() : nullptr;
     if (platform::Text* t = textRivalPlayer.Get()) {
         t->supportRichText = false;
@@ -266,8 +276,10 @@ platform::Routine UIPuntajeFinal::WaitAndShowResults() {
     Ver(textPuntajeFinal, false);
     Ver(textRankingError, !weeklyConocido && aleatoria && textRankingError && !textRankingError->text.empty());
     Poner(textRankingSemanalLabel, "Ranking Semanal");
-    Poner(textRankingSemanal, platform::Format(formatoPuntaje, weeklyCurrentScore));
+    Poner(textRankingSemanal, ConFormato(formatoPuntaje, weeklyCurrentScore));
     Ver(contCoins, false);
+    // No coins in an online match: their label goes with them.
+    Ver(rewardLabel, false);
     // A rematch waits for both players to be ready again.
     if (NetworkingPlayer* me = room ? room->myPlayer.Get() : nullptr) me->LimpiarNivel();
     if (NetworkingPlayer* r = Rival()) r->LimpiarNivel();
@@ -312,8 +324,9 @@ void UIPuntajeFinal::UpdateRankPoints(int w, float /*f*/) {
     Guardar();
     updateRank = [self, antes, botones] {
         UIPuntajeFinal* u = self.Get();
-        if (!u) return;
-        u->updateRank = [] {};
+        // Once: a second start of the animation shows nothing new.
+        if (!u || u->rangoMostrado_) return;
+        u->rangoMostrado_ = true;
         if (RankUpdater* r = u->rankUpdater.Get())
             r->Animar(antes, GlobalData::rankPoints, botones, true);
         else
@@ -325,7 +338,7 @@ platform::Routine UIPuntajeFinal::UpdateWeeklyLeaderboardScore() {
     co_await platform::WaitForSeconds{2.0};
     while (weeklyCurrentScore != weeklyFinalScore) {
         weeklyCurrentScore += weeklyFinalScore > weeklyCurrentScore ? 1 : -1;
-        Poner(textRankingSemanal, platform::Format(formatoPuntaje, weeklyCurrentScore));
+        Poner(textRankingSemanal, ConFormato(formatoPuntaje, weeklyCurrentScore));
         co_await platform::NextFrame{};
     }
 }

@@ -12,6 +12,8 @@
 #include "core/state/SaveManager.h"
 #include "gameplay/MngGameplay.h"
 #include "menu/ChallengesManager.h"
+#include "menu/RivalMeshManager.h"
+#include "menu/ZunMeshReferences.h"
 #include "online/NetworkingPlayer.h"
 #include "online/PuntosOnline.h"
 #include "online/RoomServiceManager.h"
@@ -312,11 +314,19 @@ void MatchmakingManager::SetMatchAnimationOff() { Mostrar(_matchFoundAnimation, 
 
 void MatchmakingManager::ShowBothPlayers() {
     RoomServiceManager* r = RoomServiceManager::Instance();
-    if (NetworkingPlayer* rival = r ? r->otherPlayer.Get() : nullptr) {
-        // The rival's rig wears rival->MySkin() (five ids, Top to Hair) and
-        // shows rival->Trophy(); the rig itself is the wardrobe's.
-        Log::Message("Rival " + rival->PlayerName() + " con " + std::to_string(rival->MySkin().size()) + " prendas");
+    NetworkingPlayer* rival = r ? r->otherPlayer.Get() : nullptr;
+    ZunMeshReferences* yo = ZunMeshReferences::Singleton();
+    if (yo) yo->MoveToVotePosition();
+    // The rival walks in from the right, dressed in its own outfit.
+    if (RivalMeshManager* rig = RivalMeshManager::Instance(); rig && rival) {
+        platform::Vector3 lugar =
+            rivalPlayerPosition ? rivalPlayerPosition->transform().position() : platform::Vector3{1.1f, 0, 0};
+        rig->transform().SetPosition(lugar + platform::Vector3{1.5f, 0, 0});
+        rig->VestirRival(rival->MySkin(), rival->Trophy());
+        rig->MoveToVotePosition(lugar);
+        rig->AnimarIdleOnline();
     }
+    if (yo) yo->AnimarIdleOnline();
     for (auto& o : _objectsToTurnOff) Mostrar(o, false);
     Mostrar(_votingContainer, true);
     if (platform::Animator* t = _titleAnimator.Get()) {
@@ -572,7 +582,8 @@ void MatchmakingManager::StartGame() {
     }
     juegoIniciado_ = true;
     if (r->currentType == RoomServiceManager::ConnectionType::JoinRoom) GlobalData::CurrentOnlineDifficulty(rival->difficulty);
-    // Both avatars start their fight animation here (the rigs are the wardrobe's).
+    if (ZunMeshReferences* yo = ZunMeshReferences::Singleton()) yo->StartFightAnimation();
+    if (RivalMeshManager* rig = RivalMeshManager::Instance()) rig->StartFightAnimation();
 
     // The stake: what is taken now is given back, exactly, at the results.
     if (RanksList* ranks = GlobalData::GetRanksList()) {

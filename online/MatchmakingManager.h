@@ -72,6 +72,7 @@ public:
     std::vector<platform::Ref<platform::GameObject>> _objectsToTurnOff;
     platform::Color _myColor{0.2f, 0.75f, 0.35f, 1};
     platform::Color _otherPlayerColor{0.85f, 0.3f, 0.3f, 1};
+    // Where the rival's avatar stands for the vote.
     platform::Ref<platform::GameObject> rivalPlayerPosition;
     float _effectInitialDelay = 0.1f, _effectDuration = 5, _effectFinalDelay = 0.6f;
     std::vector<platform::AnimationCurve> botCurves;

@@ -71,14 +71,12 @@ void PopupOnline::ShowPopupThings() {
 
 void PopupOnline::Register() {
     Click();
-    if (abrirCuenta) abrirCuenta(true);
-    else platform::Log::Warning("PopupOnline: no hay formulario de cuenta en esta escena");
+    if (PopupsManager* p = PopupsManager::Instance()) p->OpenPopupLogin(PopupLoginAccion::REGISTER);
 }
 
 void PopupOnline::Login() {
     Click();
-    if (abrirCuenta) abrirCuenta(false);
-    else platform::Log::Warning("PopupOnline: no hay formulario de cuenta en esta escena");
+    if (PopupsManager* p = PopupsManager::Instance()) p->OpenPopupLogin(PopupLoginAccion::LOGIN);
 }
 
 void PopupOnline::SelectDisplayName() {
@@ -102,8 +100,10 @@ void PopupOnline::SelectDisplayName() {
             auto ok = [self] {
                 if (PopupOnline* x = self.Get()) x->ShowPopupThings();
             };
-            if (s->cambiarNombre) s->cambiarNombre(nombre, ok, cerrar);
-            else cerrar();
+            if (BackendManager* b = BackendManager::Instance)
+                b->UpdateDisplayName(nombre, ok, cerrar);
+            else
+                cerrar();
         },
         cerrar);
 }

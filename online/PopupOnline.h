@@ -30,11 +30,6 @@ public:
     platform::Ref<platform::InputField> inputRoom, inputDisplay;
     RoomOptions currentRoomOption = RoomOptions::Create;
 
-    // The account form and the name change belong to the back end's screens;
-    // the scene wires them (register or log in; the name, then success or failure).
-    std::function<void(bool registrar)> abrirCuenta;
-    std::function<void(const std::string& name, std::function<void()> ok, std::function<void()> fail)> cambiarNombre;
-
     void OpenPopup() override;
     void ClosePopup() override;
 

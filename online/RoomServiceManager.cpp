@@ -5,6 +5,7 @@
 
 #include "core/state/GlobalData.h"
 #include "core/state/NetworkReachability.h"
+#include "menu/RivalMeshManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
@@ -36,6 +37,17 @@ void RoomServiceManager::Awake() {
         return;
     }
     instance_ = this;
+    // The rival's rig dresses from the rival's participant, unless someone
+    // else already tells it.
+    if (!RivalMeshManager::leerRival) {
+        leerRivalPropio_ = true;
+        RivalMeshManager::leerRival = []() -> std::optional<RivalMeshManager::Rival> {
+        RoomServiceManager* m = Instance();
+        NetworkingPlayer* o = m ? m->otherPlayer.Get() : nullptr;
+        if (!o) return std::nullopt;
+        return RivalMeshManager::Rival{o->MySkin(), o->Trophy()};
+        };
+    }
     servicio_ = Servicio();
     if (!servicio_) return;
     servicio_->AddCallbacks(this);
@@ -52,7 +64,10 @@ void RoomServiceManager::Awake() {
 void RoomServiceManager::OnDestroy() {
     if (servicio_) servicio_->RemoveCallbacks(this);
     servicio_ = nullptr;
-    if (instance_ == this) instance_ = nullptr;
+    if (instance_ == this) {
+        instance_ = nullptr;
+        if (leerRivalPropio_) RivalMeshManager::leerRival = nullptr;
+    }
 }
 
 void RoomServiceManager::Update() {

@@ -99,6 +99,7 @@ private:
     void ParticipanteCreado(const platform::RoomObject& object);
 
     bool buscando_ = false;
+    bool leerRivalPropio_ = false;
     bool participantePropio_ = false;
     platform::IRoomService* servicio_ = nullptr;
     static inline RoomServiceManager* instance_ = nullptr;

@@ -37,12 +37,21 @@ inline constexpr const char* kPuntoCero = "puntoCero";  // the highway's hit-lin
 inline constexpr const char* kLogo = "logo";
 inline constexpr const char* kSalir = "salir";  // the quit question's picture
 inline constexpr const char* kFondoMenu = "fondo_menu";
+inline constexpr const char* kRiel = "riel";  // one rail with its hit button, for pictures of a highway
+// The challenge catalogue's card pictures (content/data/challenges.json).
+inline constexpr const char* kHeaderTormenta = "header_tormenta";
+inline constexpr const char* kHeaderNeon = "header_neon";
+inline constexpr const char* kHeaderSecreto = "header_secreto";
+inline constexpr const char* kHeaderSecretoAnim = "header_secreto_anim";
+inline constexpr const char* kLogoNeon = "logo_neon";
+inline constexpr const char* kLogoSecreto = "logo_secreto";
 
 inline constexpr const char* kTodos[] = {
     kMoneda, kOro, kGema, kGemas, kEstrellaActiva, kEstrellaInactiva, kEstrellaGanada, kEstrellaGris,
     kEscudo, kEscudoOn, kEscudoOff, kCandado, kJugar, kPausa, kRepetir, kMenu, kSiguiente, kCerrar,
     kCofre, kTrofeo, kRegalo, kInsignia, kFlechaOn, kFlechaOff, kMedallaOro, kMedallaPlata,
-    kMedallaBronce, kPuntoCero, kLogo, kSalir, kFondoMenu,
+    kMedallaBronce, kPuntoCero, kLogo, kSalir, kFondoMenu, kRiel, kHeaderTormenta, kHeaderNeon,
+    kHeaderSecreto, kHeaderSecretoAnim, kLogoNeon, kLogoSecreto,
 };
 
 }  // namespace game::sprites

@@ -305,6 +305,30 @@ void Exit(Canvas& c) {
                       {0.74f, 0.69f}, {0.74f, 0.59f}, {0.56f, 0.59f}};
     c.Emblem(Poly(Grow(a, 0.75f, 0.52f, 1.12f)), Poly(a), kGold);
 }
+void Rail(Canvas& c) {
+    c.Emblem(RoundRect(0.1f, 0.02f, 0.9f, 0.98f, 0.3f), RoundRect(0.22f, 0.04f, 0.78f, 0.96f, 0.22f), Hex(0x3a3352));
+    c.Emblem(RoundRect(0.1f, 0.72f, 0.9f, 0.98f, 0.3f), RoundRect(0.2f, 0.75f, 0.8f, 0.95f, 0.22f), kCyan);
+}
+
+// A challenge card's banner: a band from one colour to another with the
+// game's light beams over it.
+void Header(Canvas& c, Rgba from, Rgba to) {
+    c.Fill(RoundRect(0, 0, 1, 1, 0.08f), [=](float x, float y) {
+        float t = 0.7f * x + 0.3f * y;
+        return Rgba{from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t, from.b + (to.b - from.b) * t, 1};
+    });
+    for (int i = 0; i < 5; ++i) {
+        float x = 0.05f + i * 0.22f;
+        c.Fill(Poly({{x, 0}, {x + 0.04f, 0}, {x + 0.1f, 1}, {x + 0.04f, 1}}), Hex(0xffffff, 0.08f));
+    }
+    c.Fill(RoundRect(0, 0.9f, 1, 1, 0), Hex(0x000000, 0.25f));
+}
+// A challenge's name plate: rimmed text on a dark pill.
+void NamePlate(Canvas& c, const std::string& text, Rgba col) {
+    c.Emblem(RoundRect(0.02f, 0.1f, 0.98f, 0.9f, 0.3f), RoundRect(0.05f, 0.18f, 0.95f, 0.82f, 0.25f), Hex(0x231a3d));
+    c.RimText(text, 0.5f, 0.5f, 40, col);
+}
+
 void Background(Canvas& c) {
     c.Fill([](float, float) { return true; },
            [](float x, float y) {
@@ -374,6 +398,13 @@ int main(int argc, char** argv) {
         {"logo", 256, 256, Logo},
         {"salir", 128, 128, Exit},
         {"fondo_menu", 640, 360, Background},
+        {"riel", 32, 128, Rail},
+        {"header_tormenta", 460, 100, [](Canvas& c) { Header(c, Hex(0x2b4fb0), Hex(0x6a3fc0)); }},
+        {"header_neon", 460, 100, [](Canvas& c) { Header(c, Hex(0xc23c9a), Hex(0x2fb3d0)); }},
+        {"header_secreto", 460, 100, [](Canvas& c) { Header(c, Hex(0x1d1a2c), Hex(0x5a4a20)); }},
+        {"header_secreto_anim", 460, 100, [](Canvas& c) { Header(c, Hex(0x2a2040), Hex(0x8a6a20)); }},
+        {"logo_neon", 200, 80, [](Canvas& c) { NamePlate(c, "NEON", kCyan); }},
+        {"logo_secreto", 200, 80, [](Canvas& c) { NamePlate(c, "? ? ?", kGold); }},
     };
     // Every name the game uses is drawn, and nothing it does not name.
     for (const char* name : game::sprites::kTodos)

@@ -380,6 +380,7 @@ AnimZunMenu* ConstruirAvatarMenu() {
     camObj->AddComponentWith<Camera>([](Camera& c) {
         c.fieldOfView = 30;
         c.backgroundColor = {0.1f, 0.09f, 0.18f, 1};
+        c.backgroundSprite = sprites::kFondoMenu;
     });
     auto* animCamara = camObj->AddComponent<Animator>();
     {

@@ -1,5 +1,6 @@
 #include "content/scenes/NivelesUsuarioBuilder.h"
 
+#include <algorithm>
 #include <string>
 
 #include "backend/BackendManager.h"
@@ -183,11 +184,19 @@ ControlNivelesUsuario* ConstruirNivelesUsuario(const MenuConstruido& menu) {
     for (int r = minimo; r <= maximo; ++r) {
         float x =
             (static_cast<float>(r - minimo) - static_cast<float>(maximo - minimo) / 2) * 150.0f;
-        UiBuilder::Button("Rieles_" + std::to_string(r), rielesObj, kCentre, {x, -20}, {120, 120},
-                          std::to_string(r), kButton,
-                          [paso = Ref<PopUpCrearRieles>(rielesPaso), r] {
-                              if (paso) paso->ElegirCancion(r);
-                          });
+        Button* b = UiBuilder::Button("Rieles_" + std::to_string(r), rielesObj, kCentre, {x, -20}, {120, 120},
+                                      std::to_string(r), kButton,
+                                      [paso = Ref<PopUpCrearRieles>(rielesPaso), r] {
+                                          if (paso) paso->ElegirCancion(r);
+                                      });
+        // A picture of the highway it makes: r rails over the number.
+        if (Text* t = UiBuilder::ButtonLabel(b)) t->rectTransform()->anchorMax = {1, 0.3f};
+        const float paso = 96.0f / static_cast<float>(r);
+        for (int i = 0; i < r; ++i)
+            UiBuilder::Icon(UiBuilder::Place("Riel" + std::to_string(i), b->gameObject(), {0.5f, 1},
+                                             {(static_cast<float>(i) - static_cast<float>(r - 1) / 2) * paso, -44},
+                                             {std::min(18.0f, paso * 0.8f), 72}),
+                            sprites::kRiel);
     }
 
     auto* control =

@@ -8,6 +8,7 @@
 #include "online/NetworkPlayerCreator.h"
 #include "online/PopupOnline.h"
 #include "platform/anim/AnimatorController.h"
+#include "platform/engine/Engine.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/LayoutGroup.h"
 #include "services/LanguageManager.h"
@@ -263,6 +264,12 @@ MatchmakingManager* ConstruirLobby() {
         m._textChoosing = eligiendo;
         m._remainingTimeText = cuenta;
         m._titleAnimator = animTitulo;
+        // The rival stands opposite the player's vote place.
+        if (GameObject* escenario = Engine::Current().FindObject("Escenario3D")) {
+            GameObject* lugar = GameObject::Create("PosicionRival", escenario);
+            lugar->transform().localPosition = {1.1f, 0, 0};
+            m.rivalPlayerPosition = lugar;
+        }
     });
     lobby = mm;
     atras->onClick.AddListener([lobby] {

@@ -53,6 +53,9 @@ public:
     std::string tag = kMainTag;
     int cullingMask = -1;      // bit n draws layer n
     Color backgroundColor{0.08f, 0.08f, 0.12f, 1};
+    // A picture behind everything the camera draws, stretched over the screen
+    // (a sprite's name); none when empty.
+    std::string backgroundSprite;
     int depth = 0;
 
     // The first enabled camera tagged main, or else the first enabled camera.

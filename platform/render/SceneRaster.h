@@ -25,7 +25,9 @@ namespace platform {
 inline constexpr const char* kHighwayShader = "highway";
 inline constexpr const char* kDepthFadeRieles = "_DepthFadeRieles";
 
-// Straight RGBA, 8 bits a channel, rows top first.
+// 8 bits a channel, rows top first: straight R, G, B, A for textures; the
+// drawn picture (SceneRaster::image) has its bytes B, G, R, A, the order of a
+// little-endian 32-bit ARGB word that window textures take without converting.
 struct RasterImage {
     int width = 0, height = 0;
     std::vector<std::uint8_t> rgba;
@@ -40,18 +42,20 @@ struct SceneRasterOptions {
 
 class SceneRaster {
 public:
-    // Clears to `background` (opaque) at this size.
+    // Clears to `background` at this size. With a clear background the
+    // picture keeps what covers each pixel in its alpha, its colours
+    // premultiplied by it, for laying over a backdrop.
     void Begin(int width, int height, Color background);
     void Draw(const DrawList& list, const Camera& camera, const SceneRasterOptions& options = {});
 
-    const RasterImage& image() const { return image_; }
+    const RasterImage& image() const { return image_; }  // bytes B, G, R, A
     // Camera depth of the nearest opaque surface at a pixel (top-left origin);
-    // the far plane where there is none.
-    float DepthAt(int x, int y) const { return depth_[static_cast<size_t>(y) * image_.width + x]; }
+    // infinity where there is none.
+    float DepthAt(int x, int y) const;
 
 private:
     RasterImage image_;
-    std::vector<float> depth_;
+    std::vector<float> depth_;  // 1 / camera depth: 0 where nothing is
 };
 
 }  // namespace platform

@@ -531,7 +531,13 @@ TEST_F(HudTest, AStaleAnswerIsNotShownAndSilenceStillLetsThePlayerLeave) {
 }
 
 TEST_F(HudTest, EveryPrecisionRowShowsItsGradeNameAndCount) {
+    // The texts arrive after the scene is made, as when a level is entered
+    // straight from the command line: the formats are taken when the screen opens.
+    auto formats = LanguageManager::dicTranslation;
+    LanguageManager::dicTranslation.erase("results_notes_format");
+    LanguageManager::dicTranslation.erase("results_precision_format");
     BuildLevel();
+    LanguageManager::dicTranslation = formats;
     Win(chart.size() - 1);  // three notes on time, the last one let go
     struct Row { const char* name; const char* count; };
     // In the language's own words, not the code's default "Notas {0}".

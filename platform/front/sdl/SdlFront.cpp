@@ -283,14 +283,25 @@ private:
         Color bg = post.Adjust(cam ? cam->backgroundColor : Color{0.05f, 0.05f, 0.08f, 1});
         SDL_SetRenderDrawColor(renderer_, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
         SDL_RenderClear(renderer_);
+        // The camera's backdrop picture, then the scene laid over it.
+        SDL_Texture* backdrop = cam && !cam->backgroundSprite.empty() ? sprites_->Texture(cam->backgroundSprite) : nullptr;
+        if (backdrop) {
+            const Color tint = post.Adjust(Color::White());
+            SDL_SetTextureColorMod(backdrop, Byte(tint.r), Byte(tint.g), Byte(tint.b));
+            SDL_SetTextureAlphaMod(backdrop, 255);
+            SDL_RenderCopy(renderer_, backdrop, nullptr, nullptr);
+            bg = Color::Clear();
+        }
         const DrawList& list = DrawList::LastFrame();
         if (cam && !list.entries().empty()) {
-            raster_.Begin(width_, height_, bg);
+            const int sw = std::max(1, static_cast<int>(static_cast<float>(width_) * sceneScale_ + 0.5f));
+            const int sh = std::max(1, static_cast<int>(static_cast<float>(height_) * sceneScale_ + 0.5f));
+            raster_.Begin(sw, sh, bg);
             SceneRasterOptions options;
             options.adjust = [&post](Color c) { return post.Adjust(c); };
             options.texture = [this](const std::string& name) { return sprites_->Image(name); };
             raster_.Draw(list, *cam, options);
-            if (SceneTexture()) {
+            if (SceneTexture(sw, sh)) {
                 const RasterImage& img = raster_.image();
                 SDL_UpdateTexture(scene_, nullptr, img.rgba.data(), img.width * 4);
                 SDL_RenderCopy(renderer_, scene_, nullptr, nullptr);
@@ -304,13 +315,32 @@ private:
     }
 
     // The streaming texture the scene image goes into, remade on a resize.
-    SDL_Texture* SceneTexture() {
-        if (scene_ && sceneW_ == width_ && sceneH_ == height_) return scene_;
+    SDL_Texture* SceneTexture(int w, int h) {
+        if (scene_ && sceneW_ == w && sceneH_ == h) return scene_;
         if (scene_) SDL_DestroyTexture(scene_);
-        scene_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, width_, height_);
-        sceneW_ = width_, sceneH_ = height_;
+        scene_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        sceneW_ = w, sceneH_ = h;
         if (!scene_) Log::Error("No scene texture: {0}", SDL_GetError());
+        else {
+            SDL_SetTextureScaleMode(scene_, SDL_ScaleModeLinear);
+            // Its colours are premultiplied (see SceneRaster::Begin): over a
+            // backdrop only its uncovered part lets the picture through.
+            SDL_BlendMode premultiplied =
+                SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                                           SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+            if (SDL_SetTextureBlendMode(scene_, premultiplied) != 0) SDL_SetTextureBlendMode(scene_, SDL_BLENDMODE_BLEND);
+        }
         return scene_;
+    }
+
+    // The scene's pixels per window pixel: ZQ_SCENE_SCALE (0.25 to 1), else 1.
+    static float SceneScale() {
+        if (const char* env = SDL_getenv("ZQ_SCENE_SCALE")) {
+            float v = static_cast<float>(SDL_atof(env));
+            if (v >= 0.25f && v <= 1) return v;
+            Log::Warning("ZQ_SCENE_SCALE={0} is not 0.25 to 1; using 1", env);
+        }
+        return 1;
     }
 
     // The UI over the scene: images as their sprites tinted by their colour
@@ -332,17 +362,29 @@ private:
                 SDL_RenderFillRectF(renderer_, &r);
                 continue;
             }
-            // A quad of the corners, the sprite's shown part stretched over it.
-            const SDL_Color c{Byte(item.color.r), Byte(item.color.g), Byte(item.color.b), Byte(item.color.a)};
-            const float u0 = item.uv.x, u1 = item.uv.xMax();
-            const float v0 = 1 - item.uv.y, v1 = 1 - item.uv.yMax();  // texture rows go down
-            const SDL_FPoint uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
-            SDL_Vertex quad[4];
-            for (int i = 0; i < 4; ++i)
-                quad[i] = {{item.corners[static_cast<size_t>(i)].x, h - item.corners[static_cast<size_t>(i)].y}, c,
-                           tex ? uv[i] : SDL_FPoint{0.5f, 0.5f}};
-            const int indices[6] = {0, 1, 2, 0, 2, 3};
-            SDL_RenderGeometry(renderer_, tex ? tex : sprites_->White(), quad, 4, indices, 6);
+            // The corners are the rectangle turned about some point: drawn as a
+            // copy of the sprite's shown part, turned about its own centre.
+            const Vector2 c0 = item.corners[0], c1 = item.corners[1], c3 = item.corners[3];
+            const Vector2 centre = (c0 + item.corners[2]) * 0.5f;
+            const float w = std::hypot(c1.x - c0.x, c1.y - c0.y), hh = std::hypot(c3.x - c0.x, c3.y - c0.y);
+            const double angle = -std::atan2(c1.y - c0.y, c1.x - c0.x) * 180.0 / 3.14159265358979;  // y runs down
+            SDL_Texture* drawn = tex ? tex : sprites_->White();
+            if (!drawn) continue;
+            SDL_SetTextureColorMod(drawn, Byte(item.color.r), Byte(item.color.g), Byte(item.color.b));
+            SDL_SetTextureAlphaMod(drawn, Byte(item.color.a));
+            const SDL_FRect dst{centre.x - w / 2, h - centre.y - hh / 2, w, hh};
+            if (tex) {
+                int tw = 0, th = 0;
+                SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+                // The shown part; uv y grows upward, the texture's rows go down.
+                const SDL_Rect src{static_cast<int>(std::lround(item.uv.x * static_cast<float>(tw))),
+                                   static_cast<int>(std::lround((1 - item.uv.yMax()) * static_cast<float>(th))),
+                                   std::max(1, static_cast<int>(std::lround(item.uv.width * static_cast<float>(tw)))),
+                                   std::max(1, static_cast<int>(std::lround(item.uv.height * static_cast<float>(th))))};
+                SDL_RenderCopyExF(renderer_, tex, &src, &dst, angle, nullptr, SDL_FLIP_NONE);
+            } else {
+                SDL_RenderCopyExF(renderer_, drawn, nullptr, &dst, angle, nullptr, SDL_FLIP_NONE);
+            }
         }
     }
 
@@ -427,6 +469,7 @@ private:
     SceneRaster raster_;
     SDL_Texture* scene_ = nullptr;
     int sceneW_ = 0, sceneH_ = 0;
+    float sceneScale_ = SceneScale();
     int width_ = 1, height_ = 1;
     float scaleX_ = 1, scaleY_ = 1;
     bool quit_ = false;

@@ -54,9 +54,15 @@ SpriteStore::Entry& SpriteStore::Load(const std::string& name) {
         return e;
     }
     const std::string path = folder_ + "/" + name + ".bmp";
+    if (SDL_RWops* probe = SDL_RWFromFile(path.c_str(), "rb")) {
+        SDL_RWclose(probe);
+    } else {
+        Log::Warning("No sprite '{0}': no file {1}; drawn as a box", name, path);
+        return e;
+    }
     SDL_Surface* raw = SDL_LoadBMP(path.c_str());
     if (!raw) {
-        Log::Warning("No sprite '{0}' ({1}); drawn as a box", name, SDL_GetError());
+        Log::Warning("Sprite '{0}' could not be read ({1}); drawn as a box", name, SDL_GetError());
         return e;
     }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);

@@ -21,6 +21,7 @@
 #include "platform/hosted/BackendDouble.h"
 #include "platform/ui/InputField.h"
 #include "services/PopupConfirm.h"
+#include "services/Sprites.h"
 #include "tests/content/scenes/RoadFixture.h"
 
 namespace {
@@ -138,6 +139,15 @@ TEST_F(NivelesUsuarioRoadTest, TheWizardOpensTheEditorAndTheSavedLevelIsListedPl
     EXPECT_EQ(GlobalData::NivelDeUsuario()->strFileName, "nivelcustom_0.json");
     EXPECT_FALSE(MngFiles::ExisteNivelEnDisco("nivelcustom_0.json"))
         << "nothing is written before the editor";
+    // Each rail button pictures the highway it makes: as many rails as its number.
+    for (int r = 2; r <= 6; ++r) {
+        platform::GameObject* b = Find("Rieles_" + std::to_string(r));
+        ASSERT_NE(b, nullptr) << r;
+        int rails = 0;
+        for (platform::GameObject* c : b->children())
+            if (auto* img = c->GetComponent<platform::Image>(); img && img->sprite == sprites::kRiel) ++rails;
+        EXPECT_EQ(rails, r);
+    }
     Tap(Find("Rieles_4"));
 
     const std::string scene = SongScene::Nombre(*song);

@@ -64,51 +64,58 @@ protected:
     platform::IRoomService* ps() { return peer.get(); }
     int RivalView() const { return peer->LocalActor() * platform::kViewIdsPerActor + 1; }
 
+    // The game's random search at Easy, paid; it waits in its own room.
+    void Buscar() {
+        SaveData tree;
+        tree.codesData.codesID = {UnlockChecker::kOnlineId};
+        tree.globalData.rankPoints = 45;
+        ASSERT_TRUE(platform::Files::WriteBytes(h->dataDir() / "save.dat", tree.ToNrbf()));
+        ASSERT_NE(Boot(), nullptr);
+        MngCurrency::monedas = 500;
+        GlobalData::AuthorName("Tester");
+        BackendManager::Instance->LoggedWithMail(true);
+        BackendManager::Instance->titleDisplayName = "Tester";
+        Tap(h->engine().FindObject("BtnOnline"));
+        PopupsManager* popups = PopupsManager::Instance();
+        Tap(popups->GetPopup(PopupName::ONLINE)->gameObject()->FindChild("Online/Aleatoria"));
+        Tap(MatchmakingManager::Instance()->_difficultiesContainer->FindChild("Facil"));
+        Tap(popups->GetPopup(PopupName::PAYMETHOD)->gameObject()->FindChild("Pagar"));
+        ASSERT_TRUE(Until([&] { return rooms->InRoom(); }, 60 * 5));
+    }
+    // The rival joins it by the same properties and answers the master's call
+    // for participants with its own; `malos` adds what a modified game sends.
+    void RivalEntra(bool malos) {
+        peer->SetNickname("Rival<b>Bold</b>");
+        ASSERT_TRUE(peer->Connect());
+        ASSERT_TRUE(roomtest::PumpUntil({peer.get()}, [&] { return rival->Has("connected"); }));
+        peer->JoinRandomRoom({{"RandomRoom", true}, {"Difficulty", std::int32_t{0}}}, 2);
+        ASSERT_TRUE(Until([&] { return RivalHeard("InstantiatePlayerRPC"); }, 60 * 5));
+        // Not the master: its own call for participants is refused by the game.
+        if (malos) ps()->Call(2, "InstantiatePlayerRPC", {});
+        ASSERT_NE(ps()->Instantiate(NetworkingPlayer::kTemplate), 0);
+        ASSERT_TRUE(Until([&] { return rival->objects.size() == 2; }, 60 * 2));
+        // A bad outfit first (six ids), then the real one.
+        if (malos)
+            ps()->Call(RivalView(), "SubmitSkin", {std::vector<std::string>(6, "top_basic"), std::int32_t{0}, false});
+        ps()->Call(RivalView(), "SubmitSkin",
+                   {std::vector<std::string>{"top_neon", "bot_neon", "feet_storm", "face_glasses", "hair_blue"},
+                    std::int32_t{3}, false});
+        ps()->Call(RivalView(), "SubmitLevelAmount", {std::int32_t{4}});
+    }
+
     std::shared_ptr<platform::LocalRoomHub> hub;
     std::unique_ptr<platform::LocalRoomService> rooms, peer;
     std::unique_ptr<roomtest::Recorder> rival;
 };
 
 TEST_F(OnlineRivalTest, APeersBadMessagesAreRefusedAndTheMatchGoesOnToTheRematch) {
-    SaveData tree;
-    tree.codesData.codesID = {UnlockChecker::kOnlineId};
-    tree.globalData.rankPoints = 45;
-    ASSERT_TRUE(platform::Files::WriteBytes(h->dataDir() / "save.dat", tree.ToNrbf()));
-    ASSERT_NE(Boot(), nullptr);
-    MngCurrency::monedas = 500;
-    GlobalData::AuthorName("Tester");
-    BackendManager::Instance->LoggedWithMail(true);
-    BackendManager::Instance->titleDisplayName = "Tester";
+    platform::LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(Buscar());
+    ASSERT_NO_FATAL_FAILURE(RivalEntra(true));
     const int fee = GlobalData::GetOnlineSongCost();
     RoomServiceManager* room = RoomServiceManager::Instance();
-    platform::LogCapture log;
-
-    // The game's random search at Easy, paid; it waits in its own room.
-    Tap(h->engine().FindObject("BtnOnline"));
     PopupsManager* popups = PopupsManager::Instance();
-    Tap(popups->GetPopup(PopupName::ONLINE)->gameObject()->FindChild("Online/Aleatoria"));
     MatchmakingManager* lobby = MatchmakingManager::Instance();
-    Tap(lobby->_difficultiesContainer->FindChild("Facil"));
-    Tap(popups->GetPopup(PopupName::PAYMETHOD)->gameObject()->FindChild("Pagar"));
-    ASSERT_TRUE(Until([&] { return rooms->InRoom(); }, 60 * 5));
-
-    // The rival joins it by the same properties and answers the master's call
-    // for participants with its own.
-    peer->SetNickname("Rival<b>Bold</b>");
-    ASSERT_TRUE(peer->Connect());
-    ASSERT_TRUE(roomtest::PumpUntil({peer.get()}, [&] { return rival->Has("connected"); }));
-    peer->JoinRandomRoom({{"RandomRoom", true}, {"Difficulty", std::int32_t{0}}}, 2);
-    ASSERT_TRUE(Until([&] { return RivalHeard("InstantiatePlayerRPC"); }, 60 * 5));
-    // Not the master: its own call for participants is refused by the game.
-    ps()->Call(2, "InstantiatePlayerRPC", {});
-    ASSERT_NE(ps()->Instantiate(NetworkingPlayer::kTemplate), 0);
-    ASSERT_TRUE(Until([&] { return rival->objects.size() == 2; }, 60 * 2));
-    // A bad outfit first (six ids), then the real one.
-    ps()->Call(RivalView(), "SubmitSkin", {std::vector<std::string>(6, "top_basic"), std::int32_t{0}, false});
-    ps()->Call(RivalView(), "SubmitSkin",
-               {std::vector<std::string>{"top_neon", "bot_neon", "feet_storm", "face_glasses", "hair_blue"},
-                std::int32_t{3}, false});
-    ps()->Call(RivalView(), "SubmitLevelAmount", {std::int32_t{4}});
 
     // The match: the game's rival is the peer's participant, its name cleaned.
     ASSERT_TRUE(Until([&] { return lobby->_voting; }, 60 * 10));
@@ -206,6 +213,31 @@ TEST_F(OnlineRivalTest, APeersBadMessagesAreRefusedAndTheMatchGoesOnToTheRematch
     EXPECT_EQ(room->ronda, ronda + 1);
     EXPECT_TRUE(room->otherPlayer);
     EXPECT_TRUE(rooms->InRoom());
+}
+
+TEST_F(OnlineRivalTest, ARivalThatNeverGetsReadyCountsAsGoneAndThePlayerWins) {
+    ASSERT_NO_FATAL_FAILURE(Buscar());
+    ASSERT_NO_FATAL_FAILURE(RivalEntra(false));
+    MatchmakingManager* lobby = MatchmakingManager::Instance();
+    ASSERT_TRUE(Until([&] { return lobby->_voting; }, 60 * 10));
+    Tap(lobby->_songVotingButtons[0]->gameObject());
+    ps()->Call(MatchmakingManager::kViewId, "SubmitVote", {std::int32_t{0}, std::int32_t{RoomServiceManager::Instance()->ronda}});
+    ASSERT_TRUE(Until([&] { return MngGameplay::Singleton() && !TransicionManager::bloqueada; }, 60 * 30));
+    MngGameplay* gp = MngGameplay::Singleton();
+    // The rival stays in the room and never says it is ready: the song does
+    // not start, and after the wait the room is left and the player told.
+    ASSERT_TRUE(Until([&] {
+        for (const auto& m : PopupsManager::Instance()->abiertos)
+            if (m.text == LanguageManager::Trad("opponent_disconnect")) return true;
+        return false;
+    }, 60 * 40));
+    EXPECT_EQ(gp->Tiempo(), 0.0);
+    EXPECT_FALSE(rooms->InRoom());
+    // Its OK wins the level.
+    AnswerNotice();
+    UIPuntajeFinal* results = gp->UiGameplay()->popupWin.Get();
+    ASSERT_TRUE(Until([&] { return results->VeredictoOnline().has_value(); }, 60 * 30));
+    EXPECT_EQ(*results->VeredictoOnline(), static_cast<int>(PuntosOnline::Veredicto::Gano));
 }
 
 }  // namespace

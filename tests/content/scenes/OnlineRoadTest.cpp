@@ -3,7 +3,9 @@
 // song against the bot's score curve, the results and the rank points.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "core/content/RanksList.h"
 #include "core/state/SaveData.h"
@@ -11,12 +13,14 @@
 #include "gameplay/PopOnlineWinner.h"
 #include "gameplay/RankUpdater.h"
 #include "menu/MenuButtons.h"
+#include "menu/RivalMeshManager.h"
 #include "menu/UnlockChecker.h"
 #include "online/MatchmakingManager.h"
 #include "online/PopupOnline.h"
 #include "online/PuntosOnline.h"
 #include "online/RoomServiceManager.h"
 #include "platform/engine/Log.h"
+#include "platform/hosted/BackendClient.h"
 #include "platform/hosted/LocalRoomService.h"
 #include "platform/store/Files.h"
 #include "services/PopupPaymethod.h"
@@ -33,12 +37,25 @@ protected:
         RoadFixture::SetUp();
         rooms = std::make_unique<platform::LocalRoomService>(std::make_shared<platform::LocalRoomHub>());
         platform::RoomService::Install(rooms.get());
+        // The embedded back end in the test's data folder, for the weekly board.
+        backend = std::make_unique<platform::LocalBackendService>();
+        platform::Backend::Install(backend.get());
     }
     void TearDown() override {
         RoadFixture::TearDown();
         platform::RoomService::Install(nullptr);
+        platform::Backend::Install(nullptr);
         rooms.reset();
+        backend.reset();
         GlobalData::rankPoints = 0;
+    }
+    // The back end answers in real time.
+    bool WaitReal(const std::function<bool()>& done) {
+        for (int i = 0; i < 4000 && !done(); ++i) {
+            h->Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done();
     }
     // A player with the online mode unlocked, an account with a name and
     // gold for the fee.
@@ -50,8 +67,18 @@ protected:
         ControlSliderNiveles* c = Boot();
         MngCurrency::monedas = 500;
         GlobalData::AuthorName("Tester");
-        BackendManager::Instance->LoggedWithMail(true);
-        BackendManager::Instance->titleDisplayName = "Tester";
+        BackendManager* b = BackendManager::Instance;
+        b->RegisterWithEmail("tester@example.com", "a-long-secret-1");
+        EXPECT_TRUE(WaitReal([&] { return b->loggedWithMail; }));
+        bool named = false;
+        b->UpdateDisplayName("Tester", [&] { named = true; }, [] {});
+        EXPECT_TRUE(WaitReal([&] { return named; }));
+        // The account's notices are not this road's.
+        for (int i = 0; i < 5 && PopupsManager::Instance()->AnyOpen(); ++i) {
+            PopupsManager::Instance()->ForceCloseLastPopUp();
+            h->Frames(1);
+        }
+        h->Seconds(PopupsManager::kCloseLockSeconds);
         return c;
     }
     bool NoticeSaid(const std::string& text) {
@@ -60,6 +87,7 @@ protected:
         return false;
     }
     std::unique_ptr<platform::LocalRoomService> rooms;
+    std::unique_ptr<platform::LocalBackendService> backend;
 };
 
 TEST_F(OnlineRoadTest, ARandomSearchThatMeetsNobodyPlaysTheBotAndSettlesTheRank) {
@@ -114,6 +142,14 @@ TEST_F(OnlineRoadTest, ARandomSearchThatMeetsNobodyPlaysTheBotAndSettlesTheRank)
     const double opened = platform::Time::time();
     ASSERT_EQ(static_cast<int>(lobby->_songVotingButtons.size()), GlobalData::GetOnlineSongList()->GetOnlineSongsAmount());
     EXPECT_EQ(lobby->rivalName->text, bot->PlayerName());
+    // The rival's rig wears the bot's outfit.
+    RivalMeshManager* rig = RivalMeshManager::Instance();
+    ASSERT_NE(rig, nullptr);
+    for (int c = 0; c < RopaData::kCategorias; ++c) {
+        RopaData* prenda = rig->PrendaActual(static_cast<RopaData::Categoria>(c));
+        ASSERT_NE(prenda, nullptr);
+        EXPECT_EQ(prenda->ID(), bot->MySkin()[static_cast<size_t>(c)]);
+    }
     Tap(lobby->_songVotingButtons[0]->gameObject());
     EXPECT_EQ(lobby->Votos(), std::vector<int>{0});
     ASSERT_TRUE(h->RunUntil([&] { return lobby->Votos().size() == 2; }, 60 * 8));
@@ -126,8 +162,6 @@ TEST_F(OnlineRoadTest, ARandomSearchThatMeetsNobodyPlaysTheBotAndSettlesTheRank)
 
     // The song of one of the two votes; the stake and the fee at its start.
     ASSERT_TRUE(h->RunUntil([&] { return MngGameplay::Singleton() && !TransicionManager::bloqueada; }, 60 * 30));
-    int chosen = lobby ? lobby->LevelToLoad() : -1;
-    (void)chosen;
     EXPECT_EQ(GlobalData::ModoDeNivel(), LevelMode::Online);
     EXPECT_EQ(MngCurrency::monedas, 500 - fee);
     const RanksList& ranks = *GlobalData::GetRanksList();
@@ -178,6 +212,17 @@ TEST_F(OnlineRoadTest, ARandomSearchThatMeetsNobodyPlaysTheBotAndSettlesTheRank)
     EXPECT_EQ(results->textScoreRivalPlayer->text, hud->player2Score->text);
     EXPECT_LT(std::stoi(hud->player2Score->text), results->resultado.puntajeFinal);
     EXPECT_EQ(results->textMyPlayer->text, "Tester");
+    EXPECT_EQ(results->textScoreMyPlayer->text, std::to_string(results->resultado.puntajeFinal));
+    // The weekly board: read at the start (no entry yet: 0), 50 more for the
+    // Easy win, uploaded, and counted up on the screen.
+    EXPECT_TRUE(results->weeklyConocido);
+    EXPECT_EQ(results->weeklyFinalScore, 50);
+    EXPECT_TRUE(WaitReal([&] { return results->textRankingSemanal->text == "50"; }));
+    EXPECT_TRUE(WaitReal([&] { return results->textRankingPosition->text == "#1"; }));
+    BackendManager::Instance->RequestLeaderboardWithPlayer("online_normal");
+    ASSERT_TRUE(WaitReal([&] { return BackendManager::Instance->RankingRequestDone; }));
+    ASSERT_TRUE(BackendManager::Instance->CurrentPlayerLeaderBoard.has_value());
+    EXPECT_EQ(BackendManager::Instance->CurrentPlayerLeaderBoard->value, 50);
 }
 
 }  // namespace

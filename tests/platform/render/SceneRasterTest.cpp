@@ -34,7 +34,7 @@ protected:
     }
     static Color At(const RasterImage& img, int x, int y) {
         const std::uint8_t* p = &img.rgba[(static_cast<size_t>(y) * img.width + x) * 4];
-        return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+        return {p[2] / 255.0f, p[1] / 255.0f, p[0] / 255.0f, p[3] / 255.0f};  // bytes B, G, R, A
     }
 
     Engine engine;
@@ -139,6 +139,25 @@ TEST_F(SceneRasterTest, ATextureIsSampledAtTheMeshUvsAndTintedByTheColour) {
     Color plain = At(Render(o), 70, 100);
     EXPECT_GT(plain.g, 0.3f);
     EXPECT_GT(plain.r, 0.3f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneRasterTest, OnAClearBackgroundThePictureKeepsWhatCoversEachPixelForABackdrop) {
+    auto red = Solid("red", {1, 0, 0, 1}), glass = Solid("glass", {0, 0, 1, 0.5f});
+    Quad(*red, {-1, 0, 4}, {1, 1, 1});
+    Quad(*glass, {1, 0, 4}, {1, 1, 1});
+    raster.Begin(200, 200, Color::Clear());
+    raster.Draw(DrawList::Current(), *cam);
+    const RasterImage& img = raster.image();
+    EXPECT_FLOAT_EQ(At(img, 100, 20).a, 0) << "nothing there: the backdrop shows";
+    EXPECT_FLOAT_EQ(At(img, 75, 100).a, 1) << "an opaque mesh hides it";
+    Color g = At(img, 125, 100);
+    EXPECT_NEAR(g.a, 0.5f, 0.01f);
+    EXPECT_LE(g.b, g.a + 0.01f) << "colours premultiplied by what covers the pixel";
+    EXPECT_GT(g.b, 0.2f);
 }
 
 }  // namespace
