@@ -80,10 +80,21 @@ void ChallengeUiController::SetChallengeController(ChallengeData* challenge) {
     }
     Show(_challengeTitle, !logo);
     SetText(_challengeTitle, challenge->ChallengeScreenName());
+    bool animated = !challenge->HeaderAnim().empty() && _skeleton;
     if (platform::Image* h = _headerImage.Get()) {
-        h->gameObject()->SetActive(true);
+        h->gameObject()->SetActive(!animated);
         h->sprite = challenge->HeaderAnim().empty() ? challenge->Header() : challenge->HeaderAnim();
         h->color = challenge->BackgroundColorUp();
+    }
+    if (platform::Animator* s = _skeleton.Get()) {
+        s->gameObject()->SetActive(animated);
+        if (animated) {
+            if (platform::Image* look = s->GetComponent<platform::Image>()) {
+                look->sprite = challenge->HeaderAnim();
+                look->color = challenge->BackgroundColorUp();
+            }
+            s->Play("animation");
+        }
     }
     transform().localScale = {1, 1, 1};
 
@@ -153,10 +164,12 @@ void ChallengeUiController::TurnOff() {
     transform().localScale = {0.8f, 0.8f, 1};
     Show(_challengeDataContainer, false);
     Show(_headerImage, false);
+    Show(_skeleton, false);
     Show(_availableText, false);
     Show(_gemButton, false);
     Show(_videoButton, false);
     Show(_continueButton, false);
+    Show(_unlock, false);
 }
 
 void ChallengeUiController::TurnButtonOnOff(bool value) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/anim/Animator.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Graphic.h"
@@ -25,6 +26,8 @@ public:
     platform::Ref<platform::GameObject> _challengeDataContainer;
     platform::Ref<platform::Image> _headerImage;
     platform::Ref<platform::Image> _logoImage;
+    // The animated header, shown in place of the picture when the challenge has one.
+    platform::Ref<platform::Animator> _skeleton;
     platform::Ref<platform::Text> _challengeTitle;
     platform::Ref<platform::Button> _gemButton;
     platform::Ref<platform::Button> _videoButton;

@@ -76,6 +76,9 @@ void ChallengesManager::SetUp() {
 }
 
 void ChallengesManager::Restart() {
+    // A cloud download or a log-out replaces the whole save tree, the
+    // contest's record with it.
+    challengeDremloPlayerInfo = SaveManager::save ? &SaveManager::save->globalData.dremloChallengePlayerInfo : nullptr;
     if (!_initialized) return;
     SetChallengeUi();
 }
@@ -108,10 +111,14 @@ void ChallengesManager::ShowChallengeCanvas(bool value) {
     Sound(AudioId::SettingsButton);
     isOpen = false;
     if (platform::Animator* a = anim.Get()) a->SetTrigger(value ? "open_popup" : "close_popup");
+    for (int i = 0; i < 2; ++i)
+        for (const auto* a : {&title[i], &sprayTitle[i]})
+            if (platform::Animator* x = a->Get()) x->gameObject()->SetActive(false);
     if (value) {
         if (platform::GameObject* play = _playThings.Get()) play->SetActive(false);
         if (platform::Image* bg = _backgroundImage.Get()) bg->gameObject()->SetActive(true);
         challengesCanvasOppened = true;
+        ShowTitle(0);
         RelocateControllers();
         Invoke(
             [this] {
@@ -126,8 +133,20 @@ void ChallengesManager::ShowChallengeCanvas(bool value) {
                 if (platform::Image* i = _infoButtonImage.Get()) i->color.a = 0;
                 if (platform::Image* bg = _backgroundImage.Get()) bg->gameObject()->SetActive(false);
                 challengesCanvasOppened = false;
+                ShowTitle(1);
             },
             0.2f);
+    }
+}
+
+void ChallengesManager::ShowTitle(int which) {
+    if (platform::Animator* t = title[which].Get()) {
+        t->gameObject()->SetActive(true);
+        t->SetTrigger("empezar");
+    }
+    if (platform::Animator* s = sprayTitle[which].Get()) {
+        s->gameObject()->SetActive(true);
+        s->SetTrigger("animar_spray_title");
     }
 }
 
@@ -360,9 +379,8 @@ void ChallengesManager::UnlockChallenge() {
     PlayerInfo* info = challengeDremloPlayerInfo;
     BackendManager* backend = BackendManager::Instance;
     if (!backend || !backend->isLogged) {
-        // The account dialog of the settings is where a player logs in.
         Notice("login_challenge", [] {
-            if (PopupsManager* p = PopupsManager::Instance()) p->OpenPopUpOptions();
+            if (PopupsManager* p = PopupsManager::Instance()) p->OpenPopupLogin(PopupLoginAccion::LOGIN);
         });
         return;
     }

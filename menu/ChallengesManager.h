@@ -3,6 +3,7 @@
 // catalogue as a carousel of three cards, takes the entry (currency or a
 // video), continues a run already entered and starts its stage; it also hosts
 // the contest's unlock flow.
+#include <array>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ public:
     std::function<ChallengeUiController*(platform::GameObject* parent)> cardTemplate;
     platform::Ref<platform::RectTransform> _challengesContainer;
     platform::Ref<platform::Image> _infoButtonImage;
+    // [0] the screen's title, shown while it is open; [1] the menu's, shown
+    // once it has closed; each with the spray behind it.
+    std::array<platform::Ref<platform::Animator>, 2> title;
+    std::array<platform::Ref<platform::Animator>, 2> sprayTitle;
     platform::Ref<platform::Animator> anim;
     platform::Ref<platform::Button> _infoButton;
     platform::Ref<platform::Button> _backButton;
@@ -104,6 +109,7 @@ private:
     void OpenChallenge();
     void GoToChallengeLevel();
     void Notice(const std::string& key, std::function<void()> then = {});
+    void ShowTitle(int which);
     void CountryQuestion();
 
     ChallengeData* _currentChallenge = nullptr;

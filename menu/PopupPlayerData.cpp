@@ -50,13 +50,11 @@ void PopupPlayerData::OnSubmitButton() {
         return;
     }
     if (!backend) {
-        OnUpdateDisplayNameFail();
+        NoticeThenReopen("settings_log_error_internet");
         return;
     }
     sending_ = true;
     platform::Ref<PopupPlayerData> self = this;
-    // The back-end client tells a taken name from a lost connection; its
-    // notice, once closed, brings the form back as typed.
     backend->UpdateDisplayName(
         username.Get()->text(),
         [self] {
@@ -66,12 +64,17 @@ void PopupPlayerData::OnSubmitButton() {
             }
         },
         [self] {
-            if (PopupPlayerData* form = self.Get()) form->sending_ = false;
-            if (PopupsManager* p = PopupsManager::Instance()) p->OpenPopUpPlayerData();
+            if (PopupPlayerData* form = self.Get()) form->OnUpdateDisplayNameFail();
         });
 }
 
-void PopupPlayerData::OnUpdateDisplayNameFail() { NoticeThenReopen("user_already_exists"); }
+// The back-end client has already said why ("user_already_exists" for a name
+// taken or refused, another text for a lost connection); this runs when its
+// notice closes, so the player gets one notice and then the form as typed.
+void PopupPlayerData::OnUpdateDisplayNameFail() {
+    sending_ = false;
+    if (PopupsManager* p = PopupsManager::Instance()) p->OpenPopUpPlayerData();
+}
 
 void PopupPlayerData::ConfirmSubmit() {
     if (!SaveManager::save) return;

@@ -67,8 +67,10 @@ BotonDeNivelDeUsuario* CrearItem(GameObject* parent) {
     Button* jugar = UiBuilder::Button("Jugar", o, {1, 1}, {-200, -30}, {120, 44}, "", kGreen, {});
     Button* editar = UiBuilder::Button("Editar", o, {1, 1}, {-70, -30}, {120, 44}, "", kButton, {});
     Button* compartir =
-        UiBuilder::Button("Compartir", o, {1, 1}, {-200, -82}, {120, 44}, "", kButton, {});
-    Button* borrar = UiBuilder::IconButton("Borrar", o, {1, 1}, {-70, -82}, {48, 48}, sprites::kCerrar, {});
+        UiBuilder::Button("Compartir", o, {1, 1}, {-215, -82}, {100, 44}, "", kButton, {});
+    Button* archivo =
+        UiBuilder::KeyButton("Archivo", o, {1, 1}, {-110, -82}, {100, 44}, "editor_file", kButton, {});
+    Button* borrar = UiBuilder::IconButton("Borrar", o, {1, 1}, {-30, -82}, {44, 44}, sprites::kCerrar, {});
     return o->AddComponentWith<BotonDeNivelDeUsuario>([&](BotonDeNivelDeUsuario& b) {
         b.tituloRenderer = titulo;
         b.placeholderRenderer = placeholder;
@@ -78,6 +80,7 @@ BotonDeNivelDeUsuario* CrearItem(GameObject* parent) {
         b.botonEditar = editar;
         b.botonCompartir = compartir;
         b.botonBorrar = borrar;
+        b.botonArchivo = archivo;
         b.enlaceRenderer = enlace;
         // The text renderer reads six-digit colours only.
         b.formatoSubData = "{0} <color=#777777>({1})</color>";

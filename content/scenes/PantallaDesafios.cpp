@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "content/scenes/UiBuilder.h"
+#include "platform/anim/Animator.h"
+#include "platform/anim/AnimatorController.h"
 #include "menu/ChallengeUiController.h"
 #include "menu/ChallengesManager.h"
 #include "menu/PopupPlayerData.h"
@@ -20,6 +22,46 @@ const Color kCarta{0.16f, 0.12f, 0.26f, 0.95f};
 const Color kPagar{0.25f, 0.6f, 0.35f, 1};
 const Color kVideo{0.55f, 0.3f, 0.7f, 1};
 constexpr int kPips = 6;  // the longest challenge's stages
+
+// The titles' entrance and the spray behind them; the header's loop.
+std::shared_ptr<AnimatorController> ControladorTitulo() {
+    static const std::shared_ptr<AnimatorController> c = [] {
+        auto x = std::make_shared<AnimatorController>();
+        x->name = "TituloDesafios";
+        x->AddParameter("empezar", AnimatorParameterType::Trigger);
+        x->AddParameter("animar_spray_title", AnimatorParameterType::Trigger);
+        x->AddState("Quieto", 1, true);
+        x->AddState("Entrada", 0.5f);
+        x->AddState("Spray", 0.6f);
+        x->AddTransition("", "Entrada").If("empezar").canTransitionToSelf = true;
+        x->AddTransition("", "Spray").If("animar_spray_title").canTransitionToSelf = true;
+        x->AddTransition("Entrada", "Quieto").ExitTime(1);
+        x->AddTransition("Spray", "Quieto").ExitTime(1);
+        return x;
+    }();
+    return c;
+}
+std::shared_ptr<AnimatorController> ControladorCabecera() {
+    static const std::shared_ptr<AnimatorController> c = [] {
+        auto x = std::make_shared<AnimatorController>();
+        x->name = "CabeceraAnimada";
+        x->AddState("Quieto", 1, true);
+        x->AddState("animation", 1.2f, true);
+        return x;
+    }();
+    return c;
+}
+Animator* Animado(GameObject* o, const std::shared_ptr<AnimatorController>& c) {
+    auto* a = o->AddComponent<Animator>();
+    a->SetController(c);
+    return a;
+}
+// A spray of colour behind a title.
+Animator* Spray(GameObject* parent, Vector2 offset, Vector2 size) {
+    RectTransform* rt = UiBuilder::Place("Spray", parent, {0.5f, 1}, offset, size);
+    UiBuilder::Box(rt, {0.95f, 0.35f, 0.55f, 0.35f}, false);
+    return Animado(rt->gameObject(), ControladorTitulo());
+}
 
 // A label whose text is a key, kept translated.
 Text* Clave(RectTransform* rt, const std::string& key, int size) {
@@ -42,6 +84,9 @@ ChallengeUiController* CrearCarta(GameObject* parent) {
     GameObject* o = rt->gameObject();
     UiBuilder::Box(rt, kCarta, false);
     Image* header = UiBuilder::Box(UiBuilder::Place("Header", o, {0.5f, 1}, {0, -60}, {460, 100}), Color::White(), false);
+    RectTransform* animadaRt = UiBuilder::Place("HeaderAnimado", o, {0.5f, 1}, {0, -60}, {460, 100});
+    UiBuilder::Box(animadaRt, {1, 0.85f, 0.4f, 1}, false);
+    Animator* animada = Animado(animadaRt->gameObject(), ControladorCabecera());
     Image* logo = UiBuilder::Box(UiBuilder::Place("Logo", o, {0.5f, 1}, {0, -60}, {200, 80}), {1, 1, 1, 0.9f}, false);
     Text* titulo = UiBuilder::Label(UiBuilder::Place("Titulo", o, {0.5f, 1}, {0, -60}, {440, 60}), "", 36);
     Text* disponible = Clave(UiBuilder::Place("NoDisponible", o, {0.5f, 0.5f}, {0, 0}, {440, 60}),
@@ -71,6 +116,7 @@ ChallengeUiController* CrearCarta(GameObject* parent) {
         c._challengeDataContainer = d;
         c._headerImage = header;
         c._logoImage = logo;
+        c._skeleton = animada;
         c._challengeTitle = titulo;
         c._gemButton = pagar;
         c._videoButton = video;
@@ -108,7 +154,19 @@ ChallengesManager* ConstruirDesafios(GameObject* canvas, GameObject* pestania) {
     arriba->SetAnchors({0, 0.5f}, {1, 1});
     arriba->sizeDelta = {0, 0};
     Image* fondoArriba = UiBuilder::Box(arriba, {0.2f, 0.3f, 0.7f, 1}, false);
-    Clave(UiBuilder::Place("Titulo", f, {0.5f, 1}, {0, -110}, {600, 60}), "menu_tab_challenges", 44);
+    Animator* sprayPantalla = Spray(f, {0, -110}, {640, 80});
+    Text* tituloPantalla =
+        Clave(UiBuilder::Place("Titulo", f, {0.5f, 1}, {0, -110}, {600, 60}), "menu_tab_challenges", 44);
+    Animator* tituloDePantalla = Animado(tituloPantalla->gameObject(), ControladorTitulo());
+    // The menu's own title of the tab, and a spray over its back.
+    Animator* tituloDeMenu = nullptr;
+    Animator* sprayMenu = nullptr;
+    if (GameObject* t = pestania ? pestania->FindChild("Titulo") : nullptr) {
+        tituloDeMenu = Animado(t, ControladorTitulo());
+        RectTransform* rt = UiBuilder::Fill("Spray", t);
+        UiBuilder::Box(rt, {0.95f, 0.35f, 0.55f, 0.2f}, false);
+        sprayMenu = Animado(rt->gameObject(), ControladorTitulo());
+    }
     RectTransform* cartas = UiBuilder::Place("Cartas", f, {0.5f, 0.5f}, {0, -40}, {0, 0});
     Button* atras = BotonClave("Atras", f, {-560, 300}, {120, 60}, "back", {0.35f, 0.3f, 0.45f, 1});
     Button* info = BotonClave("Info", f, {-440, 300}, {80, 60}, "challenge_info", {0.35f, 0.3f, 0.45f, 1});
@@ -120,6 +178,8 @@ ChallengesManager* ConstruirDesafios(GameObject* canvas, GameObject* pestania) {
         m.cardTemplate = [](GameObject* parent) { return CrearCarta(parent); };
         m._challengesContainer = cartas;
         m._infoButtonImage = infoImg;
+        m.title = {tituloDePantalla, tituloDeMenu};
+        m.sprayTitle = {sprayPantalla, sprayMenu};
         m._infoButton = info;
         m._backButton = atras;
         m._gradientDown = fondo;

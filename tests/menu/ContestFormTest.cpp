@@ -11,10 +11,12 @@
 
 #include "backend/BackendManager.h"
 #include "core/content/ChallengeData.h"
+#include "core/state/NetworkReachability.h"
 #include "core/state/SaveData.h"
 #include "core/state/SaveManager.h"
 #include "menu/ChallengeUiController.h"
 #include "menu/ChallengesManager.h"
+#include "menu/PopupLogin.h"
 #include "menu/PopupPlayerData.h"
 #include "platform/engine/Log.h"
 #include "platform/hosted/BackendClient.h"
@@ -35,6 +37,9 @@ protected:
         platform::Backend::Install(service.get());
         ChallengesManager::_challengeIndex = 2;  // the contest
         ChallengesManager::challengesCanvasOppened = false;
+        // The contest cannot be entered while the device reports no network,
+        // and its card shows the unlock.
+        NetworkReachability::probe = [] { return false; };
         ASSERT_NE(Boot(), nullptr);
         Tap(h->engine().FindObject("Pestania_menu_tab_challenges"));
         h->Seconds(0.5);
@@ -43,14 +48,12 @@ protected:
         ASSERT_TRUE(screen && h->RunUntil([&] { return screen->IsOpen(); }, 60 * 2));
         contest = GlobalData::GetChallenge(2).get();
         ASSERT_EQ(contest->ChallengeId(), "secreto");
-        // The unlock shows on the contest's card while it cannot be entered.
-        contest->_available = false;
-        screen->Restart();
+        ASSERT_FALSE(contest->Available());
         card = screen->Cards().at(1).Get();
         ASSERT_TRUE(card->_unlock.Get()->gameObject()->activeInHierarchy());
     }
     void TearDown() override {
-        if (contest) contest->_available = true;
+        NetworkReachability::probe = nullptr;
         RoadFixture::TearDown();
         platform::Backend::Install(nullptr);
         service.reset();
@@ -120,10 +123,12 @@ TEST_F(ContestFormTest, TheEntrantIsSavedAndSentOnceAfterTheFormsChecksAndNeverL
     TapUnlock();
     EXPECT_EQ(LastNotice(), LanguageManager::Trad("login_challenge"));
     EXPECT_FALSE(Record().agreedment);
-    // Its closing leads to the settings dialog, where the player logs in.
+    // Its closing opens the account form, ready to log in.
     h->Seconds(1);
     AnswerNotice();
-    EXPECT_TRUE(PopupsManager::Instance()->GetPopup(PopupName::OPTIONS)->isOpened);
+    auto* login = PopupsManager::Instance()->Get<PopupLogin>(PopupName::LOGIN);
+    ASSERT_TRUE(login && login->isOpened);
+    EXPECT_EQ(login->myAction, PopupLogin::Accion::LOGIN);
     PopupsManager::Instance()->ForceCloseLastPopUp();
     h->Seconds(1);
 
@@ -242,15 +247,32 @@ TEST_F(ContestFormTest, ATakenNameStoresNothingAndAChosenNameIsNotEditable) {
     ASSERT_TRUE(Form()->isOpened);
     EXPECT_TRUE(Form()->username->interactable);
     Fill({"ana_luz", "Ana Luz", "ana@example.com", "123", "Calle 1", "Rosario", "30111222"});
+    const size_t before = PopupsManager::Instance()->abiertos.size();
     Submit();
     ASSERT_TRUE(WaitReal([&] { return LastNotice() == LanguageManager::Trad("user_already_exists"); }));
+    h->Frames(2);
+    EXPECT_EQ(PopupsManager::Instance()->abiertos.size(), before + 1) << "one notice says why";
     EXPECT_FALSE(Record().dni.has_value());
     EXPECT_FALSE(Record().readyToPlay);
     EXPECT_EQ(Sent(), "");
     AnswerNotice();
     h->Seconds(0.2);
     ASSERT_TRUE(Form()->isOpened);
+    EXPECT_EQ(PopupsManager::Instance()->abiertos.size(), before + 1);
     EXPECT_EQ(Form()->mail->text(), "ana@example.com");
+    // No way to ask: the client's own reason, once, and the form back.
+    platform::Backend::Install(nullptr);
+    h->Seconds(1);
+    Submit();
+    h->Frames(2);
+    EXPECT_EQ(LastNotice(), LanguageManager::Trad("settings_log_error_internet"));
+    EXPECT_EQ(PopupsManager::Instance()->abiertos.size(), before + 2);
+    h->Seconds(1);
+    AnswerNotice();
+    h->Seconds(0.2);
+    ASSERT_TRUE(Form()->isOpened);
+    EXPECT_EQ(Form()->dni->text(), "30111222");
+    platform::Backend::Install(service.get());
     PopupsManager::Instance()->ForceCloseLastPopUp();
     h->Seconds(1);
 

@@ -16,6 +16,7 @@
 #include "menu/ChallengeUiController.h"
 #include "menu/ChallengesManager.h"
 #include "menu/MainMenuManager.h"
+#include "platform/render/Camera.h"
 #include "platform/store/Files.h"
 #include "services/PopupConfirm.h"
 #include "tests/content/scenes/RoadFixture.h"
@@ -277,6 +278,76 @@ TEST_F(ChallengesRoadTest, ARunLeftHalfWaySurvivesARestartThenALostStageEndsIt) 
     EXPECT_FALSE(Shown(card->_continueButton));
     EXPECT_EQ(TextOf(card->_costText), "300");  // never won: the first price again
     EXPECT_EQ(ActivePips(card, card->_active), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using TitlesRoadTest = ChallengesRoadTest;
+
+bool In(const platform::Ref<platform::Animator>& a, const std::string& state) {
+    platform::Animator* x = a.Get();
+    return x && x->gameObject()->activeInHierarchy() && x->GetCurrentAnimatorStateInfo().IsName(state);
+}
+bool Hidden(const platform::Ref<platform::Animator>& a) { return a.Get() && !a.Get()->gameObject()->activeInHierarchy(); }
+// The side cards are turned off: no animated header and no button, not even
+// one a card never filled still has from its template.
+void SidesShowNothing(ChallengesManager* screen) {
+    for (size_t side : {0u, 2u}) {
+        ChallengeUiController* off = screen->Cards().at(side).Get();
+        EXPECT_FALSE(off->_skeleton.Get()->gameObject()->activeInHierarchy()) << side;
+        for (const auto* b : {&off->_gemButton, &off->_videoButton, &off->_continueButton, &off->_unlock})
+            EXPECT_FALSE(b->Get()->gameObject()->activeInHierarchy()) << side << " " << b->Get()->gameObject()->name();
+    }
+}
+
+// Opening shows the screen's title with its spray, each started; closing
+// brings the menu's back the same way. An animated header plays in place of
+// the header picture.
+TEST_F(TitlesRoadTest, TheTitlesEnterWithTheScreenAndTheContestsHeaderLoops) {
+    ASSERT_NE(Boot(), nullptr);
+    ChallengesManager* screen = OpenScreen();
+    ASSERT_NE(screen, nullptr);
+    SidesShowNothing(screen);
+    EXPECT_TRUE(In(screen->title[0], "Entrada") || In(screen->title[0], "Quieto"));
+    EXPECT_TRUE(Hidden(screen->title[1]));
+    EXPECT_TRUE(Hidden(screen->sprayTitle[1]));
+    ChallengeUiController* card = Centre(screen);
+    ASSERT_TRUE(card->MyChallenge()->HeaderAnim().empty());
+    EXPECT_TRUE(card->_headerImage.Get()->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(card->_skeleton.Get()->gameObject()->activeInHierarchy());
+
+    // Closed and opened again, watched frame by frame.
+    Tap(screen->_backButton.Get()->gameObject());
+    EXPECT_TRUE(Hidden(screen->title[0]));
+    EXPECT_TRUE(Hidden(screen->title[1])) << "until the screen has gone";
+    h->Seconds(0.25);
+    EXPECT_TRUE(In(screen->title[1], "Entrada"));
+    EXPECT_TRUE(In(screen->sprayTitle[1], "Spray"));
+    EXPECT_TRUE(Hidden(screen->sprayTitle[0]));
+    Tap(h->engine().FindObject("AbrirDesafios"));
+    EXPECT_TRUE(In(screen->title[0], "Entrada"));
+    EXPECT_TRUE(In(screen->sprayTitle[0], "Spray"));
+    EXPECT_TRUE(Hidden(screen->title[1]));
+
+    // The contest's card has an animated header.
+    ASSERT_TRUE(h->RunUntil([&] { return screen->IsOpen(); }, 60 * 3));
+    // Two presses at the right edge of the screen.
+    const platform::Vector2 edge{static_cast<float>(platform::Screen::width()) - 20,
+                                 static_cast<float>(platform::Screen::height()) / 2};
+    for (int i = 0; i < 2; ++i) {
+        h->TouchDown(1, edge);
+        h->Frames(1);
+        h->TouchUp(1, edge);
+        h->Seconds(screen->_scrollSpeed + 0.1);
+    }
+    card = Centre(screen);
+    ASSERT_EQ(card->MyChallenge()->ChallengeId(), "secreto");
+    EXPECT_FALSE(card->_headerImage.Get()->gameObject()->activeInHierarchy());
+    EXPECT_TRUE(In(card->_skeleton, "animation"));
+    EXPECT_TRUE(card->_skeleton.Get()->GetCurrentAnimatorStateInfo().loop);
+    SidesShowNothing(screen);
 }
 
 }  // namespace

@@ -7,9 +7,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "backend/AnalyticsManager.h"
+#include "content/scenes/UiBuilder.h"
 #include "core/content/MngFiles.h"
 #include "core/content/MngFormats.h"
 #include "core/content/SongList.h"
+#include "core/state/SaveData.h"
 #include "editor/ControlNivelesUsuario.h"
 #include "editor/PopUpCrearNivel.h"
 #include "gameplay/UiPopPause.h"
@@ -49,6 +52,15 @@ protected:
         GlobalData::AuthorName(name);
     }
     std::unique_ptr<platform::ScriptedBackendService> service;
+    // Logged in with no display name: the screen, with the wizard opened,
+    // which starts at the author step.
+    ControlNivelesUsuario* OpenOnAuthorStep() {
+        LogIn("");
+        GlobalData::AuthorName("");
+        ControlNivelesUsuario* screen = OpenScreen();
+        if (screen) Tap(Find("CrearNivel"));
+        return screen;
+    }
     platform::GameObject* Find(const std::string& name) {
         return platform::EventSystem::FindByName(name);
     }
@@ -329,11 +341,8 @@ TEST_F(NivelesUsuarioRoadTest, TheWizardAsksForAnAccountAndMakesNoChartWithoutAF
 
 TEST_F(NivelesUsuarioRoadTest, AnAccountWithoutADisplayNameChoosesOneFirst) {
     ASSERT_NE(Boot(), nullptr);
-    LogIn("");
-    GlobalData::AuthorName("");
-    ControlNivelesUsuario* screen = OpenScreen();
+    ControlNivelesUsuario* screen = OpenOnAuthorStep();
     ASSERT_NE(screen, nullptr);
-    Tap(Find("CrearNivel"));
     PopUpCrearAutor* autor = screen->popUpCrearAutor.Get();
     ASSERT_TRUE(autor->gameObject()->activeInHierarchy());
     EXPECT_FALSE(screen->popUpCrearCancion->gameObject()->activeInHierarchy());
@@ -414,6 +423,66 @@ TEST_F(NivelesUsuarioRoadTest, ALanguageChangeRetranslatesEveryItem) {
     EXPECT_EQ(Items(screen)[1]->cantRielesRenderer->text,
               LanguageManager::Trad("editor_rails") + " <color=#A4A4A4>6</color>");
     LanguageManager::currentLang = before;
+}
+
+}  // namespace
+
+namespace {
+
+// The file button only reports the share: there is nowhere on this platform
+// to hand a file to, so nothing else changes.
+TEST_F(NivelesUsuarioRoadTest, TheFileButtonReportsTheShareAndTouchesNothingElse) {
+    LoadFirstScene();
+    ASSERT_TRUE(h->RunUntil([] { return GlobalData::Songs() && GlobalData::Songs()->Count() > 0; },
+                            60 * 10));
+    const std::string song = GlobalData::Songs()->canciones.front()->name;
+    Write("nivelcustom_0.json", Chart(song, "Primero", 2));
+    ASSERT_NE(ReachMenu(), nullptr);
+    ControlNivelesUsuario* screen = OpenScreen();
+    ASSERT_NE(screen, nullptr);
+    auto items = Items(screen);
+    ASSERT_EQ(items.size(), 1u);
+    platform::Button* archivo = items[0]->botonArchivo.Get();
+    ASSERT_NE(archivo, nullptr);
+    ASSERT_TRUE(archivo->gameObject()->activeInHierarchy());
+    EXPECT_EQ(UiBuilder::ButtonLabel(archivo)->text, LanguageManager::Trad("editor_file"));
+
+    const std::optional<std::string> before = MngFiles::CargarNivelDeDisco("nivelcustom_0.json");
+    ASSERT_TRUE(before);
+    const size_t notices = PopupsManager::Instance()->abiertos.size();
+    AnalyticsManager::ClearLog();
+    Tap(archivo->gameObject());
+    ASSERT_EQ(AnalyticsManager::Log().size(), 1u);
+    EXPECT_EQ(AnalyticsManager::Log().back().name, "NivelCustomCompartido");
+    EXPECT_EQ(AnalyticsManager::Log().back().Param("LevelID"), song);
+    EXPECT_EQ(PopupsManager::Instance()->abiertos.size(), notices);
+    EXPECT_FALSE(PopupsManager::Instance()->AnyOpen());
+    EXPECT_FALSE(items[0]->enlaceRenderer->gameObject()->activeSelf()) << "no link, unlike the share button";
+    EXPECT_EQ(MngFiles::CargarNivelDeDisco("nivelcustom_0.json"), before);
+    EXPECT_TRUE(screen->gameObject()->activeInHierarchy());
+}
+
+// A save from before accounts carries the author's name; an account without
+// a display name finds it already typed in the wizard's author step.
+TEST_F(NivelesUsuarioRoadTest, TheAuthorStepOffersTheNameTheSaveCarriedFromBefore) {
+    SaveData old;
+    old.globalData.authorName = "Autora de antes";
+    const std::vector<std::uint8_t> bytes = old.ToNrbf();
+    std::ofstream(h->dataDir() / "save.dat", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_NE(Boot(), nullptr);
+    EXPECT_EQ(GlobalData::legacyAuthorName, "Autora de antes");
+    ControlNivelesUsuario* screen = OpenOnAuthorStep();
+    ASSERT_NE(screen, nullptr);
+    PopUpCrearAutor* autor = screen->popUpCrearAutor.Get();
+    ASSERT_TRUE(autor->gameObject()->activeInHierarchy());
+    EXPECT_EQ(autor->inputText->text(), "Autora de antes");
+    // Accepted as it stands, it becomes the account's name.
+    service->Succeed("display_name", "Autora de antes");
+    Tap(autor->botonAceptar->gameObject());
+    AnswerYes();
+    h->Frames(2);
+    EXPECT_EQ(GlobalData::AuthorName(), "Autora de antes");
 }
 
 }  // namespace
