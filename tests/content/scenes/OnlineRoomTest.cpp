@@ -1,6 +1,7 @@
-// Named rooms from the menu by taps: the player creates a room that a bare
-// client on the same in-process service joins, or joins one the bare client
-// made; empty and unknown names.
+// Named rooms and the ends of a search, from the menu by taps: the player
+// creates a room that a bare client on the same in-process service joins, or
+// joins one the bare client made; empty and unknown names; a search cancelled
+// or cut off by the service.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -156,6 +157,49 @@ TEST_F(OnlineRoomTest, EmptyAndUnknownRoomNamesAreRefusedWithANotice) {
     ASSERT_TRUE(Until([&] { return rooms->State() == platform::RoomClientState::Disconnected; }, 60 * 5));
     EXPECT_FALSE(RoomServiceManager::Instance()->otherPlayer);
     EXPECT_EQ(MngCurrency::monedas, 500);
+}
+
+// The random search, paid, waiting in its own room for a rival.
+TEST_F(OnlineRoomTest, ACancelledOrCutSearchTakesNoFeeAndEndsIdle) {
+    ASSERT_NO_FATAL_FAILURE(BootLoggedIn());
+    auto buscar = [&] {
+        Tap(h->engine().FindObject("BtnOnline"));
+        Tap(Dialog()->gameObject()->FindChild("Online/Aleatoria"));
+        Tap(MatchmakingManager::Instance()->_difficultiesContainer->FindChild("Facil"));
+        Tap(Popups()->GetPopup(PopupName::PAYMETHOD)->gameObject()->FindChild("Pagar"));
+        ASSERT_TRUE(Until([&] { return rooms->InRoom(); }, 60 * 5));
+        ASSERT_TRUE(Shown("looking_another_player"));
+    };
+
+    // Cancel: the waiting notice's button.
+    ASSERT_NO_FATAL_FAILURE(buscar());
+    AnswerNotice();
+    ASSERT_TRUE(Until([&] { return Shown("cancel_search"); }, 60 * 5));
+    EXPECT_FALSE(Shown("looking_another_player"));
+    EXPECT_EQ(MngCurrency::monedas, 500);
+    AnswerNotice();
+    ASSERT_TRUE(Until([&] { return Idle(); }, 60 * 2));
+    // No bot turns up later for the cancelled search.
+    h->Seconds(RoomServiceManager::Instance()->timeToStop + 25.0);
+    EXPECT_FALSE(RoomServiceManager::Instance()->otherPlayer);
+    EXPECT_FALSE(Popups()->AnyOpen());
+
+    // The service stops hearing the game and drops it: the waiting notice
+    // goes, a closable "connection_lost" comes, and nothing else follows.
+    ASSERT_NO_FATAL_FAILURE(buscar());
+    rooms->SetSilent(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    ASSERT_TRUE(Until([&] { return Shown("connection_lost"); }, 60 * 5));
+    rooms->SetSilent(false);
+    EXPECT_FALSE(Shown("looking_another_player"));
+    EXPECT_FALSE(rooms->InRoom());
+    AnswerNotice();
+    ASSERT_TRUE(Until([&] { return Idle(); }, 60 * 2));
+    h->Seconds(RoomServiceManager::Instance()->timeToStop + 25.0);
+    EXPECT_FALSE(RoomServiceManager::Instance()->otherPlayer);
+    EXPECT_FALSE(Popups()->AnyOpen());
+    EXPECT_EQ(MngCurrency::monedas, 500);
+    EXPECT_EQ(h->engine().ActiveSceneName(), TransicionManager::MENU_SCENE_NAME);
 }
 
 }  // namespace
