@@ -19,8 +19,7 @@
 #include "platform/hosted/LocalRoomService.h"
 #include "platform/store/Files.h"
 #include "services/PopupPaymethod.h"
-#include "tests/content/scenes/RoadFixture.h"
-#include "tests/platform/hosted/RoomTestSupport.h"
+#include "tests/content/scenes/RivalFixture.h"
 
 namespace boottest {
 namespace {
@@ -28,53 +27,19 @@ namespace {
 using namespace game;
 using platform::RoomArgs;
 
-class OnlineRivalTest : public RoadFixture {
+class OnlineRivalTest : public RivalFixture {
 protected:
     void SetUp() override {
-        RoadFixture::SetUp();
-        hub = std::make_shared<platform::LocalRoomHub>();
-        rooms = std::make_unique<platform::LocalRoomService>(hub);
-        platform::RoomService::Install(rooms.get());
-        peer = std::make_unique<platform::LocalRoomService>(hub);
-        rival = std::make_unique<roomtest::Recorder>(*peer, std::vector<std::string>{NetworkingPlayer::kTemplate});
-        rival->ListenTo(MatchmakingManager::kViewId);
-        rival->ListenTo(2);
+        RivalFixture::SetUp();
         rival->ListenTo(UIPuntajeFinal::kViewId);
     }
     void TearDown() override {
-        rival.reset();
-        peer.reset();
-        RoadFixture::TearDown();
-        platform::RoomService::Install(nullptr);
-        rooms.reset();
+        RivalFixture::TearDown();
         GlobalData::rankPoints = 0;
     }
-    // Frames of the game, the rival's client pumped before each.
-    bool Until(const std::function<bool()>& done, int frames) {
-        return h->RunUntil([&] {
-            peer->Pump();
-            return done();
-        }, frames);
-    }
-    bool RivalHeard(const std::string& method) {
-        for (const auto& c : rival->calls)
-            if (c.method == method) return true;
-        return false;
-    }
-    platform::IRoomService* ps() { return peer.get(); }
-    int RivalView() const { return peer->LocalActor() * platform::kViewIdsPerActor + 1; }
-
     // The game's random search at Easy, paid; it waits in its own room.
     void Buscar() {
-        SaveData tree;
-        tree.codesData.codesID = {UnlockChecker::kOnlineId};
-        tree.globalData.rankPoints = 45;
-        ASSERT_TRUE(platform::Files::WriteBytes(h->dataDir() / "save.dat", tree.ToNrbf()));
-        ASSERT_NE(Boot(), nullptr);
-        MngCurrency::monedas = 500;
-        GlobalData::AuthorName("Tester");
-        BackendManager::Instance->LoggedWithMail(true);
-        BackendManager::Instance->titleDisplayName = "Tester";
+        ASSERT_NO_FATAL_FAILURE(BootLoggedIn(45));
         Tap(h->engine().FindObject("BtnOnline"));
         PopupsManager* popups = PopupsManager::Instance();
         Tap(popups->GetPopup(PopupName::ONLINE)->gameObject()->FindChild("Online/Aleatoria"));
@@ -102,10 +67,6 @@ protected:
                     std::int32_t{3}, false});
         ps()->Call(RivalView(), "SubmitLevelAmount", {std::int32_t{4}});
     }
-
-    std::shared_ptr<platform::LocalRoomHub> hub;
-    std::unique_ptr<platform::LocalRoomService> rooms, peer;
-    std::unique_ptr<roomtest::Recorder> rival;
 };
 
 TEST_F(OnlineRivalTest, APeersBadMessagesAreRefusedAndTheMatchGoesOnToTheRematch) {
