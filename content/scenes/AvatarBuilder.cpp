@@ -85,8 +85,11 @@ struct FormaDeRopa {
 
 // One shape per mesh name of the catalogue, with its category, so the rig has
 // every garment's mesh even before the catalogue is read.
+void AgregarSets(std::map<std::string, FormaDeRopa>& formas);
+
 const std::map<std::string, FormaDeRopa>& Formas() {
-    static const std::map<std::string, FormaDeRopa> formas = {
+    static const std::map<std::string, FormaDeRopa> formas = [] {
+    std::map<std::string, FormaDeRopa> formas = {
         // Tops.
         {"mesh_top_basic", {Cat::Top, [](MeshBuilder& b) { Torso(b, kBlanco, kBlanco, false); }}},
         {"mesh_top_neon", {Cat::Top,
@@ -216,7 +219,67 @@ const std::map<std::string, FormaDeRopa>& Formas() {
              b.Box({0, kCabezaY + 0.19f, -0.06f}, {0.22f, 0.1f, 0.16f}, kOro, Quaternion::Euler({-25, 0, 0}));
          }}},
     };
+    AgregarSets(formas);
     return formas;
+    }();
+    return formas;
+}
+
+// The outfit sets: each set's garments in its own two colours, one shape per
+// garment, so a bot dressed in a set shows the whole set.
+void AgregarSets(std::map<std::string, FormaDeRopa>& formas) {
+    struct Set {
+        const char* id;
+        Color tela, acento;
+    };
+    static const Set sets[] = {
+        {"carvelo", {0.55f, 0.1f, 0.12f, 1}, {0.95f, 0.8f, 0.3f, 1}},
+        {"carvelo_arlequin", {0.85f, 0.2f, 0.3f, 1}, {0.15f, 0.2f, 0.6f, 1}},
+        {"ombrial", {0.12f, 0.12f, 0.14f, 1}, {0.55f, 0.55f, 0.6f, 1}},
+        {"pindralo", {0.2f, 0.55f, 0.3f, 1}, {0.95f, 0.9f, 0.75f, 1}},
+        {"lusparo", {0.95f, 0.75f, 0.2f, 1}, {0.4f, 0.2f, 0.1f, 1}},
+        {"traje_spotify", {0.1f, 0.1f, 0.1f, 1}, {0.2f, 0.85f, 0.4f, 1}},
+        {"dravent", {0.35f, 0.15f, 0.55f, 1}, {0.9f, 0.9f, 0.95f, 1}},
+        {"tesmuro", {0.6f, 0.45f, 0.3f, 1}, {0.25f, 0.2f, 0.15f, 1}},
+        {"fostrel", {0.2f, 0.6f, 0.85f, 1}, {1, 1, 1, 1}},
+        {"velmarino", {0.1f, 0.25f, 0.45f, 1}, {0.9f, 0.35f, 0.2f, 1}},
+        {"halloween_mk", {0.95f, 0.45f, 0.05f, 1}, {0.08f, 0.06f, 0.08f, 1}},
+    };
+    for (const Set& s : sets) {
+        const std::string id = s.id;
+        const Color tela = s.tela, acento = s.acento;
+        formas["mesh_top_" + id] = {Cat::Top, [=](MeshBuilder& b) {
+                                        Torso(b, tela, acento, true);
+                                        b.Box({0, 1.3f, -0.125f}, {0.42f, 0.06f, 0.02f}, acento);
+                                    }};
+        formas["mesh_bot_" + id] = {Cat::Bot, [=](MeshBuilder& b) {
+                                        Piernas(b, tela, 0.15f);
+                                        b.Box({0, 0.96f, 0}, {0.42f, 0.05f, 0.26f}, acento);
+                                    }};
+        formas["mesh_feet_" + id] = {Cat::Feet, [=](MeshBuilder& b) { Zapatos(b, tela, acento, 0.12f, 0.05f); }};
+        // The set whose head piece is its hair has no face piece of its own.
+        if (id != "dravent")
+            formas["mesh_face_" + id] = {Cat::Face, [=](MeshBuilder& b) {
+                                             Ojos(b);
+                                             b.Box({0, kCabezaY + 0.02f, -0.165f}, {0.3f, 0.07f, 0.02f}, acento);
+                                         }};
+    }
+    formas["mesh_face_hood_halloween_mk"] = {Cat::Hair, [](MeshBuilder& b) {
+                                                 const Color capucha{0.95f, 0.45f, 0.05f, 1};
+                                                 Gorro(b, capucha);
+                                                 b.Sphere({0, kCabezaY + 0.02f, 0.04f}, {0.22f, 0.21f, 0.2f}, capucha, 10, 6);
+                                             }};
+    formas["mesh_face_dravent"] = {Cat::Hair, [](MeshBuilder& b) {
+                                       const Color pelo{0.9f, 0.9f, 0.95f, 1};
+                                       Gorro(b, pelo);
+                                       b.Box({0, kCabezaY + 0.16f, -0.08f}, {0.3f, 0.08f, 0.12f}, pelo,
+                                             Quaternion::Euler({-30, 0, 0}));
+                                   }};
+    formas["mesh_face_beanie_velmarino"] = {Cat::Hair, [](MeshBuilder& b) {
+                                                const Color lana{0.9f, 0.35f, 0.2f, 1};
+                                                b.Sphere({0, kCabezaY + 0.1f, 0.02f}, {0.19f, 0.13f, 0.18f}, lana, 10, 6);
+                                                b.Sphere({0, kCabezaY + 0.25f, 0.02f}, {0.05f, 0.05f, 0.05f}, kBlanco, 6, 4);
+                                            }};
 }
 
 // The rig's own parts: bare head, earrings, the hand variants, trophy, pet.
@@ -579,6 +642,8 @@ AvatarConstruido Rig(GameObject* parent, Vector3 pos, float escala, bool enMenu,
 }
 
 }  // namespace
+
+bool TieneFormaPropia(const std::string& mesh) { return Formas().count(mesh) != 0; }
 
 void RegistrarMallasDeAvatar() {
     for (const auto& [name, forma] : Partes())

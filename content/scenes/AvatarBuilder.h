@@ -3,6 +3,8 @@
 // outfit catalogue (one shape per item, in its own colours), the player's rig
 // with its outfit updaters, head, earrings, hand variants, trophy and pet, the
 // online rival's rig, and the avatar's animation graph.
+#include <string>
+
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Math.h"
 
@@ -16,6 +18,8 @@ class ZunMeshReferences;
 // Builds (once per run) and registers the mesh of every catalogue item under
 // its "mesh" name, and the rig's own parts.
 void RegistrarMallasDeAvatar();
+// Whether a garment's mesh name has a shape of its own (not the plain stand-in).
+bool TieneFormaPropia(const std::string& mesh);
 
 struct AvatarConstruido {
     platform::GameObject* raiz = nullptr;    // the rig's object (turned by drags, moved online)

@@ -5,8 +5,10 @@
 #include <deque>
 #include <memory>
 
+#include "core/content/ContentLoader.h"
 #include "core/content/RopaData.h"
 #include "core/state/GlobalData.h"
+#include "content/scenes/AvatarBuilder.h"
 #include "online/BotData.h"
 #include "platform/engine/Random.h"
 
@@ -132,6 +134,38 @@ TEST(BotDataTables, TheContentTablesAreSingleWordsAndTheTwelveSets) {
     EXPECT_EQ(bot.sets(), (std::vector<std::string>{"basic", "carvelo", "carvelo_arlequin", "ombrial", "pindralo",
                                                     "lusparo", "traje_spotify", "dravent", "tesmuro", "fostrel",
                                                     "velmarino", "halloween_mk"}));
+}
+
+// The game's own catalogue holds every set's items, each with its own shape:
+// a bot that draws a set wears all of it, the fallbacks only where the set has
+// no piece of that kind.
+TEST(BotDataTables, ASetDrawOnTheGameCatalogueDressesTheBotInTheSet) {
+    BotData::UsarTablas(nullptr);
+    auto json = ContentLoader::Load("outfits");
+    ASSERT_TRUE(json);
+    GlobalData::SetRopaList(std::make_shared<RopaList>(RopaList::FromJson(*json)));
+    const RopaList& ropa = *GlobalData::RopaList();
+    const std::string primeraCara = ropa.ropaFace.front()->ID(), primerPelo = ropa.ropaHair.front()->ID();
+    BotData bot;
+    for (const std::string& set : bot.sets()) {
+        if (set == "basic") continue;  // the everyday clothes, no set pieces of their own
+        std::string pelo = set == "halloween_mk" ? "face_hood_halloween_mk"
+                           : set == "dravent"    ? "face_dravent"
+                           : set == "velmarino"  ? "face_beanie_velmarino"
+                                                 : primerPelo;
+        // The set whose hair is "face_dravent" has no face piece of the same id.
+        std::string cara = set == "dravent" ? primeraCara : "face_" + set;
+        std::vector<std::string> esperado{"top_" + set, "bot_" + set, "feet_" + set, cara, pelo};
+        std::vector<std::string> vestido{bot.SetSkinTop(set), bot.SetSkinBot(set), bot.SetSkinFeet(set),
+                                         bot.SetSkinFace(set), bot.SetSkinHair(set)};
+        EXPECT_EQ(vestido, esperado) << set;
+        for (int c = 0; c < RopaData::kCategorias; ++c) {
+            RopaData* item = ropa.Item(vestido[c], static_cast<RopaData::Categoria>(c));
+            ASSERT_NE(item, nullptr) << vestido[c];
+            EXPECT_TRUE(TieneFormaPropia(item->mesh)) << item->mesh;
+        }
+    }
+    GlobalData::SetRopaList(nullptr);
 }
 
 }  // namespace
