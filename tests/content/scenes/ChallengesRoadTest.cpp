@@ -222,18 +222,10 @@ TEST_F(ChallengesRoadTest, ARunLeftHalfWaySurvivesARestartThenALostStageEndsIt) 
     const int coins = MngCurrency::Monedas();
 
     // The game is closed and started again on the same files.
-    const std::filesystem::path kept = std::filesystem::temp_directory_path() / "zq_challenges_restart";
-    std::filesystem::remove_all(kept);
-    std::filesystem::copy(h->dataDir(), kept, std::filesystem::copy_options::recursive);
-    h.reset();
-    GlobalData::ResetCurrentPlay();
-    ChallengesManager::challengesCanvasOppened = false;
-    ChallengesManager::_challengeIndex = 0;
-    h = std::make_unique<testsupport::Harness>();
-    RegisterScenes(h->engine());
-    std::filesystem::copy(kept, h->dataDir(),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::remove_all(kept);
+    RestartOnSameFiles([] {
+        ChallengesManager::challengesCanvasOppened = false;
+        ChallengesManager::_challengeIndex = 0;
+    });
     ASSERT_NE(Boot(), nullptr);
 
     screen = OpenScreen();

@@ -4,7 +4,10 @@
 // played with the rail keys.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -55,6 +58,25 @@ protected:
     game::ControlSliderNiveles* Boot() {
         LoadFirstScene();
         return ReachMenu();
+    }
+
+    // The game closed and started again on the same files: the data folder
+    // goes through a private temporary copy into the new run's folder.
+    // `betweenRuns` resets what a new process would not keep.
+    void RestartOnSameFiles(const std::function<void()>& betweenRuns = {}) {
+        namespace fs = std::filesystem;
+        std::string pattern = (fs::temp_directory_path() / "zq-restart-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        const fs::path kept = fs::path(pattern) / "data";
+        fs::copy(h->dataDir(), kept, fs::copy_options::recursive);
+        h.reset();
+        game::GlobalData::ResetCurrentPlay();
+        if (betweenRuns) betweenRuns();
+        h = std::make_unique<testsupport::Harness>();
+        game::RegisterScenes(h->engine());
+        fs::copy(kept, h->dataDir(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        std::error_code ec;
+        fs::remove_all(pattern, ec);
     }
 
     // The back end's clock answers `now` from the first request on; call

@@ -106,17 +106,7 @@ protected:
     }
     // The game closed and started again on the same files.
     void Restart() {
-        const std::filesystem::path kept = std::filesystem::temp_directory_path() / "zq_wardrobe_restart";
-        std::filesystem::remove_all(kept);
-        std::filesystem::copy(h->dataDir(), kept, std::filesystem::copy_options::recursive);
-        h.reset();
-        GlobalData::ResetCurrentPlay();
-        h = std::make_unique<testsupport::Harness>();
-        RegisterScenes(h->engine());
-        std::filesystem::copy(kept, h->dataDir(),
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::remove_all(kept);
-        MngCurrency::monedas = MngCurrency::gemas = 0;
+        RestartOnSameFiles([] { MngCurrency::monedas = MngCurrency::gemas = 0; });
         ASSERT_NE(Boot(), nullptr);
     }
 
