@@ -248,6 +248,16 @@ BackendStore::BackendStore(Options options) : options_(std::move(options)) {
         throw std::runtime_error("cannot open the back-end database: " + msg);
     }
     sqlite3_busy_timeout(db_, 5000);
+    if (options_.onStatement)
+        sqlite3_trace_v2(
+            db_, SQLITE_TRACE_STMT,
+            [](unsigned, void* context, void* stmt, void*) -> int {
+                // The unexpanded text: placeholders, never the values bound to them.
+                if (const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)))
+                    static_cast<const Options*>(context)->onStatement(sql);
+                return 0;
+            },
+            &options_);
     try {
         Exec("PRAGMA journal_mode=WAL");
         Exec("PRAGMA foreign_keys=ON");

@@ -40,6 +40,9 @@ public:
         std::int64_t lockoutMs = 5 * 60 * 1000;
         std::int64_t sessionLifetimeMs = 30LL * 24 * 3600 * 1000;
         std::int64_t resetLifetimeMs = 60 * 60 * 1000;
+        // Each statement's SQL text as SQLite runs it, before any bound value
+        // (an audit of what reaches SQL); none unless set.
+        std::function<void(const std::string&)> onStatement;
     };
     static Options Defaults(const std::filesystem::path& database);
     // The cheapest Argon2id cost, so that test suites stay quick. Never the product's.

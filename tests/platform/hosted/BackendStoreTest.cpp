@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -190,7 +191,15 @@ TEST_F(BackendStoreTest, ConcurrentConsumesNeverTakeMoreThanTheUses) {
 }
 
 TEST_F(BackendStoreTest, InputsAreDataNeverSql) {
-    BackendStore store(Options());
+    // Every statement SQLite runs is seen as its text, before the bound values.
+    std::mutex seenMutex;
+    std::vector<std::string> seen;
+    BackendStore::Options o = Options();
+    o.onStatement = [&](const std::string& sql) {
+        std::lock_guard lock(seenMutex);
+        seen.push_back(sql);
+    };
+    BackendStore store(o);
     ASSERT_TRUE(store.Register("ana@example.com", "right-password").Ok());
     std::string t = store.LoginWithEmail("ana@example.com", "right-password").value.sessionToken;
     std::string evil = "x'); DROP TABLE accounts; --";
@@ -201,6 +210,15 @@ TEST_F(BackendStoreTest, InputsAreDataNeverSql) {
     EXPECT_EQ(store.GetLeaderboard("level_classic_1' OR 1=1", 0, 20).code, C::InvalidStatistic);
     EXPECT_TRUE(store.GetAccountInfo(t).Ok());
     EXPECT_EQ(store.GetAccountInfo(t).value.displayName, "Bob; DROP TABLE stats --");
+    ASSERT_TRUE(store.UpdateStatistics(t, {{"level_classic_1", 77}}).Ok());
+    ASSERT_TRUE(store.GetLeaderboard("level_classic_1", 0, 20).Ok());
+
+    // No input, nor any part of one, is in the text of a statement.
+    std::lock_guard lock(seenMutex);
+    ASSERT_GT(seen.size(), 10u);
+    for (const std::string& sql : seen)
+        for (const char* input : {"ana@example.com", "right-password", "DROP TABLE", "Bob", "OR '1'='1", "level_classic_1"})
+            EXPECT_EQ(sql.find(input), std::string::npos) << input << " in: " << sql;
 }
 
 TEST_F(BackendStoreTest, OperatorCommandsCheckTheirInput) {
