@@ -52,6 +52,13 @@ inline constexpr const char* kTodos[] = {
     kCofre, kTrofeo, kRegalo, kInsignia, kFlechaOn, kFlechaOff, kMedallaOro, kMedallaPlata,
     kMedallaBronce, kPuntoCero, kLogo, kSalir, kFondoMenu, kRiel, kHeaderTormenta, kHeaderNeon,
     kHeaderSecreto, kHeaderSecretoAnim, kLogoNeon, kLogoSecreto,
+    // The outfit catalogue's garment previews (content/data/outfits.json).
+    "preview_top_basic", "preview_top_neon", "preview_top_stripes", "preview_top_star", "preview_top_brand",
+    "preview_top_video", "preview_top_old", "preview_bot_basic", "preview_bot_neon", "preview_bot_cargo",
+    "preview_bot_skirt", "preview_bot_locked", "preview_bot_brand", "preview_feet_basic", "preview_feet_storm",
+    "preview_feet_sandals", "preview_feet_platform", "preview_face_empty", "preview_face_glasses",
+    "preview_face_neon_mask", "preview_face_shades", "preview_face_hair_gris", "preview_hair_blue",
+    "preview_hair_pink", "preview_hair_gold",
 };
 
 }  // namespace game::sprites

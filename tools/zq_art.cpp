@@ -349,6 +349,74 @@ void Background(Canvas& c) {
                Hex(0x56d8f5, 0.35f));
 }
 
+// ---- garment previews: the garment alone, from the front, in the colours
+// its mesh wears on the avatar ----
+
+const Rgba kSkin = Hex(0xedb88f), kEye = Hex(0x1a1420);
+
+// The shape and, round it, the house rim: the shape grown by `d` every way.
+Shape Grown(Shape s, float d) {
+    return [s, d](float x, float y) {
+        if (s(x, y)) return true;
+        for (int i = 0; i < 8; ++i)
+            if (s(x + d * std::cos(i * kPi / 4), y + d * std::sin(i * kPi / 4))) return true;
+        return false;
+    };
+}
+void Piece(Canvas& c, const Shape& s, Rgba col) { c.Emblem(Grown(s, 0.035f), s, col); }
+std::vector<Pt> MirrorX(std::vector<Pt> p) {
+    for (Pt& q : p) q.x = 1 - q.x;
+    return p;
+}
+
+// A top: the body with a round neck and two sleeves, to the elbow or the wrist.
+struct TopLook {
+    Rgba cloth, sleeve;
+    bool longSleeves = false;
+};
+void Top(Canvas& c, TopLook t, const std::function<void(Canvas&)>& detail = {}) {
+    std::vector<Pt> sleeve = t.longSleeves ? std::vector<Pt>{{0.31f, 0.18f}, {0.09f, 0.78f}, {0.22f, 0.83f}, {0.33f, 0.46f}}
+                                           : std::vector<Pt>{{0.31f, 0.18f}, {0.07f, 0.42f}, {0.17f, 0.55f}, {0.33f, 0.42f}};
+    Piece(c, Union(Poly(sleeve), Poly(MirrorX(sleeve))), t.sleeve);
+    Piece(c, Minus(RoundRect(0.27f, 0.16f, 0.73f, 0.86f, 0.05f), Circle(0.5f, 0.14f, 0.09f)), t.cloth);
+    if (detail) detail(c);
+}
+
+// Bottoms: a waistband and two legs, to the ankle or the knee.
+void Trousers(Canvas& c, Rgba cloth, float legEnd, const std::function<void(Canvas&)>& detail = {}) {
+    Shape legs = Union(RoundRect(0.28f, 0.2f, 0.49f, legEnd, 0.03f), RoundRect(0.51f, 0.2f, 0.72f, legEnd, 0.03f));
+    Piece(c, Union(RoundRect(0.27f, 0.08f, 0.73f, 0.3f, 0.03f), legs), cloth);
+    c.Fill(RoundRect(0.28f, 0.09f, 0.72f, 0.15f, 0.02f), Shade(cloth, 0.8f));
+    if (detail) detail(c);
+}
+
+// A stripe down the outer side of each leg.
+void SideStripes(Canvas& c, Rgba col) {
+    c.Fill(RoundRect(0.29f, 0.3f, 0.33f, 0.9f, 0.01f), col);
+    c.Fill(RoundRect(0.67f, 0.3f, 0.71f, 0.9f, 0.01f), col);
+}
+
+// A head with its hair: a cap over the top of the head, and `extra` (spikes, a quiff).
+void Head(Canvas& c);
+void Hair(Canvas& c, Rgba col, Shape extra = [](float, float) { return false; }) {
+    Head(c);
+    Piece(c, Union(Minus(Circle(0.5f, 0.5f, 0.32f), RoundRect(0.2f, 0.5f, 0.8f, 1, 0)), extra), col);
+}
+
+// A pair of shoes: the upper from `top` down, on a sole from `sole` down.
+void Shoes(Canvas& c, Rgba upper, Rgba soleColour, float top, float sole) {
+    for (float x0 : {0.07f, 0.53f}) {
+        Piece(c, RoundRect(x0 + 0.04f, top, x0 + 0.36f, sole + 0.04f, 0.08f), upper);
+        Piece(c, RoundRect(x0, sole, x0 + 0.4f, 0.88f, 0.04f), soleColour);
+    }
+}
+
+// A head for the face and hair pictures, with its eyes.
+void Head(Canvas& c) {
+    Piece(c, Circle(0.5f, 0.56f, 0.3f), kSkin);
+    for (float x : {0.4f, 0.6f}) c.Fill(Circle(x, 0.58f, 0.035f), kEye);
+}
+
 struct Sprite {
     const char* name;
     int w, h;
@@ -405,6 +473,120 @@ int main(int argc, char** argv) {
         {"header_secreto_anim", 460, 100, [](Canvas& c) { Header(c, Hex(0x2a2040), Hex(0x8a6a20)); }},
         {"logo_neon", 200, 80, [](Canvas& c) { NamePlate(c, "NEON", kCyan); }},
         {"logo_secreto", 200, 80, [](Canvas& c) { NamePlate(c, "? ? ?", kGold); }},
+        // The garment previews of the outfit catalogue (content/data/outfits.json).
+        {"preview_top_basic", 128, 128, [](Canvas& c) { Top(c, {Hex(0xf2f2f7), Hex(0xf2f2f7)}); }},
+        {"preview_top_neon", 128, 128,
+         [](Canvas& c) {
+             Top(c, {Hex(0x21212e), Hex(0x21212e), true}, [](Canvas& k) {
+                 for (float x : {0.37f, 0.59f}) k.Fill(RoundRect(x, 0.24f, x + 0.04f, 0.83f, 0.01f), Hex(0x4dff80));
+                 k.Fill(Minus(RoundRect(0.3f, 0.17f, 0.7f, 0.24f, 0.02f), Circle(0.5f, 0.14f, 0.09f)), Hex(0x4dff80));
+             });
+         }},
+        {"preview_top_stripes", 128, 128,
+         [](Canvas& c) {
+             Top(c, {Hex(0xf2f2f7), Hex(0xd9333f)}, [](Canvas& k) {
+                 for (float y : {0.3f, 0.48f, 0.66f}) k.Fill(RoundRect(0.28f, y, 0.72f, y + 0.09f, 0), Hex(0xd9333f));
+             });
+         }},
+        {"preview_top_star", 128, 128,
+         [](Canvas& c) {
+             Piece(c, Circle(0.5f, 0.13f, 0.13f), Hex(0x7338b8));
+             Top(c, {Hex(0x8c4dd9), Hex(0x8c4dd9), true},
+                 [](Canvas& k) { k.Emblem(Poly(StarPts(0.5f, 0.5f, 0.07f, 0.16f)), Poly(StarPts(0.5f, 0.5f, 0.05f, 0.12f)), kGold); });
+         }},
+        {"preview_top_brand", 128, 128,
+         [](Canvas& c) {
+             Top(c, {Hex(0x1a8c8c), Hex(0x1a8c8c), true}, [](Canvas& k) {
+                 k.Fill(RoundRect(0.47f, 0.22f, 0.53f, 0.86f, 0), Hex(0x0d3338));
+                 k.Fill(RoundRect(0.58f, 0.28f, 0.66f, 0.34f, 0.01f), kWhite);
+             });
+         }},
+        {"preview_top_video", 128, 128,
+         [](Canvas& c) {
+             Top(c, {Hex(0xf2f2f7), Hex(0xf2f2f7)}, [](Canvas& k) {
+                 k.Fill(RoundRect(0.27f, 0.22f, 0.39f, 0.86f, 0.03f), Hex(0xcc2626));
+                 k.Fill(RoundRect(0.61f, 0.22f, 0.73f, 0.86f, 0.03f), Hex(0xcc2626));
+             });
+         }},
+        {"preview_top_old", 128, 128,
+         [](Canvas& c) {
+             Top(c, {Hex(0x997359), Hex(0x997359)},
+                 [](Canvas& k) { k.Emblem(RoundRect(0.4f, 0.38f, 0.6f, 0.56f, 0.03f), RoundRect(0.42f, 0.4f, 0.58f, 0.54f, 0.02f), Hex(0xe6d9bf)); });
+         }},
+        {"preview_bot_basic", 128, 128, [](Canvas& c) { Trousers(c, Hex(0x4059a6), 0.92f); }},
+        {"preview_bot_neon", 128, 128,
+         [](Canvas& c) {
+             Trousers(c, Hex(0x1a1a1f), 0.92f, [](Canvas& k) { SideStripes(k, Hex(0xff4dbf)); });
+         }},
+        {"preview_bot_cargo", 128, 128,
+         [](Canvas& c) {
+             Trousers(c, Hex(0x998c59), 0.6f, [](Canvas& k) {
+                 for (float x : {0.3f, 0.61f})
+                     k.Emblem(RoundRect(x, 0.36f, x + 0.09f, 0.5f, 0.02f), RoundRect(x + 0.01f, 0.37f, x + 0.08f, 0.49f, 0.01f), Hex(0x807347));
+             });
+         }},
+        {"preview_bot_skirt", 128, 128,
+         [](Canvas& c) {
+             Piece(c, Union(RoundRect(0.3f, 0.1f, 0.7f, 0.26f, 0.03f), Poly({{0.3f, 0.22f}, {0.7f, 0.22f}, {0.86f, 0.78f}, {0.14f, 0.78f}})),
+                   Hex(0xbf3359));
+             c.Fill(RoundRect(0.31f, 0.11f, 0.69f, 0.17f, 0.02f), Hex(0x99294a));
+             for (float x : {0.36f, 0.5f, 0.64f})
+                 c.Fill(Poly({{x - 0.005f, 0.26f}, {x + 0.005f, 0.26f}, {x + (x - 0.5f) * 0.6f + 0.006f, 0.76f}, {x + (x - 0.5f) * 0.6f - 0.006f, 0.76f}}),
+                        Hex(0x99294a));
+         }},
+        {"preview_bot_locked", 128, 128,
+         [](Canvas& c) {
+             Trousers(c, Hex(0xf2f2fa), 0.92f, [](Canvas& k) { SideStripes(k, kGold); });
+         }},
+        {"preview_bot_brand", 128, 128,
+         [](Canvas& c) {
+             Trousers(c, Hex(0x144d52), 0.92f, [](Canvas& k) {
+                 k.Fill(RoundRect(0.34f, 0.56f, 0.43f, 0.63f, 0.01f), kWhite);
+                 k.Fill(RoundRect(0.57f, 0.56f, 0.66f, 0.63f, 0.01f), kWhite);
+             });
+         }},
+        {"preview_feet_basic", 128, 128, [](Canvas& c) { Shoes(c, Hex(0xf2f2f7), Hex(0xd9333f), 0.5f, 0.76f); }},
+        {"preview_feet_storm", 128, 128, [](Canvas& c) { Shoes(c, Hex(0x4d5980), Hex(0x262633), 0.14f, 0.74f); }},
+        {"preview_feet_sandals", 128, 128,
+         [](Canvas& c) {
+             for (float x0 : {0.07f, 0.53f}) {
+                 Piece(c, RoundRect(x0 + 0.06f, 0.5f, x0 + 0.34f, 0.84f, 0.1f), kSkin);
+                 Piece(c, RoundRect(x0, 0.8f, x0 + 0.4f, 0.9f, 0.04f), Hex(0x80522e));
+                 c.Fill(RoundRect(x0 + 0.05f, 0.6f, x0 + 0.35f, 0.66f, 0.02f), Hex(0x80522e));
+             }
+         }},
+        {"preview_feet_platform", 128, 128, [](Canvas& c) { Shoes(c, Hex(0x1f1a24), Hex(0xff73bf), 0.34f, 0.6f); }},
+        {"preview_face_empty", 128, 128, Head},
+        {"preview_face_glasses", 128, 128,
+         [](Canvas& c) {
+             Head(c);
+             for (float x : {0.4f, 0.6f}) c.Fill(Ring(x, 0.58f, 0.065f, 0.085f), kEye);
+             c.Fill(RoundRect(0.46f, 0.56f, 0.54f, 0.58f, 0), kEye);
+         }},
+        {"preview_face_neon_mask", 128, 128,
+         [](Canvas& c) {
+             Piece(c, Circle(0.5f, 0.56f, 0.32f), Hex(0x33e6f2));
+             Piece(c, RoundRect(0.24f, 0.5f, 0.76f, 0.64f, 0.05f), Hex(0xff40cc));
+         }},
+        {"preview_face_shades", 128, 128,
+         [](Canvas& c) {
+             Head(c);
+             c.Emblem(RoundRect(0.28f, 0.52f, 0.72f, 0.64f, 0.04f), RoundRect(0.3f, 0.54f, 0.7f, 0.62f, 0.03f), Hex(0x2a2a3a));
+         }},
+        {"preview_face_hair_gris", 128, 128,
+         [](Canvas& c) { Hair(c, Hex(0x9e9ea8)); }},
+        {"preview_hair_blue", 128, 128,
+         [](Canvas& c) {
+             Hair(c, Hex(0x3373f2),
+                  Poly({{0.3f, 0.3f}, {0.36f, 0.06f}, {0.44f, 0.24f}, {0.5f, 0.02f}, {0.56f, 0.24f}, {0.64f, 0.06f}, {0.7f, 0.3f}}));
+         }},
+        {"preview_hair_pink", 128, 128,
+         [](Canvas& c) {
+             Piece(c, Union(Circle(0.17f, 0.44f, 0.11f), Circle(0.83f, 0.44f, 0.11f)), Hex(0xff73b3));
+             Hair(c, Hex(0xff73b3));
+         }},
+        {"preview_hair_gold", 128, 128,
+         [](Canvas& c) { Hair(c, kGold, Poly({{0.28f, 0.3f}, {0.46f, 0.06f}, {0.74f, 0.12f}, {0.66f, 0.3f}})); }},
     };
     // Every name the game uses is drawn, and nothing it does not name.
     for (const char* name : game::sprites::kTodos)

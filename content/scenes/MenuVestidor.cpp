@@ -160,15 +160,15 @@ Color Promedio(const std::string& mesh) {
     return {s.r / n, s.g / n, s.b / n, 1};
 }
 
+// The drawn sprites keep their own colours; a garment whose preview has no
+// drawing shows as a box in its mesh's colour.
 std::map<std::string, Color> ColoresDeVistaPrevia() {
-    // The icons with pictures of their own keep their colours.
-    std::map<std::string, Color> colores = {{sprites::kOro, Color::White()},      {sprites::kGemas, Color::White()},
-                                            {sprites::kMoneda, Color::White()},   {sprites::kCandado, Color::White()},
-                                            {sprites::kJugar, Color::White()}};
+    std::map<std::string, Color> colores;
     if (const RopaList* lista = GlobalData::RopaList())
         for (int c = 0; c < RopaData::kCategorias; ++c)
             for (const auto& item : lista->Item(static_cast<RopaData::Categoria>(c)))
                 if (item && !item->vistaPrevia.empty()) colores[item->vistaPrevia] = Promedio(item->mesh);
+    for (const char* dibujado : sprites::kTodos) colores[dibujado] = Color::White();
     return colores;
 }
 
@@ -201,7 +201,7 @@ BotonDeRopa* Ranura(GameObject* parent, Vector2 size) {
     GameObject* o = rt->gameObject();
     // From the top: the preview, the name, the two amounts of a two-currency
     // price, and the label row with its currency or video icon.
-    Image* icono = UiBuilder::Box(UiBuilder::Place("Icono", o, {0.5f, 1}, {0, -32}, {60, 44}), Color::White(), false);
+    Image* icono = UiBuilder::Box(UiBuilder::Place("Icono", o, {0.5f, 1}, {0, -31}, {46, 46}), Color::White(), false);
     Text* sombraNombre = UiBuilder::Label(UiBuilder::Place("SombraNombre", o, {0.5f, 1}, {2, -73}, {size.x - 10, 30}),
                                           "", 22, TextAnchor::MiddleCenter, {0, 0, 0, 0.5f});
     Text* nombre = UiBuilder::Label(UiBuilder::Place("Nombre", o, {0.5f, 1}, {0, -71}, {size.x - 10, 30}), "", 22);

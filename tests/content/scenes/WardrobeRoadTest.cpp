@@ -26,6 +26,7 @@
 #include "platform/store/Files.h"
 #include "services/PopupConfirm.h"
 #include "services/PopupShop.h"
+#include "services/Sprites.h"
 #include "tests/content/scenes/RoadFixture.h"
 #include "tests/support/EstadosEntrados.h"
 
@@ -113,6 +114,22 @@ protected:
     ControlSliderRopa* carrusel = nullptr;
 };
 
+// Every garment the wardrobe offers to all has a preview the art tool draws
+// (the withdrawn ones, shown only to their owners, may still show as boxes).
+TEST_F(WardrobeRoadTest, EveryOfferedGarmentsPreviewIsAmongTheDrawnSprites) {
+    ASSERT_NE(Boot(), nullptr);
+    const std::set<std::string> dibujados(std::begin(sprites::kTodos), std::end(sprites::kTodos));
+    int prendas = 0;
+    for (int c = 0; c < RopaData::kCategorias; ++c)
+        for (const auto& item : GlobalData::RopaList()->Item(static_cast<Cat>(c))) {
+            if (item->remover != RopaData::RopasParaQuitar::NoRemover) continue;
+            ++prendas;
+            EXPECT_FALSE(item->vistaPrevia.empty()) << item->ID();
+            EXPECT_EQ(dibujados.count(item->vistaPrevia), 1u) << item->ID() << ": " << item->vistaPrevia;
+        }
+    EXPECT_GT(prendas, 0);
+}
+
 TEST_F(WardrobeRoadTest, GarmentsAreTriedOnBoughtWithEachCurrencyEquippedAtOnceAndKeptAfterARestart) {
     ASSERT_NE(Boot(), nullptr);
     ZunMeshReferences* rig = ZunMeshReferences::Singleton();
@@ -129,6 +146,10 @@ TEST_F(WardrobeRoadTest, GarmentsAreTriedOnBoughtWithEachCurrencyEquippedAtOnceA
     EXPECT_FALSE(rig->pet->gameObject()->activeSelf());
     EXPECT_EQ(Focused()->Ropa()->ID(), "face_empty");
     EXPECT_EQ(Label(Focused()), LanguageManager::Trad("collection_equipped"));
+    // Its preview picture, drawn by the art tool, in its own colours.
+    EXPECT_TRUE(Focused()->iconoRopa->gameObject()->activeSelf());
+    EXPECT_EQ(Focused()->iconoRopa->sprite, "preview_face_empty");
+    EXPECT_EQ(Focused()->iconoRopa->color, platform::Color::White());
 
     // A drag across the avatar turns it, and leaves the screen where it is.
     h->MouseMove({640, 400});
