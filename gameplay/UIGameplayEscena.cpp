@@ -28,6 +28,13 @@ using platform::Vector2;
 
 namespace {
 
+// One row of the versus box: a player's name, score and score bar.
+struct FilaVersus {
+    platform::Text* nombre;
+    platform::Text* puntaje;
+    platform::Image* barra;
+};
+
 constexpr Vector2 kArribaIzq{0, 1};
 constexpr Vector2 kArribaDer{1, 1};
 constexpr Vector2 kCentro{0.5f, 0.5f};
@@ -403,10 +410,12 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
         barra->type = platform::ImageType::Filled;
         barra->fillMethod = platform::FillMethod::Horizontal;
         barra->fillAmount = 0;
-        return std::tuple{nombre, puntaje, barra};
+        return FilaVersus{nombre, puntaje, barra};
     };
-    auto [nombre1, puntaje1, barra1] = filaVersus("Jugador1", -8, Color{0.3f, 0.8f, 0.45f, 1});
-    auto [nombre2, puntaje2, barra2] = filaVersus("Jugador2", -64, Color{0.9f, 0.35f, 0.35f, 1});
+    // Plain variables, not structured bindings: the component's set-up lambda
+    // below captures them (clang before 16 refuses captured bindings).
+    const FilaVersus fila1 = filaVersus("Jugador1", -8, Color{0.3f, 0.8f, 0.45f, 1});
+    const FilaVersus fila2 = filaVersus("Jugador2", -64, Color{0.9f, 0.35f, 0.35f, 1});
 
     // The lose dialog.
     GameObject* perdioObj = PanelCompleto("PopPerdio", root, 0.7f);
@@ -627,12 +636,12 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
         ui.adBlockingQuad = cover;
         ui.shieldsAnimators = iconos;
         ui.versusContainer = versus;
-        ui.player1Name = nombre1;
-        ui.player1Score = puntaje1;
-        ui.player1ScoreBar = barra1;
-        ui.player2Name = nombre2;
-        ui.player2Score = puntaje2;
-        ui.player2ScoreBar = barra2;
+        ui.player1Name = fila1.nombre;
+        ui.player1Score = fila1.puntaje;
+        ui.player1ScoreBar = fila1.barra;
+        ui.player2Name = fila2.nombre;
+        ui.player2Score = fila2.puntaje;
+        ui.player2ScoreBar = fila2.barra;
         if (gameplay) gameplay->_uigameplay = &ui;
     });
 }
