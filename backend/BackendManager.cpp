@@ -299,7 +299,7 @@ void BackendManager::UpdateDisplayName(const std::string& name, std::function<vo
     platform::Ref<BackendManager> self(this);
     auto failed = [self](int code, const std::string& report) {
         platform::Log::Error("No se pudo cambiar el nombre: {0}", report);
-        // The text says why: a name taken or not allowed, or no way to ask.
+        // The notice names the cause: a name taken or not allowed, or no way to ask.
         const char* key = code == platform::BackendCode::NameTaken || code == platform::BackendCode::InvalidName
                               ? "user_already_exists"
                           : code == platform::BackendCode::NotLoggedIn || code == platform::BackendCode::SessionRejected

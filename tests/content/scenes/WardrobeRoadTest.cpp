@@ -29,6 +29,7 @@
 #include "services/Sprites.h"
 #include "tests/content/scenes/RoadFixture.h"
 #include "tests/support/EstadosEntrados.h"
+#include "tests/support/SaveOnDisk.h"
 
 namespace boottest {
 namespace {
@@ -98,13 +99,7 @@ protected:
         Tap(ask->gameObject()->FindChild("Si"));
         h->Seconds(0.3);
     }
-    SaveData OnDisk() {
-        auto bytes = platform::Files::ReadBytes(h->dataDir() / "save.dat");
-        EXPECT_TRUE(bytes);
-        auto tree = bytes ? SaveData::FromNrbf(*bytes) : std::nullopt;
-        EXPECT_TRUE(tree);
-        return tree ? *tree : SaveData{};
-    }
+    SaveData OnDisk() { return testsupport::SaveOnDisk(h->dataDir()); }
     // The game closed and started again on the same files.
     void Restart() {
         RestartOnSameFiles([] { MngCurrency::monedas = MngCurrency::gemas = 0; });

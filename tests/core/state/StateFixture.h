@@ -23,6 +23,7 @@
 #include "platform/engine/Log.h"
 #include "platform/store/Files.h"
 #include "tests/support/Harness.h"
+#include "tests/support/SaveOnDisk.h"
 
 namespace game::statetest {
 
@@ -80,13 +81,7 @@ protected:
         h->Frames(1);
     }
     // What "save.dat" holds now.
-    SaveData OnDisk() {
-        auto bytes = platform::Files::ReadBytes(h->dataDir() / "save.dat");
-        EXPECT_TRUE(bytes);
-        auto tree = bytes ? SaveData::FromNrbf(*bytes) : std::nullopt;
-        EXPECT_TRUE(tree);
-        return tree ? *tree : SaveData{};
-    }
+    SaveData OnDisk() { return testsupport::SaveOnDisk(h->dataDir()); }
     SaveData& Tree() { return *SaveManager::save; }
 
     std::unique_ptr<testsupport::Harness> h;
