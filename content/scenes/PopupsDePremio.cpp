@@ -1,10 +1,12 @@
 #include "content/scenes/PopupsDePremio.h"
 
+#include "content/scenes/EfectosDeEscena.h"
 #include "content/scenes/UiBuilder.h"
 #include "gameplay/PopOnlineWinner.h"
 #include "gameplay/PopPremioExtra.h"
 #include "gameplay/PopRanking.h"
 #include "gameplay/UIPuntajeFinal.h"
+#include "platform/anim/AnimatorController.h"
 
 namespace game {
 
@@ -50,7 +52,25 @@ PopPremioExtra* Cofre(UIPuntajeFinal* results, GameObject* parent) {
     pop->uiPuntajeFinal = results;
     pop->textTitle = Texto("Titulo", o, {0, 290}, {900, 60}, 44);
     pop->textExplanation = Texto("Explicacion", o, {0, 230}, {900, 40}, 26);
-    UiBuilder::Icon(UiBuilder::Place("CofreImagen", o, kCentro, {0, 60}, {220, 220}), sprites::kCofre);
+    platform::Image* cofre = UiBuilder::Icon(UiBuilder::Place("CofreImagen", o, kCentro, {0, 60}, {220, 220}), sprites::kCofre);
+    // The chest waits in "cofre_reward"; each reward handed out plays "open"
+    // (a golden flash over the picture) and it settles back.
+    auto grafo = std::make_shared<platform::AnimatorController>();
+    grafo->AddParameter("open", platform::AnimatorParameterType::Trigger);
+    grafo->AddState("cofre_reward", 1, true);
+    grafo->AddState("open", 0.4f);
+    grafo->AddTransition("cofre_reward", "open").If("open");
+    grafo->AddTransition("open", "open").If("open");
+    grafo->AddTransition("open", "cofre_reward").ExitTime(1);
+    auto* animador = o->AddComponent<platform::Animator>();
+    animador->updateMode = platform::AnimatorUpdateMode::UnscaledTime;
+    animador->SetController(grafo);
+    pop->anim = animador;
+    o->AddComponentWith<TintePorEstado>([&](TintePorEstado& t) {
+        t.animator = animador;
+        t.grafico = cofre;
+        t.tramos = {{"open", Color{1, 0.85f, 0.3f, 1}, Color::White(), false}};
+    });
     pop->thumbPremio = Imagen("Premio", o, {0, 60}, {120, 120}, Color::White());
     pop->thumbPremio.Get()->SetEnabled(false);
     pop->textPremio = Texto("TextoPremio", o, {0, -50}, {900, 50}, 34);

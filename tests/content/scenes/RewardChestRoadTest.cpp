@@ -85,6 +85,8 @@ TEST_F(RewardChestRoadTest, TheAuthoredChestOpensOnTheVideoGrantsItsCoinsOnceAnd
     UIPuntajeFinal* results = nullptr;
     PopPremioExtra* chest = WinToChest(carrusel, &results);
     ASSERT_NE(chest, nullptr);
+    ASSERT_NE(chest->anim.Get(), nullptr);
+    EXPECT_TRUE(chest->anim->GetCurrentAnimatorStateInfo().IsName("cofre_reward"));
     EXPECT_EQ(chest->textTitle->text, LanguageManager::Trad("score_extra"));
     EXPECT_EQ(chest->buttonText->text, LanguageManager::Trad("open"));
     EXPECT_TRUE(chest->skipButtons[0]->activeSelf());
@@ -109,6 +111,10 @@ TEST_F(RewardChestRoadTest, TheAuthoredChestOpensOnTheVideoGrantsItsCoinsOnceAnd
     EXPECT_EQ(chest->textPremio->text, "x" + std::to_string(gold));
     // Opening hides the skip: the chest can no longer be left closed.
     EXPECT_FALSE(chest->skipButtons[0]->activeSelf());
+    // The reward handed out plays the chest's opening, which settles back.
+    EXPECT_TRUE(chest->anim->GetCurrentAnimatorStateInfo().IsName("open"));
+    h->Seconds(0.6);
+    EXPECT_TRUE(chest->anim->GetCurrentAnimatorStateInfo().IsName("cofre_reward"));
 
     // A burst of taps: the close, once.
     TapBurst(chest->gameObject(), 6);
