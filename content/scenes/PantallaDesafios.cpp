@@ -249,7 +249,9 @@ PopupPlayerData* ConstruirFormularioContacto(GameObject* layer) {
         RectTransform* f = UiBuilder::Place(std::string("Campo_") + kCampos[i], panel, {0.5f, 0.5f}, {130, y},
                                             {400, 50});
         UiBuilder::Box(f, {0.22f, 0.2f, 0.32f, 1});
-        Text* t = UiBuilder::Label(UiBuilder::Fill("Text", f->gameObject()), "", 22, TextAnchor::MiddleLeft);
+        RectTransform* texto = UiBuilder::Fill("Text", f->gameObject());
+        texto->sizeDelta = {-24, 0};  // a margin inside the field
+        Text* t = UiBuilder::Label(texto, "", 22, TextAnchor::MiddleLeft);
         campos.push_back(f->gameObject()->AddComponentWith<InputField>([&](InputField& in) {
             in.textComponent = t;
             in.characterLimit = kLargo[i];
