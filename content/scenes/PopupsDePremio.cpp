@@ -7,6 +7,7 @@
 #include "gameplay/PopRanking.h"
 #include "gameplay/UIPuntajeFinal.h"
 #include "platform/anim/AnimatorController.h"
+#include "services/PlaySoundOnEnable.h"
 
 namespace game {
 
@@ -53,11 +54,12 @@ PopPremioExtra* Cofre(UIPuntajeFinal* results, GameObject* parent) {
     pop->textTitle = Texto("Titulo", o, {0, 290}, {900, 60}, 44);
     pop->textExplanation = Texto("Explicacion", o, {0, 230}, {900, 40}, 26);
     platform::Image* cofre = UiBuilder::Icon(UiBuilder::Place("CofreImagen", o, kCentro, {0, 60}, {220, 220}), sprites::kCofre);
-    // The chest waits in "cofre_reward"; each reward handed out plays "open"
-    // (a golden flash over the picture) and it settles back.
+    // The chest waits in "cofre_reward", its loop sounding once a turn; each
+    // reward handed out plays "open" (a golden flash over the picture) and it
+    // settles back.
     auto grafo = std::make_shared<platform::AnimatorController>();
     grafo->AddParameter("open", platform::AnimatorParameterType::Trigger);
-    grafo->AddState("cofre_reward", 1, true);
+    grafo->AddState("cofre_reward", 1, true).AddEvent(0, "PlaySonidoCofre");
     grafo->AddState("open", 0.4f);
     grafo->AddTransition("cofre_reward", "open").If("open");
     grafo->AddTransition("open", "open").If("open");
@@ -66,6 +68,7 @@ PopPremioExtra* Cofre(UIPuntajeFinal* results, GameObject* parent) {
     animador->updateMode = platform::AnimatorUpdateMode::UnscaledTime;
     animador->SetController(grafo);
     pop->anim = animador;
+    o->AddComponent<SonidoCofreLoop>();
     o->AddComponentWith<TintePorEstado>([&](TintePorEstado& t) {
         t.animator = animador;
         t.grafico = cofre;
