@@ -31,6 +31,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/Quality.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "core/state/SaveData.h"
 #include "platform/store/Files.h"
 #include "platform/store/Preferences.h"
@@ -160,6 +161,23 @@ TEST_F(PlacedComponentsTest, MenuHoldsTheServicesTheCalendarTheFreeStuffTheButto
     using L = BtnExteralLink::Link;
     EXPECT_EQ(links, (std::multiset<L>{L::LINK_QUIB, L::LINK_TERMSOFUSE, L::LINK_PRIVACYPOLICY, L::LINK_SPOTIFY,
                                        L::LINK_EVENT, L::LINK_WENDMOOR}));
+
+    // The hub holds the avatar's materials and starts them without a glow.
+    MainMenuManager* hub = MainMenuManager::Instance();
+    ZunMeshReferences* rig = ZunMeshReferences::Singleton();
+    ASSERT_TRUE(hub && rig);
+    std::vector<platform::SkinnedMeshRenderer*> partes =
+        rig->gameObject()->GetComponentsInChildren<platform::SkinnedMeshRenderer>(true);
+    ASSERT_FALSE(partes.empty());
+    EXPECT_EQ(hub->zunMaterials.size(), partes.size());
+    for (platform::SkinnedMeshRenderer* r : partes) {
+        EXPECT_NE(std::find(hub->zunMaterials.begin(), hub->zunMaterials.end(), r->sharedMaterial),
+                  hub->zunMaterials.end())
+            << r->gameObject()->name();
+        EXPECT_TRUE(r->HasOwnMaterial());
+    }
+    for (const auto& m : hub->zunMaterials)
+        EXPECT_EQ(m->GetColor(platform::SkinnedMeshRenderer::kGlowColor), (platform::Color{0, 0, 0, 1}));
 
     // The flights' pool, hidden until an effect.
     CurrencyFXManager* fx = CurrencyFXManager::Instance();
