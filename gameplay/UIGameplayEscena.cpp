@@ -5,6 +5,7 @@
 #include <memory>
 #include <tuple>
 
+#include "backend/UIBannerHeightAdapter.h"
 #include "editor/EditorSaveDialog.h"
 #include "editor/EditorToolbar.h"
 #include "editor/LevelNameValidator.h"
@@ -363,6 +364,11 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
     platform::Text* pTitle = Linea("Titulo", pausaObj, 300, 56);
     platform::Text* pNivel = Linea("Nivel", pausaObj, 220, 30);
     GameObject* pausaJugando = Nodo("Jugando", pausaObj);
+    // The pause dialog asks for a banner: room for it once its height is known.
+    GameObject* rellenoBanner = Colocado("BannerRelleno", pausaObj, kAbajo, {0, 0}, {720, 0});
+    Caja(rellenoBanner, Color{0, 0, 0, 1});
+    rellenoBanner->AddComponentWith<UIBannerHeightAdapter>([](UIBannerHeightAdapter& a) { a.isBlackFiller = true; });
+    pausaJugando->AddComponent<UIBannerHeightAdapter>();
     platform::Button* resume = BotonIconoCentrado("Reanudar", pausaJugando, {-240, 40}, sprites::kJugar);
     platform::Button* pReplay = BotonIconoCentrado("Repetir", pausaJugando, {0, 40}, sprites::kRepetir);
     platform::Button* pMenu = BotonIconoCentrado("Menu", pausaJugando, {240, 40}, sprites::kMenu);
