@@ -126,7 +126,22 @@ void ConstruirPopupsDePremio(UIPuntajeFinal* results) {
     GameObject* ganadorObj = ganador->gameObject();
     ganador->uiPuntajeFinal = results;
     ganador->textTitle = Texto("Titulo", ganadorObj, {0, 200}, {900, 60}, 44);
-    UiBuilder::Icon(UiBuilder::Place("CofreImagen", ganadorObj, kCentro, {0, 40}, {220, 220}), sprites::kCofre);
+    platform::Image* cofreGanador =
+        UiBuilder::Icon(UiBuilder::Place("CofreImagen", ganadorObj, kCentro, {0, 40}, {220, 220}), sprites::kCofre);
+    // The winner's chest waits in "pop_ranking", its loop sounding once a
+    // turn, and flashes golden as it opens.
+    auto grafoGanador = std::make_shared<platform::AnimatorController>();
+    grafoGanador->AddState("pop_ranking", 1, true).AddEvent(0, "PlaySonidoCofre");
+    grafoGanador->AddState("cofre_reward_abierto", 0.4f);
+    auto* animGanador = ganadorObj->AddComponent<platform::Animator>();
+    animGanador->updateMode = platform::AnimatorUpdateMode::UnscaledTime;
+    animGanador->SetController(grafoGanador);
+    ganadorObj->AddComponentWith<TintePorEstado>([&](TintePorEstado& t) {
+        t.animator = animGanador;
+        t.grafico = cofreGanador;
+        t.tramos = {{"cofre_reward_abierto", Color{1, 0.85f, 0.3f, 1}, Color::White(), false}};
+    });
+    ganadorObj->AddComponent<SonidoCofreLoop>();
     ganador->rewardImage = Imagen("Premio", ganadorObj, {0, 40}, {100, 100}, Color::White());
     ganador->textPremio = Texto("TextoPremio", ganadorObj, {0, -100}, {900, 50}, 34);
 
