@@ -11,6 +11,7 @@
 #include "gameplay/MngGameplay.h"
 #include "gameplay/MngVidaYPuntos.h"
 #include "menu/MenuButtons.h"
+#include "menu/UICosasGratis.h"
 #include "menu/ZunMeshReferences.h"
 #include "platform/store/Files.h"
 #include "services/Sprites.h"
@@ -46,6 +47,32 @@ protected:
         SaveData disk = OnDisk();
         EXPECT_EQ(disk.powerupData.powerUps.size(), 1u);
         return disk.powerupData.powerUps.empty() ? PowerUpItemData{} : disk.powerupData.powerUps[0];
+    }
+    // Claims the free-stuff chain's first three slots, the third a shield,
+    // from a save holding `stock` shields.
+    void WinShieldsInTheMenu(int stock) {
+        Saved(stock, true, 0);
+        LoadFirstScene();
+        ScriptClock(DateTime::FromCivil(2026, 12, 27, 18, 0, 0));
+        ASSERT_NE(ReachMenu(), nullptr);
+        const std::string max = "/" + std::to_string(PowerupManager::Instance()->maxShields);
+        ExpectShieldSwitch(stock > 0, std::to_string(stock) + max);
+        Tap(Find("BtnCosasGratis"));
+        UICosasGratis* panel = h->engine().FindObjectOfType<UICosasGratis>();
+        ASSERT_NE(panel, nullptr);
+        h->Frames(1);
+        for (int i = 0; i < 3; ++i) {
+            BotonDeCosasGratis* slot = panel->rewards[static_cast<size_t>(i)].Get();
+            ASSERT_TRUE(slot->IsActive()) << "slot " << i;
+            Tap(slot->gameObject());
+            ASSERT_TRUE(h->RunUntil([&] { return Shown(PopupName::MESSAGE) != nullptr; }, 60 * 10)) << "slot " << i;
+            AnswerNotice();
+            h->Frames(1);
+        }
+        ASSERT_EQ(panel->rewards[2]->rewardEscudos, 1);
+        Tap(panel->gameObject()->FindChild("Panel/Cerrar"));
+        ExpectShieldSwitch(true, std::to_string(stock + 1) + max);
+        EXPECT_EQ(ShieldOnDisk().amount, stock + 1);
     }
     // Starts the focused level and lets its first note pass unhit; stops once
     // the miss is counted or a worn shield took it.
@@ -115,6 +142,11 @@ TEST_F(MenuButtonsRoadTest, WithoutAStockTheSwitchShowsOffAndItsTapDoesNothing) 
     ExpectShieldSwitch(false, count);
     EXPECT_TRUE(OnDisk().powerupData.powerUps.empty()) << "no stock is made by the tap";
 }
+
+// Shields won in the menu (the free-stuff chain's third slot) show on the
+// switch at once; a first stock turns it on.
+TEST_F(MenuButtonsRoadTest, ShieldsWonInTheMenuShowOnTheSwitchAtOnce) { WinShieldsInTheMenu(0); }
+TEST_F(MenuButtonsRoadTest, ShieldsWonInTheMenuAddToTheStockOnTheSwitch) { WinShieldsInTheMenu(3); }
 
 TEST_F(MenuButtonsRoadTest, TheTrophySwitchHidesAndShowsTheTrophyOnTheAvatarAndIsKept) {
     Saved(0, false, 2);
