@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "backend/AdManager.h"
 #include "core/content/ChallengeData.h"
 #include "core/content/RopaData.h"
 #include "core/state/GlobalData.h"
@@ -66,9 +67,12 @@ TEST_F(MenuHubRoadTest, TheBackKeyGoesHomeThenAsksToQuitAndNoKeepsTheGame) {
     ASSERT_NE(ask, nullptr) << "the back key at home did not ask to quit";
     EXPECT_EQ(Popups()->Get<PopupComfirmAd>(PopupName::CONFIRMATION_AD)->menuText->text,
               LanguageManager::Trad("popup_close_app"));
+    ASSERT_NE(AdManager::Instance(), nullptr);
+    EXPECT_NE(AdManager::Instance()->banner, 0) << "the question shows its banner";
     Tap(ask->gameObject()->FindChild("No"));
     h->Seconds(0.5);
     EXPECT_EQ(QuitQuestion(), nullptr);
+    EXPECT_EQ(AdManager::Instance()->banner, 0) << "and takes it away";
     EXPECT_FALSE(h->engine().QuitRequested()) << "no keeps the game";
     EXPECT_EQ(Hub()->ActualScreenIndex(), MainMenuManager::kHomeScreen);
 
@@ -81,6 +85,7 @@ TEST_F(MenuHubRoadTest, TheBackKeyGoesHomeThenAsksToQuitAndNoKeepsTheGame) {
     h->Seconds(0.5);
     EXPECT_EQ(QuitQuestion(), nullptr);
     EXPECT_FALSE(Popups()->PopUpOpened());
+    EXPECT_EQ(AdManager::Instance()->banner, 0);
     EXPECT_FALSE(h->engine().QuitRequested());
 
     // Yes quits.
