@@ -10,6 +10,7 @@
 #include "core/state/PowerupManager.h"
 #include "gameplay/MngGameplay.h"
 #include "gameplay/MngVidaYPuntos.h"
+#include "gameplay/UIGameplay.h"
 #include "menu/MenuButtons.h"
 #include "menu/UICosasGratis.h"
 #include "menu/ZunMeshReferences.h"
@@ -74,6 +75,12 @@ protected:
         ExpectShieldSwitch(true, std::to_string(stock + 1) + max);
         EXPECT_EQ(ShieldOnDisk().amount, stock + 1);
     }
+    // Shield icons the level's HUD shows.
+    static int HudShields(MngGameplay* gp) {
+        int n = 0;
+        for (auto& a : gp->UiGameplay()->shieldsAnimators) n += a && a->gameObject()->activeSelf();
+        return n;
+    }
     // Starts the focused level and lets its first note pass unhit; stops once
     // the miss is counted or a worn shield took it.
     MngGameplay* MissTheFirstNote(ControlSliderNiveles* c) {
@@ -108,6 +115,7 @@ TEST_F(MenuButtonsRoadTest, TheShieldSwitchTurnsIsKeptAndDecidesWhetherALevelWea
     MngGameplay* gp = MissTheFirstNote(c);
     ASSERT_NE(gp, nullptr);
     EXPECT_EQ(PowerupManager::Instance()->Equipados(), 0);
+    EXPECT_EQ(HudShields(gp), 0);
     EXPECT_EQ(gp->GetMngVidaYPuntos()->cuentaMiss, 1);
     EXPECT_EQ(ShieldOnDisk().amount, 5);
 
@@ -121,6 +129,7 @@ TEST_F(MenuButtonsRoadTest, TheShieldSwitchTurnsIsKeptAndDecidesWhetherALevelWea
     gp = StartFocusedLevel(c);
     ASSERT_NE(gp, nullptr);
     EXPECT_EQ(PowerupManager::Instance()->Equipados(), 3);
+    EXPECT_EQ(HudShields(gp), 3) << "the HUD shows the worn shields";
     gp->AlReanudar.AddListener([&] { ++resumed; });
     const double first = (*gp->notas)[0]->segundo;
     Play(gp, {0}, 60 * 60, [&] { return PowerupManager::Instance()->Equipados() < 3 || gp->Tiempo() > first + 1; });
