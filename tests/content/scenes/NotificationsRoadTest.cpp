@@ -2,8 +2,8 @@
 // from its store in the data folder ("notifications.json"): the nineteen
 // reminders each start schedules afresh, and the one replaceable reminder that
 // a claimed daily gift or free-stuff slot sets and a later start cancels or
-// the running free-stuff chain sets again. The device clock and the back end's
-// clock are scripted per start.
+// the running free-stuff chain sets again; the texts in the language of the
+// start. The device clock and the back end's clock are scripted per start.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -93,11 +93,21 @@ TEST_F(NotificationsRoadTest, EveryStartSchedulesTheNineteenRemindersFromThatSta
     ExpectReminders(kDeviceNow);
     EXPECT_FALSE(Replaceable());
 
-    // A day later: the first start's reminders are gone, the new ones count from now.
+    // The player switches the language; a day later the first start's
+    // reminders are gone, the new ones count from now, in the new language.
+    const std::string firstLanguage = LanguageManager::GetCurrentLanguage();
+    std::set<std::string> firstTexts;
+    for (const auto& n : Pending()) firstTexts.insert(n.text);
+    OpenSettings();
+    Tap(Options()->gameObject()->FindChild("BtnIdioma"));
+    ASSERT_NE(LanguageManager::GetCurrentLanguage(), firstLanguage);
     Restart();
     ASSERT_NE(StartAt(kDay), nullptr);
+    EXPECT_NE(LanguageManager::GetCurrentLanguage(), firstLanguage);
     ExpectReminders(kDeviceNow + kDay);
+    for (const auto& n : Pending()) EXPECT_EQ(firstTexts.count(n.text), 0u) << n.text;
     EXPECT_EQ(platform::Notifications::Embedded().Channels().size(), 1u);
+    LanguageManager::ChangeLanguage();  // back, for the tests that follow
 }
 
 TEST_F(NotificationsRoadTest, AClaimSetsTheReplaceableReminderWhichTheNextStartCancelsOrTheChainSetsAgain) {
