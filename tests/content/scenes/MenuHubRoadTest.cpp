@@ -1,5 +1,6 @@
 // The menu hub as a player meets it, from the first scene on: the back key
-// (Escape) that goes home and then asks whether to quit; the "new" badge of
+// (Escape) that goes home and then asks whether to quit, and asks nothing on
+// the way to a level; the "new" badge of
 // the challenges tab, counted over menu entries per catalogue version; the
 // not-enough-currency notice's button that takes the player to the shop.
 #include <gtest/gtest.h>
@@ -118,6 +119,23 @@ TEST_F(MenuHubRoadTest, TheChallengesBadgeShowsOnTheFirstFourMenuEntriesOfEachCa
     ASSERT_NE(RestartToMenu([version] { GlobalData::Challenges()->challengesVersion = version + 1; }), nullptr);
     EXPECT_TRUE(BadgeShown());
     EXPECT_EQ(platform::Preferences::GetInt(BadgeKey(), -1), 1);
+}
+
+// While the menu leaves for a level the back key asks nothing: the level
+// comes up as it would without it.
+TEST_F(MenuHubRoadTest, TheBackKeyAsksNothingWhileTheMenuLeavesForALevel) {
+    ControlSliderNiveles* c = Boot();
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(platform::EventSystem::current()->ClickObject(Focused(c)->gameObject()));
+    h->Frames(2);
+    ASSERT_TRUE(TransicionManager::bloqueada);
+    Back();
+    h->Seconds(0.3);
+    EXPECT_EQ(QuitQuestion(), nullptr);
+    ASSERT_TRUE(h->RunUntil([&] { return MngGameplay::Singleton() && !TransicionManager::bloqueada; }, 60 * 20));
+    h->Seconds(0.5);
+    EXPECT_EQ(QuitQuestion(), nullptr);
+    EXPECT_FALSE(h->engine().QuitRequested());
 }
 
 TEST_F(MenuHubRoadTest, TheNotEnoughNoticeTakesThePlayerToTheShop) {
