@@ -1,8 +1,8 @@
 // The menu hub as a player meets it, from the first scene on: the back key
 // (Escape) that goes home and then asks whether to quit, and asks nothing on
-// the way to a level; the "new" badge of
-// the challenges tab, counted over menu entries per catalogue version; the
-// not-enough-currency notice's button that takes the player to the shop.
+// the way to a level; the "new" badge of the challenges tab, counted over menu
+// entries per catalogue version; the not-enough-currency notice's button that
+// takes the player to the shop.
 #include <gtest/gtest.h>
 
 #include <string>
