@@ -11,6 +11,7 @@
 #include "gameplay/MngGameplay.h"
 #include "gameplay/MngVidaYPuntos.h"
 #include "gameplay/UIGameplay.h"
+#include "menu/DailyRewardManager.h"
 #include "menu/MenuButtons.h"
 #include "menu/UICosasGratis.h"
 #include "menu/ZunMeshReferences.h"
@@ -50,12 +51,24 @@ protected:
         return disk.powerupData.powerUps.empty() ? PowerUpItemData{} : disk.powerupData.powerUps[0];
     }
     // Claims the free-stuff chain's first three slots, the third a shield,
-    // from a save holding `stock` shields.
-    void WinShieldsInTheMenu(int stock) {
+    // from a save holding `stock` shields; `afterALevel` first plays a level
+    // and comes back, so the menu met is a second one.
+    void WinShieldsInTheMenu(int stock, bool afterALevel) {
         Saved(stock, true, 0);
         LoadFirstScene();
         ScriptClock(DateTime::FromCivil(2026, 12, 27, 18, 0, 0));
-        ASSERT_NE(ReachMenu(), nullptr);
+        ControlSliderNiveles* c = ReachMenu();
+        ASSERT_NE(c, nullptr);
+        if (afterALevel) {
+            UIPuntajeFinal* results = WinFocusedLevel(c);
+            ASSERT_NE(results, nullptr);
+            ASSERT_NE(LeaveResults(results), nullptr);
+            // This second entry offers the day's gift first: closed.
+            DailyRewardManager* daily = DailyRewardManager::Instance();
+            ASSERT_TRUE(daily && daily->_popUpContainer->activeSelf());
+            Tap(daily->_popUpContainer->FindChild("Panel/Cerrar"));
+            h->Seconds(0.5);
+        }
         const std::string max = "/" + std::to_string(PowerupManager::Instance()->maxShields);
         ExpectShieldSwitch(stock > 0, std::to_string(stock) + max);
         Tap(Find("BtnCosasGratis"));
@@ -74,6 +87,13 @@ protected:
         Tap(panel->gameObject()->FindChild("Panel/Cerrar"));
         ExpectShieldSwitch(true, std::to_string(stock + 1) + max);
         EXPECT_EQ(ShieldOnDisk().amount, stock + 1);
+        if (!afterALevel) return;
+        // A language change reaches the new switch (and nothing of the old menu).
+        OpenSettings();
+        Tap(Options()->gameObject()->FindChild("BtnIdioma"));
+        ExpectShieldSwitch(true, std::to_string(stock + 1) + max);
+        Tap(Options()->gameObject()->FindChild("BtnIdioma"));
+        ExpectShieldSwitch(true, std::to_string(stock + 1) + max);
     }
     // Shield icons the level's HUD shows.
     static int HudShields(MngGameplay* gp) {
@@ -154,8 +174,9 @@ TEST_F(MenuButtonsRoadTest, WithoutAStockTheSwitchShowsOffAndItsTapDoesNothing) 
 
 // Shields won in the menu (the free-stuff chain's third slot) show on the
 // switch at once; a first stock turns it on.
-TEST_F(MenuButtonsRoadTest, ShieldsWonInTheMenuShowOnTheSwitchAtOnce) { WinShieldsInTheMenu(0); }
-TEST_F(MenuButtonsRoadTest, ShieldsWonInTheMenuAddToTheStockOnTheSwitch) { WinShieldsInTheMenu(3); }
+TEST_F(MenuButtonsRoadTest, ShieldsWonInTheMenuShowOnTheSwitchAtOnce) { WinShieldsInTheMenu(0, false); }
+// The menu left for a level and entered again: only the new switch hears.
+TEST_F(MenuButtonsRoadTest, ShieldsWonInAMenuEnteredAgainAddToTheStockOnTheSwitch) { WinShieldsInTheMenu(3, true); }
 
 TEST_F(MenuButtonsRoadTest, TheTrophySwitchHidesAndShowsTheTrophyOnTheAvatarAndIsKept) {
     Saved(0, false, 2);
