@@ -2,7 +2,8 @@
 // settings dialog's code field and confirmed with its button. The gift lands
 // in the wallet or the wardrobe and in "save.dat", the code is remembered so a
 // second use is refused, also after the game is started again; the online
-// code unlocks the menu's online button at once and at every later start.
+// code unlocks the menu's online button at once and at every later start. A
+// log-out's fresh save takes the codes again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "menu/MenuButtons.h"
 #include "platform/ui/Selectable.h"
 #include "services/UISuperiorManager.h"
+#include "tests/content/scenes/AccountFixture.h"
 #include "tests/content/scenes/MenuFixture.h"
 
 namespace boottest {
@@ -25,10 +27,13 @@ namespace {
 
 using namespace game;
 
-class RedeemCodeRoadTest : public MenuFixture {
+// The code field's steps, on a run without an account or with one.
+template <class Base>
+class CodeField : public Base {
 protected:
+    using Base::h;
     void TearDown() override {
-        MenuFixture::TearDown();
+        Base::TearDown();
         // The next run reads the authored tables afresh, with nothing owned or swapped in them.
         GlobalData::QuitarCatalogos();
     }
@@ -49,23 +54,30 @@ protected:
     }
     // The field keeps what was typed last: erased with the keyboard first.
     void Redeem(const std::string& typed) {
-        OpenSettings();
-        platform::InputField* field = Options()->CodeText.Get();
+        this->OpenSettings();
+        platform::InputField* field = this->Options()->CodeText.Get();
         ASSERT_NE(field, nullptr);
-        Tap(field->gameObject());
+        this->Tap(field->gameObject());
         while (!field->text().empty()) field->Backspace();
-        Type(field, typed);
-        Tap(Options()->gameObject()->FindChild("BtnCanjear"));
+        this->Type(field, typed);
+        this->Tap(this->Options()->gameObject()->FindChild("BtnCanjear"));
     }
+
     static bool Has(const std::vector<std::string>& ids, const std::string& id) {
         return std::find(ids.begin(), ids.end(), id) != ids.end();
     }
-    BtnOnline* OnlineButton() { return h->engine().FindObjectOfType<BtnOnline>(); }
+    BtnOnline* OnlineButton() {
+        platform::Engine& engine = h->engine();
+        return engine.FindObjectOfType<BtnOnline>();
+    }
     bool OnlineUnlocked() {
         BtnOnline* b = OnlineButton();
         return b && b->GetComponent<platform::Button>()->interactable && !b->gameObject()->FindChild("Candado")->activeSelf();
     }
 };
+
+using RedeemCodeRoadTest = CodeField<MenuFixture>;
+using RedeemCodeAccountRoadTest = CodeField<AccountFixture>;
 
 // The brand's code is the one code the program knows: it works on the
 // authored table as it stands.
@@ -166,6 +178,42 @@ TEST_F(RedeemCodeRoadTest, TheOnlineCodeUnlocksTheOnlineButtonAtOnceAndAtEveryLa
     AnswerNotice();
     Tap(OnlineButton()->gameObject());
     EXPECT_NE(Shown(PopupName::ONLINE), nullptr);
+}
+
+// A code is once per save: the fresh save after a log-out takes it again,
+// and the online mode is locked on it until then.
+TEST_F(RedeemCodeAccountRoadTest, AfterALogOutTheFreshSaveTakesTheCodesAgain) {
+    CodesOfThisTest({{UnlockChecker::kOnlineId, "PRUEBA-ONLINE"}});
+    ASSERT_NE(Boot(), nullptr);
+    RegisterFromMenu();
+    const std::string reward = LanguageManager::Trad("you_obtained") + LanguageManager::Trad("top_brand") + "\nWend&Moor";
+    auto redeemBoth = [&] {
+        Redeem("DAVXMORE&SILK");
+        EXPECT_EQ(Popups()->abiertos.back().text, reward);
+        AnswerNotice();
+        Redeem("PRUEBA-ONLINE");
+        EXPECT_EQ(Popups()->abiertos.back().text, LanguageManager::Trad("you_obtained") + LanguageManager::Trad("battle_mode"));
+        AnswerNotice();
+        EXPECT_TRUE(GlobalData::RopaList()->Buscar("top_brand")->Adquirida());
+        EXPECT_TRUE(OnlineUnlocked());
+    };
+    redeemBoth();
+
+    OpenSettings();
+    Tap(In(Options(), "DeslogueoThings/BtnCerrarSesion"));
+    Yes();
+    ASSERT_NE(ReachMenu(), nullptr);
+    ASSERT_FALSE(Backend()->isLogged);
+    SaveData disk = testsupport::SaveOnDisk(h->dataDir());
+    EXPECT_TRUE(disk.codesData.codesID.empty()) << "the fresh save has no code";
+    EXPECT_FALSE(Has(disk.ropaData.ropasID, "top_brand"));
+    EXPECT_FALSE(GlobalData::RopaList()->Buscar("top_brand")->Adquirida()) << "nor the garment";
+    EXPECT_FALSE(OnlineUnlocked()) << "nor the online mode";
+
+    redeemBoth();
+    disk = testsupport::SaveOnDisk(h->dataDir());
+    EXPECT_TRUE(Has(disk.codesData.codesID, "code_marca"));
+    EXPECT_TRUE(Has(disk.codesData.codesID, UnlockChecker::kOnlineId));
 }
 
 }  // namespace
