@@ -39,8 +39,9 @@ void PrintHelp() {
         "  --screenshot FILE  in the window: save the last frame as a BMP file\n"
         "                     (with --frames)\n"
         "  --demo             in the window: a test scene instead of the game\n"
-        "  --tap FRAME:KEY    in the window: tap a key at a frame (test runs;\n"
-        "                     KEY is a letter, space or escape; repeatable)\n"
+        "  --tap FRAME:KEY[:N]  in the window: tap a key at a frame, or hold it\n"
+        "                     N frames (test runs; KEY is a letter, space or\n"
+        "                     escape; repeatable)\n"
         "  --click FRAME:X,Y  in the window: click the left mouse button at a frame\n"
         "                     over window pixel X,Y (test runs; repeatable)\n"
         "  --window FRAME:WHAT  in the window: the window is minimised, restored,\n"
@@ -73,7 +74,10 @@ struct Options {
     int frames = 600;
     bool framesGiven = false;
     std::string screenshot;
-    std::vector<std::pair<int, int>> taps;
+    struct Tap {
+        int frame, key, frames;
+    };
+    std::vector<Tap> taps;
     std::vector<std::pair<int, std::string>> windowChanges;
     std::vector<std::array<int, 3>> clicks;
     bool demo = false;
@@ -129,15 +133,23 @@ int main(int argc, char** argv) {
         } else if (a == "--tap") {
             std::string t = value("--tap");
             size_t colon = t.find(':');
-            int frame = 0;
+            int frame = 0, held = 1;
             std::string key = colon == std::string::npos ? "" : t.substr(colon + 1);
+            const size_t second = key.find(':');
+            bool heldOk = true;
+            if (second != std::string::npos) {
+                heldOk = ParseInt(key.substr(second + 1).c_str(), held) && held >= 1;
+                key = key.substr(0, second);
+            }
             int code = key == "escape" ? 27 : key == "space" ? 32
                      : (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') ? key[0] : -1;
-            if (colon == std::string::npos || !ParseInt(t.substr(0, colon).c_str(), frame) || code < 0) {
-                std::fprintf(stderr, "zunquenzo: --tap takes FRAME:KEY (a letter, space or escape)\n");
+            if (colon == std::string::npos || !ParseInt(t.substr(0, colon).c_str(), frame) || code < 0 || !heldOk) {
+                std::fprintf(stderr,
+                             "zunquenzo: --tap takes FRAME:KEY or FRAME:KEY:FRAMES (a letter, space or escape; "
+                             "held FRAMES frames, at least 1)\n");
                 return 2;
             }
-            opt.taps.emplace_back(frame, code);
+            opt.taps.push_back({frame, code, held});
         } else if (a == "--click") {
             std::string t = value("--click");
             size_t colon = t.find(':'), comma = t.find(',');
@@ -300,7 +312,7 @@ int main(int argc, char** argv) {
         platform::WindowOptions window;
         window.frames = opt.framesGiven ? opt.frames : 0;
         window.screenshot = opt.screenshot;
-        window.keyTaps = opt.taps;
+        for (const auto& t : opt.taps) window.keyTaps.push_back({t.frame, t.key, t.frames});
         for (const auto& [frame, x, y] : opt.clicks) window.clicks.push_back({frame, x, y});
         for (const auto& [frame, what] : opt.windowChanges) {
             using platform::WindowChange;

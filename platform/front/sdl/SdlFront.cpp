@@ -160,9 +160,9 @@ public:
             UpdateScreenSize();
             InputFeed::BeginFrame(static_cast<float>(dt));
             PumpEvents();
-            for (const auto& [at, key] : options_.keyTaps) {
-                if (at == frame) InputFeed::KeyDown(static_cast<KeyCode>(key));
-                if (at + 1 == frame) InputFeed::KeyUp(static_cast<KeyCode>(key));
+            for (const auto& t : options_.keyTaps) {
+                if (t.frame == frame) InputFeed::KeyDown(static_cast<KeyCode>(t.key));
+                if (t.frame + t.frames == frame) InputFeed::KeyUp(static_cast<KeyCode>(t.key));
             }
             for (const auto& c : options_.clicks) {
                 if (c.frame != frame && c.frame + 1 != frame) continue;

@@ -19,9 +19,13 @@ struct WindowOptions {
     // With frames: the last frame's pixels are saved here as a BMP file.
     std::string screenshot;
     bool audio = true;
-    // Scripted key taps for test runs: (frame, ASCII key code), down at that
-    // frame, up at the next. Lets a screenshot show a dialog or a pressed rail.
-    std::vector<std::pair<int, int>> keyTaps;
+    // Scripted key taps for test runs: an ASCII key code down at `frame` and
+    // held for `frames` frames (1: up at the next). Lets a screenshot show a
+    // dialog or a pressed rail, and a scripted run play a held note.
+    struct KeyTap {
+        int frame, key, frames = 1;
+    };
+    std::vector<KeyTap> keyTaps;
     // Scripted window changes (frame, change), queued as the window's own events.
     std::vector<std::pair<int, WindowChange>> windowChanges;
     // Scripted clicks (frame, window x, window y): the left button down at that
