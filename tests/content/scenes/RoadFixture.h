@@ -123,7 +123,8 @@ protected:
         return ReachLevel(SongScene::Nombre(*song));
     }
     // Waits for the song scene `scene` to settle with a controller other than
-    // `left` (the one of the level just left, when it is the same scene again).
+    // `left` (the live one of the level being left, when it is the same scene
+    // again).
     MngGameplay* ReachLevel(const std::string& scene, MngGameplay* left = nullptr) {
         platform::Ref<MngGameplay> previous = left;
         bool ok = h->RunUntil(
