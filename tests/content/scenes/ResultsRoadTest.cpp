@@ -31,8 +31,9 @@ protected:
     SaveData Disk() { return testsupport::SaveOnDisk(h->dataDir()); }
 };
 
-// The first win and its repeat, each tripled: coins x3 and the gems (2 or 3 on
-// the first completion, 1 on a repeat) at the tap, in the wallet and on disk.
+// The first win and its repeat, each tripled: coins x3 at the tap, and the gems
+// (2 or 3 on the first completion, 1 on a repeat) by the time their notice is
+// answered, in the wallet and on disk.
 TEST_F(ResultsRoadTest, TheTripleOfferPaysCoinsAndGemsOnceAndRepetirPlaysTheSameLevelAgain) {
     ControlSliderNiveles* carrusel = Boot();
     ASSERT_NE(carrusel, nullptr);
@@ -65,10 +66,7 @@ TEST_F(ResultsRoadTest, TheTripleOfferPaysCoinsAndGemsOnceAndRepetirPlaysTheSame
         Tap(results->btnTriplicar->gameObject());
         EXPECT_TRUE(results->GetIsTriplicated());
         EXPECT_EQ(MngCurrency::Monedas(), wallet + 3 * coins);
-        EXPECT_EQ(MngCurrency::Gemas(), gemsBefore + gems);
-        SaveData disk = Disk();
-        EXPECT_EQ(disk.currencyData.monedas, wallet + 3 * coins);
-        EXPECT_EQ(disk.currencyData.gemas, gemsBefore + gems);
+        EXPECT_EQ(Disk().currencyData.monedas, wallet + 3 * coins);
         const AnalyticsEvent* touched = Event("Duplicar_BtnTouched");
         ASSERT_NE(touched, nullptr);
         EXPECT_EQ(touched->Param("LevelNum"), "Level_1");
@@ -83,6 +81,11 @@ TEST_F(ResultsRoadTest, TheTripleOfferPaysCoinsAndGemsOnceAndRepetirPlaysTheSame
         EXPECT_EQ(LastNotice(), LanguageManager::Trad("shop_got") + " " + std::to_string(gems) + " " +
                                     LanguageManager::Trad(gems == 1 ? "shop_gem" : "shop_gems"));
         AnswerNotice();
+        EXPECT_EQ(MngCurrency::Monedas(), wallet + 3 * coins);
+        EXPECT_EQ(MngCurrency::Gemas(), gemsBefore + gems);
+        SaveData disk = Disk();
+        EXPECT_EQ(disk.currencyData.monedas, wallet + 3 * coins);
+        EXPECT_EQ(disk.currencyData.gemas, gemsBefore + gems);
         EXPECT_TRUE(results->contOnTriplicated->activeSelf());
         EXPECT_EQ(results->textCoinsDuplicated->text, std::to_string(coins * 3));
         EXPECT_EQ(results->textGemsObtained->text, std::to_string(gems));
