@@ -178,8 +178,14 @@ TEST_F(EditorToolbarRoadTest, TheEraseButtonStopsTheSongAndATappedNoteIsErasedFr
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         platform::Vector2 at = OnScreen(gp, placed);
+        const double t = gp->Tiempo();
         Touch({at.x + c.dx, at.y}, c.slide);
         EXPECT_EQ(gp->notas->size(), c.left);
+        // Only the slide moves the song, upward forward.
+        if (c.slide > 0)
+            EXPECT_GT(gp->Tiempo(), t);
+        else
+            EXPECT_DOUBLE_EQ(gp->Tiempo(), t);
     }
     std::vector<Nota> expected = kGuardadas;
     expected.push_back(Notes(gp).back());
