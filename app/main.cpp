@@ -12,11 +12,13 @@
 #include "content/scenes/LoadScene.h"
 #include "content/scenes/Scenes.h"
 #include "content/scenes/SongEntry.h"
+#include "core/state/NetworkReachability.h"
 #include "gameplay/MngInputBasico.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/front/headless/HeadlessRunner.h"
 #include "platform/hosted/BackendClient.h"
+#include "platform/hosted/DeviceInfo.h"
 #include "platform/hosted/RoomServiceSetup.h"
 #include "platform/store/Files.h"
 #include "services/LanguageManager.h"
@@ -266,6 +268,10 @@ int main(int argc, char** argv) {
             platform::RoomService::Install(nullptr);
         }
     } uninstall;
+
+    // The game's offline paths follow the device's own network, as a phone's
+    // would (tests set their own answer).
+    game::NetworkReachability::probe = [] { return platform::DeviceInfo::HasNetwork(); };
 
     platform::Engine engine;
     game::RegisterScenes(engine);

@@ -52,6 +52,11 @@ inline constexpr const char* kTodos[] = {
     kCofre, kTrofeo, kRegalo, kInsignia, kFlechaOn, kFlechaOff, kMedallaOro, kMedallaPlata,
     kMedallaBronce, kPuntoCero, kLogo, kSalir, kFondoMenu, kRiel, kHeaderTormenta, kHeaderNeon,
     kHeaderSecreto, kHeaderSecretoAnim, kLogoNeon, kLogoSecreto,
+    // The online songs' covers (content/data/online_songs.json).
+    "thumb_amanecer", "thumb_brisa", "thumb_neon", "thumb_tormenta",
+    // The rank ladder's badges (content/data/ranks.json).
+    "rank_icon_1", "rank_icon_2", "rank_icon_3", "rank_icon_4", "rank_icon_5", "rank_icon_6", "rank_icon_7",
+    "rank_icon_8",
     // The outfit catalogue's garment previews (content/data/outfits.json).
     "preview_top_basic", "preview_top_neon", "preview_top_stripes", "preview_top_star", "preview_top_brand",
     "preview_top_video", "preview_top_old", "preview_bot_basic", "preview_bot_neon", "preview_bot_cargo",

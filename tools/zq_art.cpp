@@ -280,6 +280,15 @@ void Arrow(Canvas& c, Rgba col) {
                       {0.55f, 0.82f}, {0.55f, 0.62f}, {0.18f, 0.62f}};
     c.Emblem(Poly(Grow(p, 0.54f, 0.5f, 1.08f)), Poly(p), col);
 }
+// A rank: a shield in its tier's colour with one chevron per step in it.
+void RankBadge(Canvas& c, Rgba col, int chevrons) {
+    Shield(c, col);
+    for (int i = 0; i < chevrons; ++i) {
+        const float y = 0.3f + 0.13f * static_cast<float>(i);
+        c.Fill(Poly({{0.3f, y}, {0.5f, y + 0.09f}, {0.7f, y}, {0.7f, y + 0.06f}, {0.5f, y + 0.15f}, {0.3f, y + 0.06f}}),
+               Shade(col, 0.55f));
+    }
+}
 void Badge(Canvas& c) {
     Round(c, kRed);
     c.Text("!", 0.5f, 0.5f, 40, kWhite);
@@ -322,6 +331,13 @@ void Header(Canvas& c, Rgba from, Rgba to) {
         c.Fill(Poly({{x, 0}, {x + 0.04f, 0}, {x + 0.1f, 1}, {x + 0.04f, 1}}), Hex(0xffffff, 0.08f));
     }
     c.Fill(RoundRect(0, 0.9f, 1, 1, 0), Hex(0x000000, 0.25f));
+}
+// A song's cover for the online vote: its colours with a note over them.
+void SongThumb(Canvas& c, Rgba from, Rgba to) {
+    Header(c, from, to);
+    c.Fill(Circle(0.4f, 0.7f, 0.12f), kWhite);
+    c.Fill(RoundRect(0.48f, 0.22f, 0.54f, 0.7f, 0), kWhite);
+    c.Fill(Poly({{0.48f, 0.22f}, {0.74f, 0.3f}, {0.74f, 0.42f}, {0.54f, 0.36f}}), kWhite);
 }
 // A challenge's name plate: rimmed text on a dark pill.
 void NamePlate(Canvas& c, const std::string& text, Rgba col) {
@@ -457,6 +473,20 @@ int main(int argc, char** argv) {
         {"trofeo", 128, 128, Trophy},
         {"regalo", 128, 128, Gift},
         {"insignia", 64, 64, Badge},
+        // The online songs' covers (content/data/online_songs.json).
+        {"thumb_amanecer", 128, 128, [](Canvas& c) { SongThumb(c, Hex(0xf08a3c), Hex(0xf4c542)); }},
+        {"thumb_brisa", 128, 128, [](Canvas& c) { SongThumb(c, Hex(0x3fbf9a), Hex(0x56d8f5)); }},
+        {"thumb_neon", 128, 128, [](Canvas& c) { SongThumb(c, Hex(0xc23c9a), Hex(0x2fb3d0)); }},
+        {"thumb_tormenta", 128, 128, [](Canvas& c) { SongThumb(c, Hex(0x2b4fb0), Hex(0x6a3fc0)); }},
+        // The ranks of content/data/ranks.json: two steps in each tier.
+        {"rank_icon_1", 128, 128, [](Canvas& c) { RankBadge(c, kBronze, 1); }},
+        {"rank_icon_2", 128, 128, [](Canvas& c) { RankBadge(c, kBronze, 2); }},
+        {"rank_icon_3", 128, 128, [](Canvas& c) { RankBadge(c, kSilver, 1); }},
+        {"rank_icon_4", 128, 128, [](Canvas& c) { RankBadge(c, kSilver, 2); }},
+        {"rank_icon_5", 128, 128, [](Canvas& c) { RankBadge(c, kGold, 1); }},
+        {"rank_icon_6", 128, 128, [](Canvas& c) { RankBadge(c, kGold, 2); }},
+        {"rank_icon_7", 128, 128, [](Canvas& c) { RankBadge(c, kCyan, 2); }},
+        {"rank_icon_8", 128, 128, [](Canvas& c) { RankBadge(c, kViolet, 3); }},
         {"flecha_on", 128, 128, [](Canvas& c) { Arrow(c, kGold); }},
         {"flecha_off", 128, 128, [](Canvas& c) { Arrow(c, kGrey); }},
         {"medalla_oro", 128, 128, [](Canvas& c) { Medal(c, kGold, "1"); }},

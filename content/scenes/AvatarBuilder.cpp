@@ -635,7 +635,9 @@ AvatarConstruido Rig(GameObject* parent, Vector3 pos, float escala, bool enMenu,
         });
         rig->pet = out.pet;
         rig->onlinePosition = GameObject::Create("PosicionOnline", parent);
-        rig->onlinePosition->transform().localPosition = pos + Vector3{-1.1f * escala, 0, 0};
+        // For the vote it keeps its place at the left of the menu's framing
+        // and turns toward the rival across the songs.
+        rig->onlinePosition->transform().localPosition = pos + Vector3{0.1f * escala, 0, 0};
     }
     out.rig = rig;
     return out;

@@ -9,14 +9,48 @@
 #include <vector>
 
 #include "platform/anim/Animator.h"
+#include "platform/anim/AnimatorController.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Math.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 
 namespace game {
+
+// A graph that rests in `reposo` and, when one of `disparos`' triggers is set
+// (from any state, the playing one too), plays that trigger's state once and
+// rests again.
+struct Disparo {
+    std::string trigger, estado;
+    float segundos;
+};
+inline std::shared_ptr<platform::AnimatorController> GrafoDeDisparos(const std::string& nombre,
+                                                                     const std::string& reposo,
+                                                                     const std::vector<Disparo>& disparos) {
+    auto c = std::make_shared<platform::AnimatorController>();
+    c->name = nombre;
+    c->AddState(reposo, 1, true);
+    for (const Disparo& d : disparos) {
+        c->AddParameter(d.trigger, platform::AnimatorParameterType::Trigger);
+        c->AddState(d.estado, d.segundos);
+        c->AddTransition("", d.estado).If(d.trigger).canTransitionToSelf = true;
+        c->AddTransition(d.estado, reposo).ExitTime(1);
+    }
+    return c;
+}
+
+// How far into its state an animator is, from 0 to 1: a looping state starts
+// again at each turn, a state played once holds 1 at its end; with `vaiven`
+// it goes there and back.
+inline float AvanceDeEstado(const platform::AnimatorStateInfo& info, bool vaiven = false) {
+    float t = info.normalizedTime - static_cast<float>(static_cast<int>(info.normalizedTime));
+    if (!info.loop && info.normalizedTime >= 1) t = 1;
+    if (vaiven) t = t < 0.5f ? 2 * t : 2 - 2 * t;
+    return t;
+}
 
 // Tints a UI graphic or a material while an animator plays one of its states:
 // from the state's `desde` to its `hasta` over the state's normalised time
@@ -44,15 +78,47 @@ protected:
         platform::Color c = reposo;
         if (a && a->controller()) {
             const platform::AnimatorStateInfo info = a->GetCurrentAnimatorStateInfo();
-            for (const Tramo& tr : tramos) {
-                if (!info.IsName(tr.estado)) continue;
-                float t = info.normalizedTime - static_cast<float>(static_cast<int>(info.normalizedTime));
-                if (tr.vaiven) t = t < 0.5f ? 2 * t : 2 - 2 * t;
-                c = platform::Color::Lerp(tr.desde, tr.hasta, t);
-            }
+            for (const Tramo& tr : tramos)
+                if (info.IsName(tr.estado)) c = platform::Color::Lerp(tr.desde, tr.hasta, AvanceDeEstado(info, tr.vaiven));
         }
         if (platform::Graphic* g = grafico.Get()) g->color = c;
         if (material) material->SetColor(propiedad, c);
+    }
+};
+
+// Fades and scales a canvas group while an animator plays one of its states:
+// alpha and scale from `desde` to `hasta` over the state; `reposo` in any
+// other state.
+class FundidoPorEstado : public platform::Component {
+public:
+    struct Paso {
+        float alpha = 1, escala = 1;
+    };
+    struct Tramo {
+        std::string estado;
+        Paso desde, hasta;
+    };
+    FundidoPorEstado() { wantsUpdate_ = false; }
+    platform::Ref<platform::Animator> animator;
+    platform::Ref<platform::CanvasGroup> grupo;
+    Paso reposo;
+    std::vector<Tramo> tramos;
+
+protected:
+    void LateUpdate() override {
+        platform::Animator* a = animator.Get();
+        platform::CanvasGroup* g = grupo.Get();
+        if (!a || !g || !a->controller()) return;
+        const platform::AnimatorStateInfo info = a->GetCurrentAnimatorStateInfo();
+        Paso p = reposo;
+        for (const Tramo& tr : tramos)
+            if (info.IsName(tr.estado)) {
+                const float t = AvanceDeEstado(info);
+                p = {tr.desde.alpha + (tr.hasta.alpha - tr.desde.alpha) * t,
+                     tr.desde.escala + (tr.hasta.escala - tr.desde.escala) * t};
+            }
+        g->alpha = p.alpha;
+        g->transform().localScale = {p.escala, p.escala, 1};
     }
 };
 

@@ -34,16 +34,7 @@ void BuildMenuScene() {
     UiBuilder::Box(titulo, Color::Clear());
     Button* botonTitulo = titulo->gameObject()->AddComponent<Button>();
     auto* animTitulo = titulo->gameObject()->AddComponent<Animator>();
-    {
-        auto c = std::make_shared<AnimatorController>();
-        c->name = "TituloSpray";
-        c->AddState("Idle", 1, true);
-        c->AddState("Spray", 0.8f);
-        c->AddParameter("animar_spray_title", AnimatorParameterType::Trigger);
-        c->AddTransition("", "Spray").If("animar_spray_title").canTransitionToSelf = true;
-        c->AddTransition("Spray", "Idle").ExitTime(1);
-        animTitulo->SetController(c);
-    }
+    animTitulo->SetController(GrafoDeDisparos("TituloSpray", "Idle", {{"animar_spray_title", "Spray", 0.8f}}));
     titulo->gameObject()->AddComponentWith<TintePorEstado>([&](TintePorEstado& t) {
         t.animator = animTitulo;
         t.grafico = textoTitulo;
@@ -68,7 +59,8 @@ void BuildMenuScene() {
     UiBuilder::Button("ResetearTodo", canvas, {0, 0}, {430, 50}, {260, 60}, "Reset all", {0.4f, 0.2f, 0.5f, 1},
                       [tools] { tools->ResetearTodo(); });
 #endif
-    ConstruirLobby();
+    // Everything the menu canvas shows so far gives way to the vote.
+    ConstruirLobby(canvas->children());
     BuildPopupLayer();
     if (UISuperiorManager* bar = UISuperiorManager::Instance()) bar->Show();
 }

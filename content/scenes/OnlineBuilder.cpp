@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "content/scenes/EfectosDeEscena.h"
 #include "content/scenes/UiBuilder.h"
 #include "gameplay/RankUpdater.h"
 #include "online/MatchmakingManager.h"
@@ -9,10 +10,12 @@
 #include "online/PopupOnline.h"
 #include "platform/anim/AnimatorController.h"
 #include "platform/engine/Engine.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/LayoutGroup.h"
 #include "services/LanguageManager.h"
 #include "services/PopupsManager.h"
+#include "services/Sprites.h"
 
 namespace game {
 
@@ -44,7 +47,7 @@ Text* Etiqueta(GameObject* parent, const char* name, Vector2 offset, Vector2 siz
 // A rank widget: icon, name and bar.
 RankUpdater* Rango(GameObject* parent, Vector2 offset) {
     RectTransform* rt = UiBuilder::Place("Rango", parent, kCentre, offset, {320, 70});
-    Image* icono = UiBuilder::Box(UiBuilder::Place("Icono", rt->gameObject(), {0, 0.5f}, {30, 0}, {60, 60}), kOro, false);
+    Image* icono = UiBuilder::Box(UiBuilder::Place("Icono", rt->gameObject(), {0, 0.5f}, {30, 0}, {60, 60}), Color::White(), false);
     Text* nombre = UiBuilder::Label(UiBuilder::Place("Nombre", rt->gameObject(), {0, 1}, {190, -18}, {240, 34}), "", 24,
                                     TextAnchor::MiddleLeft);
     UiBuilder::Box(UiBuilder::Place("Fondo", rt->gameObject(), {0, 0}, {190, 14}, {240, 16}), {0.25f, 0.25f, 0.3f, 1},
@@ -123,7 +126,7 @@ PopupOnline* ConstruirPopupOnline(GameObject* layer) {
     GameObject* online = Panel("Online", panel, {0, -20}, {760, 440}, Color::Clear())->gameObject();
     RankUpdater* rank = Rango(online, {-180, 150});
     GameObject* trofeos = UiBuilder::Place("Trofeos", online, kCentre, {220, 150}, {200, 60})->gameObject();
-    UiBuilder::Box(UiBuilder::Place("Icono", trofeos, {0, 0.5f}, {30, 0}, {50, 50}), kOro, false);
+    UiBuilder::Icon(UiBuilder::Place("Icono", trofeos, {0, 0.5f}, {30, 0}, {50, 50}), sprites::kTrofeo);
     Text* trophyCount = UiBuilder::Label(UiBuilder::Place("Cantidad", trofeos, {0, 0.5f}, {120, 0}, {120, 50}), "x0", 28,
                                          TextAnchor::MiddleLeft);
     UiBuilder::KeyButton("Aleatoria", online, kCentre, {0, 40}, {420, 80}, "online_random", kGreen,
@@ -181,7 +184,7 @@ PopupOnline* ConstruirPopupOnline(GameObject* layer) {
     return popup;
 }
 
-MatchmakingManager* ConstruirLobby() {
+MatchmakingManager* ConstruirLobby(const std::vector<GameObject*>& menu) {
     GameObject* canvas = UiBuilder::Canvas("CanvasLobby", 45);
     canvas->AddComponent<NetworkPlayerCreator>();
 
@@ -200,47 +203,41 @@ MatchmakingManager* ConstruirLobby() {
     Clave(encuentro, "Texto", "online_match_found", {0, 0}, {1200, 120}, 64);
 
     // The vote.
+    // See-through, so the two avatars in their vote poses show behind it.
     GameObject* voto = UiBuilder::Fill("Votacion", canvas)->gameObject();
-    UiBuilder::Box(voto->GetComponent<RectTransform>(), {0.07f, 0.06f, 0.13f, 0.97f});
+    UiBuilder::Box(voto->GetComponent<RectTransform>(), {0.07f, 0.06f, 0.13f, 0.45f});
     voto->SetActive(false);
     RectTransform* titulo = UiBuilder::Place("Titulo", voto, {0.5f, 1}, {0, -60}, {700, 70});
     Text* textoTitulo = UiBuilder::KeyLabel(titulo, "online_vote", 40);
     auto* animTitulo = titulo->gameObject()->AddComponent<Animator>();
-    {
-        auto c = std::make_shared<AnimatorController>();
-        c->AddState("Idle", 1, true);
-        c->AddState("Entrada", 0.5f);
-        c->AddParameter("empezar", AnimatorParameterType::Trigger);
-        c->AddTransition("", "Entrada").If("empezar").canTransitionToSelf = true;
-        c->AddTransition("Entrada", "Idle").ExitTime(1);
-        animTitulo->SetController(c);
-    }
+    animTitulo->SetController(GrafoDeDisparos("TituloVoto", "Idle", {{"empezar", "Entrada", 0.5f}}));
     (void)textoTitulo;
-    Text* jugador = UiBuilder::Label(UiBuilder::Place("Jugador", voto, {0, 1}, {200, -150}, {360, 50}), "", 30);
+    // The names stand under the two avatars, on either side of the songs.
+    Text* jugador = UiBuilder::Label(UiBuilder::Place("Jugador", voto, {0, 0.5f}, {140, -190}, {260, 50}), "", 30);
     jugador->color = {0.4f, 0.95f, 0.5f, 1};
-    Etiqueta(voto, "VS", {0, 210}, {120, 50}, 34, "VS");
-    Text* rival = UiBuilder::Label(UiBuilder::Place("Rival", voto, {1, 1}, {-200, -150}, {360, 50}), "", 30);
+    Etiqueta(voto, "VS", {0, -190}, {120, 50}, 34, "VS");
+    Text* rival = UiBuilder::Label(UiBuilder::Place("Rival", voto, {1, 0.5f}, {-140, -190}, {260, 50}), "", 30);
     rival->color = {1, 0.45f, 0.45f, 1};
     Text* cuenta = UiBuilder::Label(UiBuilder::Place("Cuenta", voto, {0.5f, 0}, {0, 70}, {200, 80}), "10", 56);
     GameObject* eligiendo = UiBuilder::Place("Eligiendo", voto, {0.5f, 0}, {0, 70}, {500, 80})->gameObject();
     UiBuilder::KeyLabel(eligiendo->GetComponent<RectTransform>(), "choosing", 40);
     eligiendo->SetActive(false);
-    RectTransform* grilla = UiBuilder::Place("Canciones", voto, kCentre, {0, -10}, {1020, 360});
+    RectTransform* grilla = UiBuilder::Place("Canciones", voto, kCentre, {0, -10}, {782, 360});
     grilla->gameObject()->AddComponentWith<GridLayoutGroup>([](GridLayoutGroup& g) {
-        g.cellSize = {320, 100};
-        g.spacing = {20, 20};
+        g.cellSize = {250, 90};
+        g.spacing = {16, 16};
         g.constraint = GridConstraint::FixedColumnCount;
         g.constraintCount = 3;
     });
     auto boton = [](GameObject* grid) -> SongVotingTemplate* {
         std::string nombre = "Cancion" + std::to_string(grid->children().size());
-        RectTransform* rt = UiBuilder::Place(nombre, grid, {0, 1}, {0, 0}, {320, 100});
+        RectTransform* rt = UiBuilder::Place(nombre, grid, {0, 1}, {0, 0}, {250, 90});
         UiBuilder::Box(rt, kCard);
         rt->gameObject()->AddComponent<Button>();
         Image* marco = UiBuilder::Box(UiBuilder::Fill("Voto", rt->gameObject()), {1, 1, 1, 0}, false);
-        Image* miniatura = UiBuilder::Box(UiBuilder::Place("Miniatura", rt->gameObject(), {0, 0.5f}, {50, 0}, {80, 80}),
-                                          kOro, false);
-        Text* titulo = UiBuilder::Label(UiBuilder::Place("Titulo", rt->gameObject(), {0, 0.5f}, {200, 0}, {220, 90}), "",
+        Image* miniatura = UiBuilder::Box(UiBuilder::Place("Miniatura", rt->gameObject(), {0, 0.5f}, {45, 0}, {66, 66}),
+                                          Color::White(), false);
+        Text* titulo = UiBuilder::Label(UiBuilder::Place("Titulo", rt->gameObject(), {0, 0.5f}, {165, 0}, {150, 80}), "",
                                         24, TextAnchor::MiddleLeft);
         return rt->gameObject()->AddComponentWith<SongVotingTemplate>([&](SongVotingTemplate& s) {
             s._songThumb = miniatura;
@@ -249,7 +246,19 @@ MatchmakingManager* ConstruirLobby() {
         });
     };
 
+    // The song cards come in when the vote opens.
+    auto* animVoto = voto->AddComponent<Animator>();
+    animVoto->SetController(GrafoDeDisparos("VotoCanciones", "Espera", {{"levelVote", "levelVote", 0.6f}}));
+    auto* grupoCanciones = grilla->gameObject()->AddComponent<CanvasGroup>();
+    voto->AddComponentWith<FundidoPorEstado>([&](FundidoPorEstado& f) {
+        f.animator = animVoto;
+        f.grupo = grupoCanciones;
+        f.tramos = {{"levelVote", {0, 0.9f}, {1, 1}}};
+    });
+
     auto* mm = canvas->AddComponentWith<MatchmakingManager>([&](MatchmakingManager& m) {
+        m._animator = animVoto;
+        for (GameObject* o : menu) m._objectsToTurnOff.emplace_back(o);
         m._back = atras->gameObject();
         m._difficultiesContainer = dificultad;
         m._easyButton = facil;
@@ -267,7 +276,7 @@ MatchmakingManager* ConstruirLobby() {
         // The rival stands opposite the player's vote place.
         if (GameObject* escenario = Engine::Current().FindObject("Escenario3D")) {
             GameObject* lugar = GameObject::Create("PosicionRival", escenario);
-            lugar->transform().localPosition = {1.1f, 0, 0};
+            lugar->transform().localPosition = {4.6f, 0, 0};
             m.rivalPlayerPosition = lugar;
         }
     });

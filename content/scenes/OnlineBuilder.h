@@ -2,6 +2,8 @@
 // The online match's scene parts: the lobby of the menu scene (difficulty,
 // the match-found card, the song vote and the participant creator) and the
 // online dialog of the popup layer.
+#include <vector>
+
 #include "platform/engine/GameObject.h"
 
 namespace game {
@@ -9,7 +11,8 @@ namespace game {
 class MatchmakingManager;
 class PopupOnline;
 
-MatchmakingManager* ConstruirLobby();
+// The lobby; `menu` holds the menu's objects hidden while the vote shows.
+MatchmakingManager* ConstruirLobby(const std::vector<platform::GameObject*>& menu);
 PopupOnline* ConstruirPopupOnline(platform::GameObject* layer);
 
 }  // namespace game

@@ -3,12 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "content/scenes/EfectosDeEscena.h"
 #include "content/scenes/UiBuilder.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
 #include "menu/ChallengeUiController.h"
 #include "menu/ChallengesManager.h"
 #include "menu/PopupPlayerData.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/InputField.h"
 #include "services/LanguageManager.h"
 #include "services/SubMenuTextHandler.h"
@@ -25,20 +27,8 @@ constexpr int kPips = 6;  // the longest challenge's stages
 
 // The titles' entrance and the spray behind them; the header's loop.
 std::shared_ptr<AnimatorController> ControladorTitulo() {
-    static const std::shared_ptr<AnimatorController> c = [] {
-        auto x = std::make_shared<AnimatorController>();
-        x->name = "TituloDesafios";
-        x->AddParameter("empezar", AnimatorParameterType::Trigger);
-        x->AddParameter("animar_spray_title", AnimatorParameterType::Trigger);
-        x->AddState("Quieto", 1, true);
-        x->AddState("Entrada", 0.5f);
-        x->AddState("Spray", 0.6f);
-        x->AddTransition("", "Entrada").If("empezar").canTransitionToSelf = true;
-        x->AddTransition("", "Spray").If("animar_spray_title").canTransitionToSelf = true;
-        x->AddTransition("Entrada", "Quieto").ExitTime(1);
-        x->AddTransition("Spray", "Quieto").ExitTime(1);
-        return x;
-    }();
+    static const std::shared_ptr<AnimatorController> c = GrafoDeDisparos(
+        "TituloDesafios", "Quieto", {{"empezar", "Entrada", 0.5f}, {"animar_spray_title", "Spray", 0.6f}});
     return c;
 }
 std::shared_ptr<AnimatorController> ControladorCabecera() {
@@ -51,6 +41,32 @@ std::shared_ptr<AnimatorController> ControladorCabecera() {
     }();
     return c;
 }
+// The screen comes in and goes out; its separator line flashes at each slide
+// in one of three ways.
+std::shared_ptr<AnimatorController> ControladorPantalla() {
+    static const std::shared_ptr<AnimatorController> c = [] {
+        auto x = std::make_shared<AnimatorController>();
+        x->name = "PantallaDesafios";
+        x->AddParameter("open_popup", AnimatorParameterType::Trigger);
+        x->AddParameter("close_popup", AnimatorParameterType::Trigger);
+        x->AddState("Cerrada", 1, true);
+        x->AddState("Abriendo", 0.5f);
+        x->AddState("Abierta", 1, true);
+        x->AddState("Cerrando", 0.2f);
+        x->AddTransition("", "Abriendo").If("open_popup").canTransitionToSelf = true;
+        x->AddTransition("", "Cerrando").If("close_popup").canTransitionToSelf = true;
+        x->AddTransition("Abriendo", "Abierta").ExitTime(1);
+        x->AddTransition("Cerrando", "Cerrada").ExitTime(1);
+        return x;
+    }();
+    return c;
+}
+std::shared_ptr<AnimatorController> ControladorLinea() {
+    static const std::shared_ptr<AnimatorController> c = GrafoDeDisparos(
+        "LineaDesafios", "Quieta", {{"animar1", "animar1", 0.3f}, {"animar2", "animar2", 0.3f}, {"animar3", "animar3", 0.3f}});
+    return c;
+}
+
 Animator* Animado(GameObject* o, const std::shared_ptr<AnimatorController>& c) {
     auto* a = o->AddComponent<Animator>();
     a->SetController(c);
@@ -167,10 +183,31 @@ ChallengesManager* ConstruirDesafios(GameObject* canvas, GameObject* pestania) {
         UiBuilder::Box(rt, {0.95f, 0.35f, 0.55f, 0.2f}, false);
         sprayMenu = Animado(rt->gameObject(), ControladorTitulo());
     }
+    const Color linea{0.9f, 0.9f, 1, 0.6f};
+    RectTransform* lineaRt = UiBuilder::Place("Separador", f, {0.5f, 1}, {0, -165}, {1000, 4});
+    Image* lineaImg = UiBuilder::Box(lineaRt, linea, false);
+    Animator* separador = Animado(lineaRt->gameObject(), ControladorLinea());
+    lineaRt->gameObject()->AddComponentWith<TintePorEstado>([&](TintePorEstado& t) {
+        t.animator = separador;
+        t.grafico = lineaImg;
+        t.reposo = linea;
+        t.tramos = {{"animar1", {1, 0.4f, 0.7f, 1}, linea, false},
+                    {"animar2", {0.4f, 0.9f, 1, 1}, linea, false},
+                    {"animar3", {1, 0.85f, 0.3f, 1}, linea, false}};
+    });
     RectTransform* cartas = UiBuilder::Place("Cartas", f, {0.5f, 0.5f}, {0, -40}, {0, 0});
     Button* atras = BotonClave("Atras", f, {-560, 300}, {120, 60}, "back", {0.35f, 0.3f, 0.45f, 1});
     Button* info = BotonClave("Info", f, {-440, 300}, {80, 60}, "challenge_info", {0.35f, 0.3f, 0.45f, 1});
     Image* infoImg = info->GetComponent<Image>();
+    // The animator stays on the screen's root, which is never hidden, so a
+    // trigger set while the background is off is taken when it shows.
+    Animator* entrada = Animado(raiz, ControladorPantalla());
+    auto* grupo = f->AddComponent<CanvasGroup>();
+    raiz->AddComponentWith<FundidoPorEstado>([&](FundidoPorEstado& fx) {
+        fx.animator = entrada;
+        fx.grupo = grupo;
+        fx.tramos = {{"Abriendo", {0, 0.94f}, {1, 1}}, {"Cerrando", {1, 1}, {0, 0.97f}}};
+    });
     f->SetActive(false);
 
     return raiz->AddComponentWith<ChallengesManager>([&](ChallengesManager& m) {
@@ -180,6 +217,8 @@ ChallengesManager* ConstruirDesafios(GameObject* canvas, GameObject* pestania) {
         m._infoButtonImage = infoImg;
         m.title = {tituloDePantalla, tituloDeMenu};
         m.sprayTitle = {sprayPantalla, sprayMenu};
+        m.anim = entrada;
+        m._senLine = separador;
         m._infoButton = info;
         m._backButton = atras;
         m._gradientDown = fondo;
@@ -210,7 +249,9 @@ PopupPlayerData* ConstruirFormularioContacto(GameObject* layer) {
         RectTransform* f = UiBuilder::Place(std::string("Campo_") + kCampos[i], panel, {0.5f, 0.5f}, {130, y},
                                             {400, 50});
         UiBuilder::Box(f, {0.22f, 0.2f, 0.32f, 1});
-        Text* t = UiBuilder::Label(UiBuilder::Fill("Text", f->gameObject()), "", 22, TextAnchor::MiddleLeft);
+        RectTransform* texto = UiBuilder::Fill("Text", f->gameObject());
+        texto->sizeDelta = {-24, 0};  // a margin inside the field
+        Text* t = UiBuilder::Label(texto, "", 22, TextAnchor::MiddleLeft);
         campos.push_back(f->gameObject()->AddComponentWith<InputField>([&](InputField& in) {
             in.textComponent = t;
             in.characterLimit = kLargo[i];

@@ -123,7 +123,7 @@ PopupsManager* BuildPopupLayer(GameObject* parent) {
     GameObject* payPanel = Panel("PopupPaymethod", layer, {700, 380});
     auto* pay = Dialog<PopupPaymethod>(payPanel);
     pay->menuText = Body(payPanel, 120, {640, 80});
-    pay->currencyImage = UiBuilder::Icon(UiBuilder::Place("Moneda", payPanel, kCentre, {-60, 30}, {64, 64}), sprites::kOro);
+    pay->currencyImage = UiBuilder::Icon(UiBuilder::Place("Moneda", payPanel, kCentre, {-80, 30}, {64, 64}), sprites::kOro);
     pay->priceText = UiBuilder::Label(UiBuilder::Place("Precio", payPanel, kCentre, {40, 30}, {160, 60}), "", 32,
                                       TextAnchor::MiddleLeft);
     Button* payButton = UiBuilder::Button("Pagar", payPanel, kCentre, {-150, -120}, {260, 70}, "", kGreen,

@@ -1,7 +1,7 @@
 #pragma once
-// Whether the device reports any network. The device-information service
-// answers it once there is one; until then a desktop is taken as connected.
-// Tests set the probe.
+// Whether the device reports any network. The program asks the device's
+// interfaces (platform::DeviceInfo::HasNetwork); with no probe set, as in
+// tests that set none, the device is taken as connected.
 #include <functional>
 
 namespace game {

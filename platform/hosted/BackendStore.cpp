@@ -161,7 +161,8 @@ private:
 struct BackendStore::Tx {
     BackendStore& store;
     bool done = false;
-    explicit Tx(BackendStore& s) : store(s) { store.Exec("BEGIN IMMEDIATE"); }
+    // A writer's by default; "BEGIN" gives a reader one snapshot for all its statements.
+    explicit Tx(BackendStore& s, const char* begin = "BEGIN IMMEDIATE") : store(s) { store.Exec(begin); }
     void Commit() {
         store.Exec("COMMIT");
         done = true;
@@ -897,6 +898,22 @@ BackendResult<std::vector<BackendStatistic>> BackendStore::GetStatistics(
         });
 }
 
+BackendLeaderboard BackendStore::Page(const std::string& statistic, std::int64_t week, int start,
+                                      int count) {
+    BackendLeaderboard board;
+    board.statisticName = statistic;
+    board.startPosition = start;
+    auto& q = Prepare(
+        "SELECT a.display_name, s.value FROM stats s JOIN accounts a ON a.id = s.account "
+        "WHERE s.name = ?1 AND s.week = ?2 ORDER BY s.value DESC, s.updated_ms, s.account "
+        "LIMIT ?3 OFFSET ?4");
+    q.Bind(1, statistic).Bind(2, week).Bind(3, count).Bind(4, start);
+    int position = start;
+    while (q.Step()) board.entries.push_back({q.Text(0), position++, static_cast<int>(q.Int(1))});
+    q.Reset();
+    return board;
+}
+
 BackendResult<BackendLeaderboard> BackendStore::GetLeaderboard(const std::string& statistic,
                                                                int startPosition, int maxCount) {
     using R = BackendResult<BackendLeaderboard>;
@@ -905,22 +922,8 @@ BackendResult<BackendLeaderboard> BackendStore::GetLeaderboard(const std::string
         if (startPosition < 0 || maxCount < 1 || maxCount > kMaxLeaderboardCount)
             return R::Fail(BackendCode::InvalidRequest);
         std::lock_guard<std::mutex> lock(mutex_);
-        BackendLeaderboard board;
-        board.statisticName = statistic;
-        board.startPosition = startPosition;
-        auto& q = Prepare(
-            "SELECT a.display_name, s.value FROM stats s JOIN accounts a ON a.id = s.account "
-            "WHERE s.name = ?1 AND s.week = ?2 ORDER BY s.value DESC, s.updated_ms, s.account "
-            "LIMIT ?3 OFFSET ?4");
-        q.Bind(1, statistic)
-            .Bind(2, IsWeekly(statistic) ? WeekOf(NowMs()) + 1 : 0)
-            .Bind(3, maxCount)
-            .Bind(4, startPosition);
-        int position = startPosition;
-        while (q.Step())
-            board.entries.push_back({q.Text(0), position++, static_cast<int>(q.Int(1))});
-        q.Reset();
-        return R::Success(std::move(board));
+        return R::Success(
+            Page(statistic, IsWeekly(statistic) ? WeekOf(NowMs()) + 1 : 0, startPosition, maxCount));
     });
 }
 
@@ -932,39 +935,35 @@ BackendResult<BackendLeaderboard> BackendStore::GetLeaderboardAroundPlayer(
         if (maxCount < 1 || maxCount > kMaxLeaderboardCount)
             return R::Fail(BackendCode::InvalidRequest);
         std::int64_t week = IsWeekly(statistic) ? WeekOf(NowMs()) + 1 : 0;
-        std::int64_t value = 0, updated = 0, accountId = 0;
-        int start = 0;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            auto account = Authenticate(token);
-            if (!account) return R::Fail(BackendCode::SessionRejected);
-            accountId = *account;
-            auto& q = Prepare(
-                "SELECT value, updated_ms FROM stats WHERE account = ?1 AND name = ?2 AND week = "
-                "?3");
-            q.Bind(1, accountId).Bind(2, statistic).Bind(3, week);
-            bool found = q.Step();
-            if (found) {
-                value = q.Int(0);
-                updated = q.Int(1);
-            }
-            q.Reset();
-            if (!found) {
-                BackendLeaderboard empty;
-                empty.statisticName = statistic;
-                return R::Success(std::move(empty));
-            }
-            auto& c = Prepare(
-                "SELECT COUNT(*) FROM stats WHERE name = ?1 AND week = ?2 AND (value > ?3 OR "
-                "(value = ?3 AND "
-                "(updated_ms < ?4 OR (updated_ms = ?4 AND account < ?5))))");
-            c.Bind(1, statistic).Bind(2, week).Bind(3, value).Bind(4, updated).Bind(5, accountId);
-            c.Step();
-            std::int64_t position = c.Int(0);
-            c.Reset();
-            start = static_cast<int>(std::max<std::int64_t>(0, position - (maxCount - 1) / 2));
+        // The position and the page come from one snapshot of one week: a score
+        // written in between would shift the page onto someone else's entry.
+        std::lock_guard<std::mutex> lock(mutex_);
+        Tx read(*this, "BEGIN");
+        auto account = Authenticate(token);
+        if (!account) return R::Fail(BackendCode::SessionRejected);
+        auto& q = Prepare(
+            "SELECT value, updated_ms FROM stats WHERE account = ?1 AND name = ?2 AND week = ?3");
+        q.Bind(1, *account).Bind(2, statistic).Bind(3, week);
+        bool found = q.Step();
+        std::int64_t value = found ? q.Int(0) : 0, updated = found ? q.Int(1) : 0;
+        q.Reset();
+        if (!found) {
+            BackendLeaderboard empty;
+            empty.statisticName = statistic;
+            return R::Success(std::move(empty));
         }
-        return GetLeaderboard(statistic, start, maxCount);
+        auto& c = Prepare(
+            "SELECT COUNT(*) FROM stats WHERE name = ?1 AND week = ?2 AND (value > ?3 OR "
+            "(value = ?3 AND "
+            "(updated_ms < ?4 OR (updated_ms = ?4 AND account < ?5))))");
+        c.Bind(1, statistic).Bind(2, week).Bind(3, value).Bind(4, updated).Bind(5, *account);
+        c.Step();
+        std::int64_t position = c.Int(0);
+        c.Reset();
+        int start = static_cast<int>(std::max<std::int64_t>(0, position - (maxCount - 1) / 2));
+        BackendLeaderboard board = Page(statistic, week, start, maxCount);
+        read.Commit();
+        return R::Success(std::move(board));
     });
 }
 

@@ -137,6 +137,8 @@ private:
     class Statement;
     struct Tx;
     Statement& Prepare(const char* sql);
+    // Under the lock: `count` rows of one week's board from `start`.
+    BackendLeaderboard Page(const std::string& statistic, std::int64_t week, int start, int count);
     void Exec(const char* sql);
     // The account of a live session, or none.
     std::optional<std::int64_t> Authenticate(const std::string& token);

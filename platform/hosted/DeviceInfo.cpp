@@ -1,7 +1,12 @@
 #include "platform/hosted/DeviceInfo.h"
 
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 
@@ -33,7 +38,31 @@ int ReadMaxFrequencyMHz() {
     }
     return 0;
 }
+bool ReadHasNetwork() {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return true;  // unknown: taken as connected
+    bool any = false;
+    for (ifaddrs* i = list; i && !any; i = i->ifa_next) {
+        if (!i->ifa_addr || (i->ifa_flags & IFF_LOOPBACK)) continue;
+        if (!(i->ifa_flags & IFF_UP) || !(i->ifa_flags & IFF_RUNNING)) continue;
+        any = i->ifa_addr->sa_family == AF_INET || i->ifa_addr->sa_family == AF_INET6;
+    }
+    freeifaddrs(list);
+    return any;
+}
 }  // namespace
+
+bool DeviceInfo::HasNetwork() {
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point checked{};
+    static bool answer = true;
+    const Clock::time_point now = Clock::now();
+    if (checked == Clock::time_point{} || now - checked >= std::chrono::seconds(1)) {
+        answer = ReadHasNetwork();
+        checked = now;
+    }
+    return answer;
+}
 
 std::string DeviceInfo::LanguageOfLocale(const std::string& locale) {
     std::string code;

@@ -1,7 +1,7 @@
 #pragma once
-// What the game asks of the device: its language and the processor's speed.
-// On this hosted build they come from the environment and /proc; tests set
-// them directly.
+// What the game asks of the device: its language, the processor's speed and
+// whether it has a network. On this hosted build they come from the
+// environment, /proc and the network interfaces; tests set them directly.
 #include <optional>
 #include <string>
 
@@ -14,6 +14,9 @@ public:
     static std::string SystemLanguage();
     // Processor frequency in MHz; 0 when it cannot be read.
     static int ProcessorFrequencyMHz();
+    // Whether an interface other than loopback is up, running and has an
+    // address (looked at again at most once a second).
+    static bool HasNetwork();
 
     // Fixed answers, until cleared with nullopt.
     static void SetSystemLanguage(std::optional<std::string> code);

@@ -146,6 +146,15 @@ protected:
         EXPECT_TRUE(NoticeShown("settings_register_success"));
         AnswerNotice();
     }
+    // From the menu: settings, log in, the form sent; the account's cloud copy
+    // comes in and the menu starts again on it.
+    void LoginFromMenu(const std::string& email, const std::string& password) {
+        OpenSettings();
+        Tap(In(Options(), "LogueoThings/BtnIniciarSesion"));
+        SendForm(email, password, false);
+        ASSERT_TRUE(WaitReal([&] { return TransicionManager::bloqueada; }));
+        ASSERT_NE(ReachMenu(), nullptr);
+    }
     // The display name typed in the settings dialog and confirmed; with it the
     // back-fill runs, and its closing notice is answered.
     void NameFromSettings(const std::string& name) {

@@ -193,11 +193,7 @@ TEST_F(AccountServerSmokeTest, DISABLED_PlayerOnAnotherDevice) {
     if (!std::getenv("ZQ_SMOKE_URL")) GTEST_SKIP() << "started by the two-process test";
     ASSERT_NE(Boot(), nullptr);
     EXPECT_EQ(MngCurrency::Monedas(), 0);
-    OpenSettings();
-    Tap(In(Options(), "LogueoThings/BtnIniciarSesion"));
-    SendForm(kEmail, kPassword, false);
-    ASSERT_TRUE(WaitReal([&] { return TransicionManager::bloqueada; }));
-    ASSERT_NE(ReachMenu(), nullptr);
+    LoginFromMenu(kEmail, kPassword);
     ASSERT_TRUE(WaitReal([&] { return Backend()->TitleDisplayName() == "Ana Luz"; }));
     EXPECT_EQ(MngCurrency::Monedas(), 55);
     EXPECT_EQ(GlobalData::AuthorName(), "Ana Luz");

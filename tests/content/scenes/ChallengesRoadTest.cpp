@@ -15,6 +15,7 @@
 #include "gameplay/PopPremioExtra.h"
 #include "menu/ChallengeUiController.h"
 #include "menu/ChallengesManager.h"
+#include "platform/ui/Canvas.h"
 #include "menu/MainMenuManager.h"
 #include "platform/render/Camera.h"
 #include "platform/store/Files.h"
@@ -340,6 +341,49 @@ TEST_F(TitlesRoadTest, TheTitlesEnterWithTheScreenAndTheContestsHeaderLoops) {
     EXPECT_TRUE(In(card->_skeleton, "animation"));
     EXPECT_TRUE(card->_skeleton.Get()->GetCurrentAnimatorStateInfo().loop);
     SidesShowNothing(screen);
+}
+
+// The screen fades in over its opening and out over its closing; each slide
+// flashes the separator line.
+TEST_F(TitlesRoadTest, TheScreenFadesInAndOutAndTheLineFlashesAtEachSlide) {
+    ASSERT_NE(Boot(), nullptr);
+    Tap(h->engine().FindObject("Pestania_menu_tab_challenges"));
+    h->Seconds(0.5);
+    ChallengesManager* screen = ChallengesManager::Instance();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->anim.Get(), nullptr);
+    ASSERT_NE(screen->_senLine.Get(), nullptr);
+    auto* group = screen->_backgroundImage.Get()->GetComponent<platform::CanvasGroup>();
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(In(screen->anim, "Cerrada"));
+
+    Tap(h->engine().FindObject("AbrirDesafios"));
+    h->Frames(2);
+    EXPECT_TRUE(In(screen->anim, "Abriendo"));
+    EXPECT_LT(group->alpha, 0.5f) << "just begun";
+    ASSERT_TRUE(h->RunUntil([&] { return screen->IsOpen(); }, 60 * 3));
+    h->Frames(2);
+    EXPECT_TRUE(In(screen->anim, "Abierta"));
+    EXPECT_FLOAT_EQ(group->alpha, 1);
+
+    const platform::Vector2 edge{static_cast<float>(platform::Screen::width()) - 20,
+                                 static_cast<float>(platform::Screen::height()) / 2};
+    h->TouchDown(1, edge);
+    h->Frames(1);
+    h->TouchUp(1, edge);
+    h->Frames(1);
+    const auto line = screen->_senLine.Get()->GetCurrentAnimatorStateInfo();
+    EXPECT_TRUE(line.IsName("animar1") || line.IsName("animar2") || line.IsName("animar3"));
+    h->Seconds(screen->_scrollSpeed + 0.4);
+    EXPECT_TRUE(In(screen->_senLine, "Quieta"));
+
+    Tap(screen->_backButton.Get()->gameObject());
+    h->Frames(3);
+    EXPECT_TRUE(In(screen->anim, "Cerrando"));
+    EXPECT_LT(group->alpha, 1);
+    h->Seconds(0.3);
+    EXPECT_FALSE(screen->_backgroundImage.Get()->gameObject()->activeInHierarchy());
+    EXPECT_TRUE(screen->anim.Get()->GetCurrentAnimatorStateInfo().IsName("Cerrada"));
 }
 
 }  // namespace

@@ -174,12 +174,8 @@ TEST_F(LeaderboardAccountRoadTest, APrizeTheOperatorGrantsArrivesOnceAtTheMenuLo
 
     ASSERT_NE(Boot(), nullptr);
     const int gems = MngCurrency::Gemas();
-    OpenSettings();
-    Tap(In(Options(), "LogueoThings/BtnIniciarSesion"));
-    SendForm(kEmail, kPassword, false);
     // The log-in restarts the game on the account's tree; the prize follows.
-    ASSERT_TRUE(WaitReal([&] { return TransicionManager::bloqueada; }));
-    ASSERT_NE(ReachMenu(), nullptr);
+    LoginFromMenu(kEmail, kPassword);
     ASSERT_TRUE(WaitReal([&] { return MngCurrency::Gemas() == gems + 50; }));
     h->Seconds(1);
     EXPECT_EQ(MngCurrency::Gemas(), gems + 50) << "granted once";

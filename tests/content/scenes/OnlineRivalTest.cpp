@@ -3,7 +3,8 @@
 // and sends what a modified game could (a vote for a song not offered, a
 // second vote, a pick while not the master, impossible scores, a bad outfit).
 // Each is refused with a developer log line and the match goes on: the song,
-// the verdict on both final scores, and a rematch that takes the fee once.
+// the verdict on both final scores, a rematch that takes the fee once, and
+// the rival leaving during the new vote.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -174,6 +175,17 @@ TEST_F(OnlineRivalTest, APeersBadMessagesAreRefusedAndTheMatchGoesOnToTheRematch
     EXPECT_EQ(room->ronda, ronda + 1);
     EXPECT_TRUE(room->otherPlayer);
     EXPECT_TRUE(rooms->InRoom());
+
+    // The rival leaves during the new vote: the lobby leaves the room too and
+    // the player is told.
+    peer->LeaveRoom();
+    ASSERT_TRUE(Until([&] {
+        for (const auto& m : PopupsManager::Instance()->abiertos)
+            if (m.text == LanguageManager::Trad("opponent_disconnect")) return true;
+        return false;
+    }, 60 * 10));
+    EXPECT_FALSE(rooms->InRoom());
+    EXPECT_FALSE(room->otherPlayer);
 }
 
 TEST_F(OnlineRivalTest, ARivalThatNeverGetsReadyCountsAsGoneAndThePlayerWins) {

@@ -142,6 +142,12 @@ TEST_F(OnlineRoadTest, ARandomSearchThatMeetsNobodyPlaysTheBotAndSettlesTheRank)
     const double opened = platform::Time::time();
     ASSERT_EQ(static_cast<int>(lobby->_songVotingButtons.size()), GlobalData::GetOnlineSongList()->GetOnlineSongsAmount());
     EXPECT_EQ(lobby->rivalName->text, bot->PlayerName());
+    // The song cards come in and the menu gives way to the vote.
+    ASSERT_NE(lobby->_animator.Get(), nullptr);
+    h->Frames(1);  // the trigger is taken at the animator's next update
+    EXPECT_TRUE(lobby->_animator.Get()->GetCurrentAnimatorStateInfo().IsName("levelVote"));
+    ASSERT_FALSE(lobby->_objectsToTurnOff.empty());
+    for (const auto& o : lobby->_objectsToTurnOff) EXPECT_FALSE(o.Get()->activeSelf()) << o.Get()->name();
     // The rival's rig wears the bot's outfit.
     RivalMeshManager* rig = RivalMeshManager::Instance();
     ASSERT_NE(rig, nullptr);

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 
 #include "core/content/CodesToRedeem.h"
 #include "core/content/ContentLoader.h"
 #include "core/content/RanksList.h"
+#include "services/Sprites.h"
 
 namespace game {
 namespace {
@@ -58,6 +60,9 @@ TEST(RanksList, AuthoredLadderIsTheGeneratedOne) {
         EXPECT_EQ(authored.data[i].losePoints, generated.data[i].losePoints);
         EXPECT_FALSE(authored.data[i].rankID.empty());
     }
+    // Each rank's badge is drawn by the art tool, not shown as a box.
+    const std::set<std::string> drawn(std::begin(sprites::kTodos), std::end(sprites::kTodos));
+    for (const RankData& r : authored.data) EXPECT_EQ(drawn.count(r.icon), 1u) << r.rankName << ": " << r.icon;
 }
 
 CodesToRedeem Table() {

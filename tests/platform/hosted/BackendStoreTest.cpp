@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -168,6 +169,46 @@ TEST_F(BackendStoreTest, RanksOrderByValueThenByWhoGotThereFirst) {
     auto around = store.GetLeaderboardAroundPlayer(tokens[2], "level_classic_1", 3).value.entries;
     ASSERT_EQ(around.size(), 3u);
     EXPECT_EQ(around[0].position, 2);
+}
+
+// A player's own entry is read while others score: another connection (a
+// second server on the database) moves a rival below the reader just as the
+// reader's page is read. The entry is still the reader's.
+TEST_F(BackendStoreTest, TheEntryAroundThePlayerIsTheirsWhileAnotherScores) {
+    bool armed = false;
+    std::function<void()> inTheMiddle;
+    BackendStore::Options o = Options();
+    o.onStatement = [&](const std::string& sql) {
+        if (armed && sql.find("JOIN accounts") != std::string::npos) {
+            armed = false;
+            inTheMiddle();
+        }
+    };
+    BackendStore store(o);
+    BackendStore other(Options());
+    std::vector<std::string> tokens;
+    for (const char* name : {"Ana", "Beto"}) {
+        std::string email = std::string(name) + "@example.com";
+        ASSERT_TRUE(store.Register(email, "right-password").Ok());
+        tokens.push_back(store.LoginWithEmail(email, "right-password").value.sessionToken);
+        ASSERT_TRUE(store.UpdateDisplayName(tokens.back(), name).Ok());
+    }
+    ASSERT_TRUE(store.UpdateStatistics(tokens[0], {{"online_normal", 50}}).Ok());
+    ASSERT_TRUE(store.UpdateStatistics(tokens[1], {{"online_normal", 30}}).Ok());
+    inTheMiddle = [&] { EXPECT_TRUE(other.UpdateStatistics(tokens[0], {{"online_normal", 10}}).Ok()); };
+    armed = true;
+    auto mine = store.GetLeaderboardAroundPlayer(tokens[1], "online_normal", 1);
+    EXPECT_FALSE(armed) << "the page was not read";
+    ASSERT_TRUE(mine.Ok());
+    ASSERT_EQ(mine.value.entries.size(), 1u);
+    EXPECT_EQ(mine.value.entries[0].displayName, "Beto");
+    EXPECT_EQ(mine.value.entries[0].value, 30);
+    EXPECT_EQ(mine.value.entries[0].position, 1);
+    // The next read sees the rival's new score.
+    mine = store.GetLeaderboardAroundPlayer(tokens[1], "online_normal", 1);
+    ASSERT_EQ(mine.value.entries.size(), 1u);
+    EXPECT_EQ(mine.value.entries[0].displayName, "Beto");
+    EXPECT_EQ(mine.value.entries[0].position, 0);
 }
 
 TEST_F(BackendStoreTest, ConcurrentConsumesNeverTakeMoreThanTheUses) {
