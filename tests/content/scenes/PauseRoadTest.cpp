@@ -140,10 +140,13 @@ TEST_F(PauseRoadTest, ReplayFromThePauseStartsTheSameLevelAfreshAndStoresNothing
 TEST_F(PauseRoadTest, TheSwitchesActAtOnceAreStoredAndHoldInTheNextRun) {
     ControlSliderNiveles* carrusel = Boot();
     ASSERT_NE(carrusel, nullptr);
+    SongData* song = Focused(carrusel)->Nivel()->Song();
     MngGameplay* gp = StartFocusedLevel(carrusel);
     ASSERT_NE(gp, nullptr);
     UiPopPause* pause = PauseAt(gp, 0.5);
     ASSERT_NE(pause, nullptr);
+    EXPECT_EQ(pause->textTitle->text, LanguageManager::Trad("pause"));
+    EXPECT_EQ(pause->textNivelCancion->text, LanguageManager::Trad("level") + " 1: " + song->strSongName);
     AudioManager* audio = AudioManager::Instance();
     ASSERT_NE(audio, nullptr);
     VelmarinoMaterialManager* stage = h->engine().FindObjectOfType<VelmarinoMaterialManager>();

@@ -149,6 +149,8 @@ TEST_F(ResultsRoadTest, SiguientePlaysTheNextCampaignLevelAndTheMenuStaysOnIt) {
     Tap(gp->UiGameplay()->botonPausa->gameObject());
     UiPopPause* pause = gp->UiGameplay()->popUpPausa.Get();
     ASSERT_TRUE(pause && pause->isOpened);
+    EXPECT_EQ(pause->textNivelCancion->text,
+              LanguageManager::Trad("level") + " 2: " + siguiente->Song()->strSongName);
     Tap(pause->btnMenu->gameObject());
     carrusel = ReachMenu();
     ASSERT_NE(carrusel, nullptr);
@@ -157,6 +159,36 @@ TEST_F(ResultsRoadTest, SiguientePlaysTheNextCampaignLevelAndTheMenuStaysOnIt) {
     EXPECT_EQ(MngCurrency::Monedas(), coins);
     EXPECT_TRUE(LevelResult::CargarData(primero->Indice()).completado);
     EXPECT_FALSE(LevelResult::CargarData(siguiente->Indice()).completado);
+}
+
+// Left alone, the offer's countdown runs out: the base coins once, no gems.
+TEST_F(ResultsRoadTest, TheCountdownRunningOutPaysTheBaseCoinsOnceAndNoGems) {
+    ControlSliderNiveles* carrusel = Boot();
+    ASSERT_NE(carrusel, nullptr);
+    UIPuntajeFinal* results = WinFocusedLevel(carrusel);
+    ASSERT_NE(results, nullptr);
+    const int coins = results->cantCoinsToWin;
+    ASSERT_GT(coins, 0);
+    AnalyticsManager::ClearLog();
+    ASSERT_TRUE(h->RunUntil([&] { return results->contBtnsCampania->activeSelf(); },
+                            60 * (results->segundosTriplicar + 4)));
+    EXPECT_EQ(LastNotice(), LanguageManager::Trad("shop_got") + " " + std::to_string(coins) + " " +
+                                LanguageManager::Trad("score_coins"));
+    EXPECT_EQ(MngCurrency::Monedas(), coins);
+    EXPECT_EQ(MngCurrency::Gemas(), 0);
+    EXPECT_EQ(Disk().currencyData.monedas, coins);
+    EXPECT_FALSE(results->GetIsTriplicated());
+    EXPECT_FALSE(results->contBtnTriplicar->activeSelf());
+    ASSERT_NE(Event("Duplicar_Declined"), nullptr);
+    EXPECT_EQ(Event("Duplicar_Declined")->Param("LevelNum"), "Level_1");
+    AnswerNotice();
+    h->Seconds(3);
+    EXPECT_EQ(MngCurrency::Monedas(), coins);
+    Tap(results->contBtnsCampania->FindChild("Menu"));
+    carrusel = ReachMenu();
+    ASSERT_NE(carrusel, nullptr);
+    EXPECT_EQ(MngCurrency::Monedas(), coins);
+    EXPECT_EQ(Disk().currencyData.monedas, coins);
 }
 
 }  // namespace
