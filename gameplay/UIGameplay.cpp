@@ -21,6 +21,7 @@
 #include "gameplay/UiPopPause.h"
 #include "menu/ZunMeshReferences.h"
 #include "online/RoomServiceManager.h"
+#include "platform/anim/Tween.h"
 #include "platform/engine/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/input/Input.h"
@@ -174,6 +175,7 @@ void UIGameplay::Start() {
     PonerTexto(textLimpiarCancion, LanguageManager::Trad("editor_delete"));
     PonerTexto(textDescartarCambios, LanguageManager::Trad("editor_undo"));
     PonerTexto(textBorrarNotas, LanguageManager::Trad("editor_erase"));
+    PonerTexto(textCompartirCancion, LanguageManager::Trad("editor_share"));
     ColorearInterfaz(0);
 
     LevelMode mode = GlobalData::ModoDeNivel();
@@ -483,6 +485,28 @@ void UIGameplay::DeshacerCambiosNivel() {
     if (!MngGameplay::Editando()) return;
     if (EditorToolbar* t = toolbar.Get()) t->DeshacerCambiosNivel();
     if (UiPopPause* p = popUpPausa.Get()) p->ClosePopup();
+}
+
+void UIGameplay::SettearAlphaZero() {
+    for (const auto& i : imgsToFade)
+        if (platform::Image* g = i.Get()) g->color.a = 0;
+    for (const auto& t : textsToFade)
+        if (platform::Text* g = t.Get()) g->color.a = 0;
+}
+
+void UIGameplay::FadearIn() {
+    auto fundir = [](platform::Graphic* g) {
+        platform::Ref<platform::Graphic> ref(g);
+        platform::Tweens::To([ref] { return ref ? ref->color.a : 1.0f; },
+                             [ref](float a) {
+                                 if (platform::Graphic* x = ref.Get()) x->color.a = a;
+                             },
+                             1.0f, kFadearInSegundos);
+    };
+    for (const auto& i : imgsToFade)
+        if (platform::Image* g = i.Get()) fundir(g);
+    for (const auto& t : textsToFade)
+        if (platform::Text* g = t.Get()) fundir(g);
 }
 
 void UIGameplay::CompartirCancion() {

@@ -119,7 +119,7 @@ public:
         botonSaltoAdelante, botonSaltoAtras;
     // Opens the save dialog (the editor's pause).
     Ref<platform::Button> botonGuardarEditando;
-    Ref<platform::Text> textLimpiarCancion, textDescartarCambios, textBorrarNotas;
+    Ref<platform::Text> textLimpiarCancion, textDescartarCambios, textBorrarNotas, textCompartirCancion;
     std::string boolAnimatorToggle = "activo";
     // The erase button's colours, off and on, for a front end without its animation.
     platform::Color colorBorrarApagado{0.16f, 0.15f, 0.25f, 0.85f}, colorBorrarEncendido{0.85f, 0.25f, 0.3f, 0.95f};
@@ -130,6 +130,11 @@ public:
     // "Restart"), and how many shield icons went out.
     std::string estadoObjetivo;
     int escudosApagados = 0;
+
+    // Graphics faded together by SettearAlphaZero and FadearIn.
+    std::vector<Ref<platform::Image>> imgsToFade;
+    std::vector<Ref<platform::Text>> textsToFade;
+    static constexpr float kFadearInSegundos = 2;
 
     // Accessors.
     MngGameplay* Gameplay() const;
@@ -170,6 +175,10 @@ public:
     void InvocarVortaku(int bonus);
     void ColorearInterfaz(int n);
     void UpdateOtherPlayerScoreLastTime();
+    // For animation events: every graphic to fade at alpha 0 at once, or
+    // tweened to alpha 1.
+    void SettearAlphaZero();
+    void FadearIn();
 
     // Pause and resume.
     void Pausa();

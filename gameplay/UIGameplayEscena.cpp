@@ -5,11 +5,13 @@
 #include <memory>
 #include <tuple>
 
+#include "backend/UIBannerHeightAdapter.h"
 #include "editor/EditorSaveDialog.h"
 #include "editor/EditorToolbar.h"
 #include "editor/LevelNameValidator.h"
 #include "gameplay/MngGameplay.h"
 #include "gameplay/MngVidaYPuntos.h"
+#include "gameplay/NoteHit.h"
 #include "gameplay/RankUpdater.h"
 #include "gameplay/UIGameplay.h"
 #include "gameplay/UIPopLose.h"
@@ -157,10 +159,34 @@ GameObject* PanelCompleto(const std::string& name, GameObject* parent, float alp
     return o;
 }
 
+// Hands the objective animator's fade events to the HUD.
+class FundidoDelHud : public platform::Component, public platform::IAnimationEventReceiver {
+public:
+    FundidoDelHud() {
+        wantsUpdate_ = false;
+        wantsLateUpdate_ = false;
+    }
+    platform::Ref<UIGameplay> hud;
+    bool OnAnimationEvent(const std::string& name, int) override {
+        UIGameplay* h = hud.Get();
+        if (name == "SettearAlphaZero") {
+            if (h) h->SettearAlphaZero();
+            return true;
+        }
+        if (name == "FadearIn") {
+            if (h) h->FadearIn();
+            return true;
+        }
+        return false;
+    }
+};
+
 std::shared_ptr<platform::AnimatorController> ControladorObjetivo() {
     auto c = std::make_shared<platform::AnimatorController>();
     c->AddState("Oculto", 1, true);
-    for (const char* s : {"Start", "Restart", "Cumplido", "Fallado"}) c->AddState(s, 0.5f);
+    // The panel fades in as it is first shown.
+    c->AddState("Start", 0.5f).AddEvent(0, "SettearAlphaZero").AddEvent(0, "FadearIn");
+    for (const char* s : {"Restart", "Cumplido", "Fallado"}) c->AddState(s, 0.5f);
     return c;
 }
 
@@ -281,6 +307,19 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
     platform::Text* objetivo = Texto("Texto", contObjetivo, kArribaIzq, {14, -44}, {392, 70}, 22, TextAnchor::UpperLeft);
     GameObject* contExtra = Colocado("Extra", contObjetivo, kArribaIzq, {14, -96}, {392, 40}, false);
     platform::Text* extra = Rotulo(Nodo("TextoExtra", contExtra), "", 22, TextAnchor::MiddleLeft);
+    contObjetivo->AddComponentWith<PopObjetivo>([&](PopObjetivo& p) { p.textObjetivo = objetivo; });
+    auto* fundido = contObjetivo->AddComponent<FundidoDelHud>();
+
+    // The song's progress, under the score block; it only shows.
+    GameObject* progreso = Colocado("SliderCancionPlay", contScore, kArribaIzq, {0, -282}, {400, 10});
+    Caja(progreso, kApagado);
+    GameObject* rellenoProgreso = Nodo("Relleno", progreso);
+    Caja(rellenoProgreso, Color{0.35f, 0.85f, 1.0f, 0.9f});
+    auto* sliderPlay = progreso->AddComponentWith<platform::Slider>([&](platform::Slider& s) {
+        s.fillRect = rellenoProgreso->GetComponent<platform::RectTransform>();
+        s.interactable = false;
+    });
+    sliderPlay->SetValueWithoutNotify(0);
 
     GameObject* escudos = Colocado("Escudos", jugando, kArribaDer, {-20, -290}, {200, 60});
     std::vector<Ref<platform::Animator>> iconos;
@@ -300,6 +339,7 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
     platform::Button* limpiar = Boton("BotonLimpiar", editando, kArribaIzq, {190, -110}, {240, 64}, "");
     platform::Button* deshacer = Boton("BotonDeshacer", editando, kArribaIzq, {190, -186}, {240, 64}, "");
     platform::Button* borrar = Boton("BotonBorrarNotas", editando, kArribaIzq, {190, -262}, {240, 64}, "");
+    platform::Button* compartir = Boton("BotonCompartir", editando, kArribaIzq, {190, -338}, {240, 64}, "");
     platform::Button* guardar = BotonIcono("BotonGuardar", editando, kArribaDer, {-20, -20}, 90, sprites::kPausa);
     GameObject* barra = Colocado("SliderCancion", editando, kAbajo, {0, 40}, {700, 36});
     Caja(barra, kApagado, true);
@@ -324,6 +364,11 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
     platform::Text* pTitle = Linea("Titulo", pausaObj, 300, 56);
     platform::Text* pNivel = Linea("Nivel", pausaObj, 220, 30);
     GameObject* pausaJugando = Nodo("Jugando", pausaObj);
+    // The pause dialog asks for a banner: room for it once its height is known.
+    GameObject* rellenoBanner = Colocado("BannerRelleno", pausaObj, kAbajo, {0, 0}, {720, 0});
+    Caja(rellenoBanner, Color{0, 0, 0, 1});
+    rellenoBanner->AddComponentWith<UIBannerHeightAdapter>([](UIBannerHeightAdapter& a) { a.isBlackFiller = true; });
+    pausaJugando->AddComponent<UIBannerHeightAdapter>();
     platform::Button* resume = BotonIconoCentrado("Reanudar", pausaJugando, {-240, 40}, sprites::kJugar);
     platform::Button* pReplay = BotonIconoCentrado("Repetir", pausaJugando, {0, 40}, sprites::kRepetir);
     platform::Button* pMenu = BotonIconoCentrado("Menu", pausaJugando, {240, 40}, sprites::kMenu);
@@ -587,6 +632,11 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
         ui.textCantNotasSombra = cuentaSombra;
         ui.textCantNotasFill = cuentaFill;
         ui.sliderCancionEdit = sliderEdit;
+        ui.sliderCancionPlay = sliderPlay;
+        ui.botonCompartirCancion = compartir;
+        ui.textCompartirCancion = compartir->GetComponentInChildren<platform::Text>(true);
+        ui.imgsToFade = {bgObjetivo};
+        ui.textsToFade = {objetivoTitle, objetivo, extra};
         ui.botonLimpiarCancion = limpiar;
         ui.botonDescartarCambios = deshacer;
         ui.botonBorrarNotas = borrar;
@@ -643,6 +693,7 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
         ui.player2Score = fila2.puntaje;
         ui.player2ScoreBar = fila2.barra;
         if (gameplay) gameplay->_uigameplay = &ui;
+        fundido->hud = &ui;
     });
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Plays its sounds, in order, each time it is enabled.
+#include <string>
 #include <vector>
 
+#include "platform/anim/Animator.h"
 #include "platform/engine/GameObject.h"
 #include "services/AudioManager.h"
 
@@ -23,7 +25,7 @@ protected:
 };
 
 // The chest animations call this to play the chest's loop.
-class SonidoCofreLoop : public platform::Component {
+class SonidoCofreLoop : public platform::Component, public platform::IAnimationEventReceiver {
 public:
     SonidoCofreLoop() {
         wantsUpdate_ = false;
@@ -31,6 +33,11 @@ public:
     }
     void PlaySonidoCofre() {
         if (AudioManager* audio = AudioManager::Instance()) audio->PlaySound(AudioId::CofreLoop);
+    }
+    bool OnAnimationEvent(const std::string& functionName, int) override {
+        if (functionName != "PlaySonidoCofre") return false;
+        PlaySonidoCofre();
+        return true;
     }
 };
 

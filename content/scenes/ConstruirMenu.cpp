@@ -1,6 +1,7 @@
 #include "content/scenes/ConstruirMenu.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "menu/DragRouter.h"
 #include "menu/FondoMenu.h"
 #include "menu/MainMenuManager.h"
+#include "menu/ZunMeshReferences.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
@@ -198,7 +201,13 @@ MenuConstruido ConstruirMenu(GameObject* canvas) {
     // The news popup's panel and animator are the menu scene's content.
     auto* novedades = GameObject::Create("Novedades", canvas)->AddComponent<AnnouncementsManager>();
     vista->gameObject()->AddComponent<DragRouter>();
+    // The avatar's materials, so the menu clears a glow a level left on them.
+    std::vector<std::shared_ptr<platform::Material>> materialesZun;
+    if (ZunMeshReferences* rig = ZunMeshReferences::Singleton())
+        for (platform::SkinnedMeshRenderer* r : rig->gameObject()->GetComponentsInChildren<platform::SkinnedMeshRenderer>(true))
+            if (r->material()) materialesZun.push_back(r->sharedMaterial);  // the renderer's own instance, as drawn
     out.hub = vista->gameObject()->AddComponentWith<MainMenuManager>([&](MainMenuManager& m) {
+        m.zunMaterials = materialesZun;
         m._screenSelectors = tabs;
         m.challengeNew = nuevoDesafio;
         m._activarDesactivarEstos = pantallas;

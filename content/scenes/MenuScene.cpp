@@ -15,6 +15,7 @@
 #include "services/LanguageManager.h"
 #include "services/UISuperiorManager.h"
 #ifdef ZQ_DEVELOPER_TOOLS
+#include "core/state/CaptureManager.h"
 #include "core/state/MngDesbloqueo.h"
 #endif
 
@@ -58,6 +59,10 @@ void BuildMenuScene() {
                       {0.4f, 0.2f, 0.5f, 1}, [tools] { tools->DesbloquearTodo(); });
     UiBuilder::Button("ResetearTodo", canvas, {0, 0}, {430, 50}, {260, 60}, "Reset all", {0.4f, 0.2f, 0.5f, 1},
                       [tools] { tools->ResetearTodo(); });
+    // The capture stub's button: it only logs.
+    auto* capture = canvas->AddComponent<Testing>();
+    UiBuilder::Button("TakeScreen", canvas, {0, 0}, {710, 50}, {260, 60}, "Capture", {0.4f, 0.2f, 0.5f, 1},
+                      [capture] { capture->TakeScreen(); });
 #endif
     // Everything the menu canvas shows so far gives way to the vote.
     ConstruirLobby(canvas->children());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/scenes/AvatarBuilder.h"
+#include "content/scenes/ChispasUI.h"
 #include "content/scenes/EfectosDeEscena.h"
 #include "content/scenes/UiBuilder.h"
 #include "core/state/GlobalData.h"
@@ -225,6 +226,10 @@ BotonDeRopa* Ranura(GameObject* parent, Vector2 size) {
     RectTransform* marca = UiBuilder::Place("Marca", o, {1, 1}, {-22, -18}, {34, 24});
     Image* logo = UiBuilder::Box(marca, {0.3f, 0.95f, 0.9f, 1}, false);
     Button* info = UiBuilder::Button("Info", o, {0, 1}, {22, -18}, {30, 30}, "i", kButton, {});
+    // Sparks over the slot, replayed each time its garment is put on.
+    GameObject* chispas = UiBuilder::Place("ParticulasEquipar", o, kCentre, {0, 10}, {10, 10})->gameObject();
+    chispas->AddComponent<ChispasUI>();
+    chispas->SetActive(false);
     BotonDeRopa* slot = o->AddComponentWith<BotonDeRopa>([&](BotonDeRopa& b) {
         b.nombreRenderer = nombre;
         b.sombraNombreRenderer = sombraNombre;
@@ -242,6 +247,7 @@ BotonDeRopa* Ranura(GameObject* parent, Vector2 size) {
         b.logoMarca = logo;
         b.currencySprite = {sprites::kOro, sprites::kGemas, sprites::kMoneda, "", sprites::kCandado};
         b.marcasLogo = {""};  // the brand tag shows in its own colour
+        b.equipParticles = chispas;
     });
     info->onClick.AddListener([ref = Ref<BotonDeRopa>(slot)] {
         if (ref) ref->OnInfoButton();
@@ -326,6 +332,16 @@ void PopupMarca(GameObject* pantalla, GameObject* canvasTabs, GameObject* carrus
         f.piernas = piernas;
         f.colores = colores;
     });
+    // Sparks round the figure while the popup is open.
+    GameObject* chispas = UiBuilder::Place("Particulas", p, kCentre, {-230, 0}, {10, 10})->gameObject();
+    chispas->AddComponentWith<ChispasUI>([](ChispasUI& c) {
+        c.cuenta = 16;
+        c.vida = 1.1f;
+        c.velocidad = 300;
+        c.repetir = 1.4f;
+        c.color = {1, 0.95f, 0.6f, 1};
+    });
+    chispas->SetActive(false);
     BotonDeRopa* top = Ranura(p, {230, 170});
     RectTransform::Of(top->gameObject())->anchoredPosition = {150, 92};
     BotonDeRopa* bot = Ranura(p, {230, 170});
@@ -350,6 +366,7 @@ void PopupMarca(GameObject* pantalla, GameObject* canvasTabs, GameObject* carrus
         w.anim = anim;
         w.canvasElements = {canvasTabs, carrusel};
         w.sets = sets;
+        w.particles = chispas;
         w.zunImage = zun;
         w.topButton = top;
         w.botButton = bot;

@@ -7,6 +7,7 @@
 #include "gameplay/PopRanking.h"
 #include "gameplay/UIPuntajeFinal.h"
 #include "platform/anim/AnimatorController.h"
+#include "services/PlaySoundOnEnable.h"
 
 namespace game {
 
@@ -53,11 +54,12 @@ PopPremioExtra* Cofre(UIPuntajeFinal* results, GameObject* parent) {
     pop->textTitle = Texto("Titulo", o, {0, 290}, {900, 60}, 44);
     pop->textExplanation = Texto("Explicacion", o, {0, 230}, {900, 40}, 26);
     platform::Image* cofre = UiBuilder::Icon(UiBuilder::Place("CofreImagen", o, kCentro, {0, 60}, {220, 220}), sprites::kCofre);
-    // The chest waits in "cofre_reward"; each reward handed out plays "open"
-    // (a golden flash over the picture) and it settles back.
+    // The chest waits in "cofre_reward", its loop sounding once a turn; each
+    // reward handed out plays "open" (a golden flash over the picture) and it
+    // settles back.
     auto grafo = std::make_shared<platform::AnimatorController>();
     grafo->AddParameter("open", platform::AnimatorParameterType::Trigger);
-    grafo->AddState("cofre_reward", 1, true);
+    grafo->AddState("cofre_reward", 1, true).AddEvent(0, "PlaySonidoCofre");
     grafo->AddState("open", 0.4f);
     grafo->AddTransition("cofre_reward", "open").If("open");
     grafo->AddTransition("open", "open").If("open");
@@ -66,6 +68,7 @@ PopPremioExtra* Cofre(UIPuntajeFinal* results, GameObject* parent) {
     animador->updateMode = platform::AnimatorUpdateMode::UnscaledTime;
     animador->SetController(grafo);
     pop->anim = animador;
+    o->AddComponent<SonidoCofreLoop>();
     o->AddComponentWith<TintePorEstado>([&](TintePorEstado& t) {
         t.animator = animador;
         t.grafico = cofre;
@@ -123,7 +126,22 @@ void ConstruirPopupsDePremio(UIPuntajeFinal* results) {
     GameObject* ganadorObj = ganador->gameObject();
     ganador->uiPuntajeFinal = results;
     ganador->textTitle = Texto("Titulo", ganadorObj, {0, 200}, {900, 60}, 44);
-    UiBuilder::Icon(UiBuilder::Place("CofreImagen", ganadorObj, kCentro, {0, 40}, {220, 220}), sprites::kCofre);
+    platform::Image* cofreGanador =
+        UiBuilder::Icon(UiBuilder::Place("CofreImagen", ganadorObj, kCentro, {0, 40}, {220, 220}), sprites::kCofre);
+    // The winner's chest waits in "pop_ranking", its loop sounding once a
+    // turn, and flashes golden as it opens.
+    auto grafoGanador = std::make_shared<platform::AnimatorController>();
+    grafoGanador->AddState("pop_ranking", 1, true).AddEvent(0, "PlaySonidoCofre");
+    grafoGanador->AddState("cofre_reward_abierto", 0.4f);
+    auto* animGanador = ganadorObj->AddComponent<platform::Animator>();
+    animGanador->updateMode = platform::AnimatorUpdateMode::UnscaledTime;
+    animGanador->SetController(grafoGanador);
+    ganadorObj->AddComponentWith<TintePorEstado>([&](TintePorEstado& t) {
+        t.animator = animGanador;
+        t.grafico = cofreGanador;
+        t.tramos = {{"cofre_reward_abierto", Color{1, 0.85f, 0.3f, 1}, Color::White(), false}};
+    });
+    ganadorObj->AddComponent<SonidoCofreLoop>();
     ganador->rewardImage = Imagen("Premio", ganadorObj, {0, 40}, {100, 100}, Color::White());
     ganador->textPremio = Texto("TextoPremio", ganadorObj, {0, -100}, {900, 50}, 34);
 

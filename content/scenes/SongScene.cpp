@@ -13,6 +13,7 @@
 #include "gameplay/GameRielesRenderer.h"
 #include "gameplay/MngGameplay.h"
 #include "gameplay/MngVidaYPuntos.h"
+#include "gameplay/NoteHit.h"
 #include "gameplay/UIGameplay.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
@@ -104,6 +105,7 @@ void SongScene::Construir(SongData* fallback) {
         p.source = fuente;
     });
     pista->Conectar();
+    directorObj->AddComponent<TimelineNotasRenderer>();
 
     // The controller and the score keeper, then the highway that hears their tiers.
     GameObject* juego = GameObject::Create("Gameplay");

@@ -94,22 +94,4 @@ std::vector<ViewTriangle> BuildViewTriangles(const DrawList& list, const Camera&
     return tris;
 }
 
-std::vector<ScreenVertex> BuildScreenGeometry(const DrawList& list, const Camera& camera,
-                                              ScreenGeometryOptions options) {
-    const Matrix4x4 proj = camera.projectionMatrix();
-    const float width = static_cast<float>(Screen::width()), height = static_cast<float>(Screen::height());
-    std::vector<Triangle> tris = BuildViewTriangles(list, camera, options);
-    std::stable_sort(tris.begin(), tris.end(), [](const Triangle& x, const Triangle& y) { return x.depth > y.depth; });
-
-    std::vector<ScreenVertex> out;
-    out.reserve(tris.size() * 3);
-    for (const Triangle& t : tris)
-        for (const ClipVertex& v : t.v) {
-            Vector4 clip = proj.Multiply({v.view.x, v.view.y, v.view.z, 1});
-            float nx = clip.x / clip.w, ny = clip.y / clip.w;
-            out.push_back({{(nx + 1) * 0.5f * width, (ny + 1) * 0.5f * height}, v.color});
-        }
-    return out;
-}
-
 }  // namespace platform

@@ -405,7 +405,9 @@ TEST_F(AvatarRigTest, TheMenuAvatarGreetsFirstThenAlternatesIdlesAndTheShuffledF
     AnimZunMenu::Instance()->Festejar();
     h->Frames(2);
     EXPECT_EQ(entradas->nombres.back(), "festejo");
-    EXPECT_EQ(mascota->nombres.back(), "Celebrate");
+    // (its own idle cycle may fire in the same frames)
+    EXPECT_NE(std::find(mascota->nombres.begin(), mascota->nombres.end(), "Celebrate"), mascota->nombres.end())
+        << ::testing::PrintToString(mascota->nombres);
 
     // With an online rival present, going back to idle is left alone.
     // The boot places the room manager among the persistent services.

@@ -4,6 +4,8 @@
 // blurs it, and the revive brings the colour back.
 #include <gtest/gtest.h>
 
+#include "backend/AdManager.h"
+#include "backend/UIBannerHeightAdapter.h"
 #include "gameplay/GameRielesRenderer.h"
 #include "gameplay/UIPopLose.h"
 #include "gameplay/UiPopPause.h"
@@ -51,6 +53,49 @@ TEST_F(LevelSettingsRoadTest, RailWidthChangedInThePauseDialogHoldsInTheNextLeve
     ASSERT_NE(gp, nullptr);
     EXPECT_FLOAT_EQ(gp->anchoTotal, 0.8f);
     EXPECT_EQ(AnchoRielesManager::Instance()->GetCurrent(), "2");
+}
+
+// The pause dialog's banner room: nothing moves while the banner is not
+// measured (the ads client never measures it); once a height is known the
+// black filler takes it and the dialog's buttons move down under it.
+TEST_F(LevelSettingsRoadTest, ThePauseDialogMakesRoomForABannerOnlyOnceItsHeightIsKnown) {
+    struct Restore {
+        ~Restore() {
+            AdManager::bannerHeightWasAssigned = false;
+            AdManager::bannerHeight = 0;
+        }
+    } restore;
+    ControlSliderNiveles* carrusel = Boot();
+    ASSERT_NE(carrusel, nullptr);
+    MngGameplay* gp = StartFocusedLevel(carrusel);
+    ASSERT_NE(gp, nullptr);
+    h->Seconds(0.5);
+    h->TapKey(platform::KeyCode::Escape);
+    UiPopPause* pause = gp->UiGameplay()->popUpPausa.Get();
+    ASSERT_NE(pause, nullptr);
+    ASSERT_TRUE(h->RunUntil([&] { return pause->isOpened; }, 60 * 2));
+    EXPECT_NE(AdManager::Instance()->banner, 0) << "the pause dialog asks for its banner";
+
+    platform::GameObject* filler = pause->gameObject()->FindChild("BannerRelleno");
+    platform::GameObject* buttons = pause->gameObject()->FindChild("Jugando");
+    ASSERT_TRUE(filler && buttons);
+    ASSERT_NE(filler->GetComponent<UIBannerHeightAdapter>(), nullptr);
+    EXPECT_TRUE(filler->GetComponent<UIBannerHeightAdapter>()->isBlackFiller);
+    ASSERT_NE(buttons->GetComponent<UIBannerHeightAdapter>(), nullptr);
+    platform::RectTransform* f = platform::RectTransform::Of(filler);
+    platform::RectTransform* b = platform::RectTransform::Of(buttons);
+    const platform::Vector2 fillerSize = f->sizeDelta;
+    const float top = b->offsetMax().y;
+    AdManager::bannerHeight = 90;
+    h->Seconds(0.2);
+    EXPECT_EQ(f->sizeDelta, fillerSize);
+    EXPECT_EQ(b->offsetMax().y, top);
+
+    AdManager::bannerHeightWasAssigned = true;
+    h->Frames(1);
+    EXPECT_EQ(f->sizeDelta, (platform::Vector2{720, 90}));
+    EXPECT_FLOAT_EQ(b->offsetMax().y, -90);
+    EXPECT_FLOAT_EQ(b->offsetMin().y, 0) << "only the top edge moves";
 }
 
 TEST_F(LevelSettingsRoadTest, ALossGreysAndBlursThePictureAndTheReviveBringsItBack) {

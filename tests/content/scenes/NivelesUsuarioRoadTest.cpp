@@ -175,6 +175,16 @@ TEST_F(NivelesUsuarioRoadTest, TheWizardOpensTheEditorAndTheSavedLevelIsListedPl
     }
     ASSERT_EQ(gp->notas->size(), 3u);
 
+    // The toolbar's share button: labelled, and the level stays as it is.
+    platform::GameObject* share = Find("BotonCompartir");
+    ASSERT_TRUE(share && share->activeInHierarchy());
+    EXPECT_EQ(share->GetComponentInChildren<platform::Text>(true)->text, LanguageManager::Trad("editor_share"));
+    Tap(share);
+    EXPECT_EQ(gp->notas->size(), 3u);
+    EXPECT_TRUE(MngGameplay::Editando());
+    EXPECT_FALSE(PopupsManager::Instance()->PopUpOpened());
+    EXPECT_FALSE(gp->UiGameplay()->PausaMostrandose());
+
     // Saved with a name, back to the menu.
     Tap(Find("BotonGuardar"));
     platform::InputField* field = gp->UiGameplay()->popUpPausa->textInput.Get();

@@ -11,6 +11,7 @@
 #include "core/state/SaveData.h"
 #include "core/state/SaveManager.h"
 #include "gameplay/PopOnlineWinner.h"
+#include "services/AudioManager.h"
 #include "gameplay/RankUpdater.h"
 #include "menu/MenuButtons.h"
 #include "menu/RivalMeshManager.h"
@@ -205,9 +206,21 @@ TEST_F(OnlineRoadTest, ARandomSearchThatMeetsNobodyPlaysTheBotAndSettlesTheRank)
     EXPECT_EQ(SaveManager::save->globalData.rankPoints, 45 + won);
     PopOnlineWinner* chest = results->popOnlineWinner.Get();
     ASSERT_TRUE(chest && chest->gameObject()->activeSelf());
+    // The closed chest sounds its loop once a turn; opened, it falls silent.
+    ASSERT_NE(chest->anim.Get(), nullptr);
+    EXPECT_TRUE(chest->anim->GetCurrentAnimatorStateInfo().IsName("pop_ranking"));
+    AudioManager* audio = AudioManager::Instance();
+    h->Frames(1);
+    const int loops = audio->TimesPlayed(AudioId::CofreLoop);
+    EXPECT_GE(loops, 1);
+    h->Seconds(1.05);
+    EXPECT_EQ(audio->TimesPlayed(AudioId::CofreLoop), loops + 1);
     Tap(chest->gameObject());
+    EXPECT_TRUE(chest->anim->GetCurrentAnimatorStateInfo().IsName("cofre_reward_abierto"));
+    const int loopsOpened = audio->TimesPlayed(AudioId::CofreLoop);
     Tap(chest->gameObject());
     h->Seconds(1);
+    EXPECT_EQ(audio->TimesPlayed(AudioId::CofreLoop), loopsOpened);
     EXPECT_EQ(MngCurrency::monedas, 500 - fee + 2 * fee);
     ASSERT_TRUE(h->RunUntil([&] { return results->AnimacionIniciada(); }, 60 * 5));
     RankUpdater* widget = results->rankUpdater.Get();

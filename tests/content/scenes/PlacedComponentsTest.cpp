@@ -16,6 +16,7 @@
 #include "gameplay/EventoPorVida.h"
 #include "gameplay/GameRielesRenderer.h"
 #include "gameplay/NoteHit.h"
+#include "gameplay/UIGameplay.h"
 #include "gameplay/ShieldMeshReference.h"
 #include "gameplay/TextCongrats.h"
 #include "gameplay/TubosAnimatorController.h"
@@ -31,6 +32,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/Quality.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "core/state/SaveData.h"
 #include "platform/store/Files.h"
 #include "platform/store/Preferences.h"
@@ -161,6 +163,23 @@ TEST_F(PlacedComponentsTest, MenuHoldsTheServicesTheCalendarTheFreeStuffTheButto
     EXPECT_EQ(links, (std::multiset<L>{L::LINK_QUIB, L::LINK_TERMSOFUSE, L::LINK_PRIVACYPOLICY, L::LINK_SPOTIFY,
                                        L::LINK_EVENT, L::LINK_WENDMOOR}));
 
+    // The hub holds the avatar's materials and starts them without a glow.
+    MainMenuManager* hub = MainMenuManager::Instance();
+    ZunMeshReferences* rig = ZunMeshReferences::Singleton();
+    ASSERT_TRUE(hub && rig);
+    std::vector<platform::SkinnedMeshRenderer*> partes =
+        rig->gameObject()->GetComponentsInChildren<platform::SkinnedMeshRenderer>(true);
+    ASSERT_FALSE(partes.empty());
+    EXPECT_EQ(hub->zunMaterials.size(), partes.size());
+    for (platform::SkinnedMeshRenderer* r : partes) {
+        EXPECT_NE(std::find(hub->zunMaterials.begin(), hub->zunMaterials.end(), r->sharedMaterial),
+                  hub->zunMaterials.end())
+            << r->gameObject()->name();
+        EXPECT_TRUE(r->HasOwnMaterial());
+    }
+    for (const auto& m : hub->zunMaterials)
+        EXPECT_EQ(m->GetColor(platform::SkinnedMeshRenderer::kGlowColor), (platform::Color{0, 0, 0, 1}));
+
     // The flights' pool, hidden until an effect.
     CurrencyFXManager* fx = CurrencyFXManager::Instance();
     ASSERT_NE(fx, nullptr);
@@ -214,7 +233,7 @@ TEST_F(PlacedComponentsTest, LevelHoldsThePostProcessTheEffectsTheStageReactions
     ExpectTypes({"PostProcessManager", "CameraShake", "EfectosParticulasNotas", "CosoParaQueTengaCoroutine",
                  "UIEfectosPrecisionNota", "TubosAnimatorController", "ShieldMeshReference", "ControlAnimPorCombo",
                  "EventoPorVida", "Vortaku_VFX", "VelmarinoMaterialManager", "NoteHit", "TextCongrats", "UILight",
-                 "ArcoRenderer", "CurrencyFXManager", "ZunMeshReferences"});
+                 "ArcoRenderer", "CurrencyFXManager", "ZunMeshReferences", "PopObjetivo", "TimelineNotasRenderer"});
     // The services of the first scene are still the same ones.
     EXPECT_EQ(h->engine().FindObjectsOfType<QualityManager>(true).size(), 1u);
 
@@ -276,6 +295,53 @@ TEST_F(PlacedComponentsTest, LevelHoldsThePostProcessTheEffectsTheStageReactions
     const auto& entries = platform::DrawList::LastFrame().entries();
     EXPECT_EQ(std::count_if(entries.begin(), entries.end(), [](const auto& e) { return e.material == "arco"; }), 2);
     EXPECT_NE(CurrencyFXManager::Instance(), nullptr);
+
+    // The objective panel's text, and the note renderer on the song's timeline.
+    UIGameplay* hud = gp->UiGameplay();
+    ASSERT_NE(hud, nullptr);
+    PopObjetivo* pop = h->engine().FindObjectOfType<PopObjetivo>(true);
+    ASSERT_NE(pop, nullptr);
+    EXPECT_EQ(pop->gameObject(), hud->contObjetivo.Get());
+    EXPECT_EQ(pop->textObjetivo.Get(), hud->textObjetivo.Get());
+    ASSERT_NE(gp->director.Get(), nullptr);
+    EXPECT_NE(gp->director->GetComponent<TimelineNotasRenderer>(), nullptr);
+
+    // The song's progress shows under the score as the song goes; it takes no drag.
+    platform::Slider* progreso = hud->sliderCancionPlay.Get();
+    ASSERT_NE(progreso, nullptr);
+    EXPECT_NE(progreso, hud->sliderCancionEdit.Get());
+    EXPECT_TRUE(progreso->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(progreso->interactable);
+    h->Seconds(1);
+    EXPECT_GT(gp->TiempoNormalizado(), 0);
+    EXPECT_NEAR(progreso->value(), gp->TiempoNormalizado(), 1e-6);
+}
+
+// A level with an objective: its panel fades in over two seconds as play starts.
+TEST_F(PlacedComponentsTest, TheObjectivePanelFadesInAsTheLevelStarts) {
+    ControlSliderNiveles* carrusel = Boot();
+    ASSERT_NE(carrusel, nullptr);
+    // The first level asks for a combo here.
+    CampaniaData::NivelDeCampania* nivel = Focused(carrusel)->Nivel();
+    ASSERT_NE(nivel, nullptr);
+    nivel->objetivo = TypeOfObjective::ComboMayor;
+    nivel->objetivoCantidad = 5;
+    MngGameplay* gp = StartFocusedLevel(carrusel);
+    ASSERT_NE(gp, nullptr);
+    ASSERT_NE(GlobalData::CurrentObjective(), TypeOfObjective::None);
+    UIGameplay* hud = gp->UiGameplay();
+    ASSERT_TRUE(h->RunUntil([&] { return hud->estadoObjetivo == "Start"; }, 60 * 5));
+    ASSERT_TRUE(hud->contObjetivo->activeInHierarchy());
+    ASSERT_FALSE(hud->textsToFade.empty());
+    h->Frames(2);
+    EXPECT_LT(hud->textObjetivo->color.a, 0.2f);
+    EXPECT_LT(hud->bgObjetivo->color.a, 0.2f);
+    h->Seconds(1);
+    EXPECT_GT(hud->textObjetivo->color.a, 0.3f);
+    EXPECT_LT(hud->textObjetivo->color.a, 0.8f);
+    h->Seconds(1.1);
+    for (const auto& t : hud->textsToFade) EXPECT_FLOAT_EQ(t->color.a, 1);
+    EXPECT_FLOAT_EQ(hud->bgObjetivo->color.a, 1);
 }
 
 }  // namespace

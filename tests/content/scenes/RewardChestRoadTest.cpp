@@ -21,6 +21,7 @@
 #include "platform/hosted/Ads.h"
 #include "platform/store/Files.h"
 #include "platform/ui/EventSystem.h"
+#include "services/AudioManager.h"
 #include "services/LanguageManager.h"
 #include "services/PopupMessage.h"
 #include "services/PopupsManager.h"
@@ -96,6 +97,16 @@ TEST_F(RewardChestRoadTest, TheAuthoredChestOpensOnTheVideoGrantsItsCoinsOnceAnd
     EXPECT_EQ(SlotText(chest, 0), std::to_string(gold));
     EXPECT_FALSE(chest->rewardsObject[1]->activeSelf());
 
+    // The waiting chest sounds its loop once a turn of its animation, and the
+    // loop ends with the chest.
+    AudioManager* audio = AudioManager::Instance();
+    ASSERT_NE(audio, nullptr);
+    h->Frames(1);
+    const int loops = audio->TimesPlayed(AudioId::CofreLoop);
+    EXPECT_GE(loops, 1);
+    h->Seconds(2.05);
+    EXPECT_EQ(audio->TimesPlayed(AudioId::CofreLoop), loops + 2);
+
     // Taps on the closed chest give nothing.
     const int wallet = MngCurrency::Monedas();
     TapBurst(chest->gameObject(), 3);
@@ -120,9 +131,12 @@ TEST_F(RewardChestRoadTest, TheAuthoredChestOpensOnTheVideoGrantsItsCoinsOnceAnd
     TapBurst(chest->gameObject(), 6);
     EXPECT_FALSE(chest->gameObject()->activeSelf());
     EXPECT_TRUE(chest->opened);
+    const int loopsAtClose = audio->TimesPlayed(AudioId::CofreLoop);
     EXPECT_EQ(results->RecompensasCerradas(), 1);
     EXPECT_EQ(MngCurrency::Monedas(), wallet + gold);
     ASSERT_TRUE(h->RunUntil([&] { return results->AnimacionIniciada(); }, 60 * 20));
+    h->Seconds(1.5);
+    EXPECT_EQ(audio->TimesPlayed(AudioId::CofreLoop), loopsAtClose) << "the closed chest still sounds";
 
     // The opened chest and the wallet are on disk.
     EXPECT_TRUE(LevelResult::CargarData(indice).chestOpened);

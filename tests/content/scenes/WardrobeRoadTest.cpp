@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "content/scenes/ChispasUI.h"
 #include "core/content/RopaData.h"
 #include "core/state/MngSkin.h"
 #include "core/state/SaveData.h"
@@ -24,6 +25,7 @@
 #include "menu/ZunMeshReferences.h"
 #include "platform/render/Camera.h"
 #include "platform/store/Files.h"
+#include "platform/ui/UiDrawList.h"
 #include "services/PopupConfirm.h"
 #include "services/PopupShop.h"
 #include "services/Sprites.h"
@@ -246,6 +248,15 @@ TEST_F(WardrobeRoadTest, TheBrandPopupOffersItsOutfitForBothCurrencies) {
     h->Seconds(0.5);
     EXPECT_EQ(top->EstadoActual(), BotonDeRopa::Estado::Enfocado);
     EXPECT_FALSE(Find("Categorias")->activeSelf()) << "the wardrobe's controls hide under the popup";
+    // Sparks round the figure, again and again while it is open.
+    platform::GameObject* fx = popup->particles.Get();
+    ASSERT_NE(fx, nullptr);
+    EXPECT_TRUE(fx->activeInHierarchy());
+    auto* sparks = fx->GetComponent<game::ChispasUI>();
+    ASSERT_NE(sparks, nullptr);
+    EXPECT_GT(sparks->Vivas(), 0);
+    h->Seconds(sparks->repetir * 2);
+    EXPECT_GE(sparks->rafagas, 2);
 
     // Gold enough, gems short: the shop for gems; then both, and it is worn.
     MngCurrency::monedas = 1300;
@@ -270,9 +281,50 @@ TEST_F(WardrobeRoadTest, TheBrandPopupOffersItsOutfitForBothCurrencies) {
     EXPECT_EQ(popup->topButton->Ropa()->ID(), "top_brand");
     Tap(Find("PopupMarca")->FindChild("Panel/Cerrar"));
     EXPECT_FALSE(popup->gameObject()->activeSelf());
+    EXPECT_FALSE(fx->activeSelf());
     EXPECT_TRUE(Find("Categorias")->activeSelf());
     const SaveData disk = OnDisk();
     EXPECT_EQ(disk.ropaData.ropaEquipadaPorCategoria[1], "bot_brand");
+}
+
+// Putting on an owned garment sparks over its slot, on top of the wardrobe,
+// and again at the next one; the sparks fade away.
+TEST_F(WardrobeRoadTest, EquippingAnOwnedGarmentSparksOverItsSlot) {
+    ASSERT_NE(Boot(), nullptr);
+    ASSERT_NE(OpenWardrobe(), nullptr);
+    Tab("wardrobe_top");
+    GoTo("top_basic");
+    BotonDeRopa* slot = Focused();
+    platform::GameObject* fx = slot->equipParticles.Get();
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(fx->parent(), slot->gameObject());
+    EXPECT_FALSE(fx->activeSelf());
+    auto* sparks = fx->GetComponent<game::ChispasUI>();
+    ASSERT_NE(sparks, nullptr);
+
+    Tap(slot->gameObject());
+    EXPECT_EQ(Equipped(Cat::Top), "top_basic");
+    EXPECT_TRUE(fx->activeInHierarchy());
+    EXPECT_EQ(sparks->Vivas(), sparks->cuenta);
+    EXPECT_EQ(sparks->rafagas, 1);
+    // Drawn over the slot: the sparks come after the slot's own pictures.
+    const auto draw = platform::BuildUiDrawList();
+    auto first = std::find_if(draw.begin(), draw.end(), [&](const platform::UiDrawItem& d) {
+        return d.source && d.source->parent() == fx;
+    });
+    auto back = std::find_if(draw.begin(), draw.end(), [&](const platform::UiDrawItem& d) {
+        return d.source == slot->gameObject();
+    });
+    ASSERT_NE(first, draw.end());
+    ASSERT_NE(back, draw.end());
+    EXPECT_GT(first - draw.begin(), back - draw.begin());
+    h->Seconds(sparks->vida + 0.1f);
+    EXPECT_EQ(sparks->Vivas(), 0);
+
+    // The same garment tapped again: a new burst.
+    Tap(slot->gameObject());
+    EXPECT_EQ(sparks->Vivas(), sparks->cuenta);
+    EXPECT_EQ(sparks->rafagas, 1);
 }
 
 using Entradas = testsupport::EstadosEntrados;
