@@ -87,7 +87,10 @@ void BuildPersistentServices() {
     GameObject* root = GameObject::Create("SingletonObject");
     root->AddComponent<SingletonObject>();
     GameObject::Create("SaveManager", root)->AddComponent<SaveManager>();
-    GameObject::Create("AudioManager", root)->AddComponent<AudioManager>();
+    // The effects and the menu theme come from the sound table; without it
+    // every sound of the game is silent.
+    GameObject::Create("AudioManager", root)->AddComponentWith<AudioManager>(
+        [](AudioManager& a) { a._audioDatabases = AudioDatabase::Load(); });
     // Haptics before quality: the quality's first run turns haptics off.
     GameObject::Create("TzVibrationManager", root)->AddComponent<TzVibrationManager>();
     GameObject::Create("QualityManager", root)->AddComponent<QualityManager>();

@@ -120,8 +120,15 @@ protected:
         SongData* song = card->Nivel() ? card->Nivel()->Song() : nullptr;
         EXPECT_NE(song, nullptr);
         if (!song) return nullptr;
-        const std::string scene = SongScene::Nombre(*song);
-        bool ok = h->RunUntil([&] { return Settled(scene) && MngGameplay::Singleton(); }, 60 * 20);
+        return ReachLevel(SongScene::Nombre(*song));
+    }
+    // Waits for the song scene `scene` to settle with a controller other than
+    // `left` (the live one of the level being left, when it is the same scene
+    // again).
+    MngGameplay* ReachLevel(const std::string& scene, MngGameplay* left = nullptr) {
+        platform::Ref<MngGameplay> previous = left;
+        bool ok = h->RunUntil(
+            [&] { return !previous && Settled(scene) && MngGameplay::Singleton(); }, 60 * 20);
         EXPECT_TRUE(ok) << "the song scene " << scene << " was not reached";
         return ok ? MngGameplay::Singleton() : nullptr;
     }
@@ -145,7 +152,14 @@ protected:
     // button, so it is offered again.
     UIPuntajeFinal* WinFocusedLevel(ControlSliderNiveles* c) {
         UIPuntajeFinal* results = PlayFocusedLevelToResults(c);
-        if (!results) return nullptr;
+        return results ? AwaitResultsAnimation(results) : nullptr;
+    }
+    // The same for the level being played.
+    UIPuntajeFinal* WinLevel(MngGameplay* gp) {
+        UIPuntajeFinal* results = PlayToResults(gp);
+        return results ? AwaitResultsAnimation(results) : nullptr;
+    }
+    UIPuntajeFinal* AwaitResultsAnimation(UIPuntajeFinal* results) {
         PopPremioExtra* chest = results->popPremioExtra.Get();
         // A better score than the stored one waits for the leaderboard's answers first.
         EXPECT_TRUE(h->RunUntil([&] { return results->AnimacionIniciada() || (chest && chest->isActiveAndEnabled()); },
@@ -160,7 +174,10 @@ protected:
     // Plays the focused level to a win; returns the results screen as it opens.
     UIPuntajeFinal* PlayFocusedLevelToResults(ControlSliderNiveles* c) {
         MngGameplay* gp = StartFocusedLevel(c);
-        if (!gp) return nullptr;
+        return gp ? PlayToResults(gp) : nullptr;
+    }
+    // Plays the campaign level on the screen, every note hit, to a win.
+    UIPuntajeFinal* PlayToResults(MngGameplay* gp) {
         EXPECT_EQ(GlobalData::ModoDeNivel(), LevelMode::Campaign);
         Play(gp);
         EXPECT_TRUE(gp->Ganaste());
