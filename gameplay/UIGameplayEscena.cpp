@@ -567,7 +567,8 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
     auto* formatos = ganoObj->AddComponent<FormatosDeResultados>();
     auto* results = ganoObj->AddComponentWith<UIPuntajeFinal>([&](UIPuntajeFinal& r) {
         r.gameplay = gameplay;
-        r.textNivelCancion = Linea("Titulo", ganoObj, 390, 36);
+        // Left of centre: the wallet bar shows over the top right while coins count.
+        r.textNivelCancion = Texto("Titulo", ganoObj, kCentro, {-140, 390}, {760, 36 * 1.6f}, 36);
         r.textCompletedGhost = Linea("CompletadoSombra", ganoObj, 326, 52);
         r.textCompleted = Linea("Completado", ganoObj, 330, 52);
         r.primerCantidadNotas = fila;
