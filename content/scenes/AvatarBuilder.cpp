@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "content/scenes/EfectosDeEscena.h"
 #include "core/content/RopaData.h"
 #include "core/state/GlobalData.h"
 #include "menu/AnimZunMenu.h"
@@ -431,8 +432,7 @@ protected:
         GameObject* c = cuerpo.Get();
         if (!a || !c || !a->controller()) return;
         const AnimatorStateInfo info = a->GetCurrentAnimatorStateInfo();
-        float t = info.normalizedTime - std::floor(info.normalizedTime);
-        if (!info.loop) t = std::min(info.normalizedTime, 1.0f);
+        const float t = AvanceDeEstado(info);
         const float pi = std::numbers::pi_v<float>;
         Vector3 pos{}, euler{};
         float sy = 1;
@@ -586,18 +586,7 @@ AvatarConstruido Rig(GameObject* parent, Vector3 pos, float escala, bool enMenu,
         if (!rival) out.anim = raiz->AddComponent<AnimZunMenu>();
     } else {
         // In a level the avatar hops on a hit and shakes on a miss.
-        auto c = std::make_shared<AnimatorController>();
-        c->name = "NotaZun";
-        c->AddState("Idle", 1, true);
-        c->AddState("Hit", 0.25f);
-        c->AddState("Miss", 0.4f);
-        c->AddParameter("note_hit", AnimatorParameterType::Trigger);
-        c->AddParameter("note_miss", AnimatorParameterType::Trigger);
-        c->AddTransition("", "Hit").If("note_hit").canTransitionToSelf = true;
-        c->AddTransition("", "Miss").If("note_miss").canTransitionToSelf = true;
-        c->AddTransition("Hit", "Idle").ExitTime(1);
-        c->AddTransition("Miss", "Idle").ExitTime(1);
-        animator->SetController(c);
+        animator->SetController(GrafoDeDisparos("NotaZun", "Idle", {{"note_hit", "Hit", 0.25f}, {"note_miss", "Miss", 0.4f}}));
         raiz->AddComponentWith<PosePorEstado>([&](PosePorEstado& p) {
             p.animator = animator;
             p.cuerpo = cuerpo;

@@ -3,6 +3,7 @@
 // window draws meshes in their material's colour and has no animation clips,
 // so animator states and material properties are turned into colours and
 // visibility here.
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -121,6 +122,25 @@ protected:
         g->transform().localScale = {p.escala, p.escala, 1};
     }
 };
+
+// A carousel's separator line: its animator takes "animar1" to "animar3" (the
+// screen picks one at each slide) and each flashes the line from its colour
+// in `destellos` back to `reposo`.
+inline platform::Animator* LineaDeSlide(platform::Graphic* linea, const std::string& nombre, platform::Color reposo,
+                                        const std::array<platform::Color, 3>& destellos) {
+    platform::GameObject* o = linea->gameObject();
+    auto* anim = o->AddComponent<platform::Animator>();
+    anim->SetController(GrafoDeDisparos(
+        nombre, "Quieta", {{"animar1", "animar1", 0.3f}, {"animar2", "animar2", 0.3f}, {"animar3", "animar3", 0.3f}}));
+    o->AddComponentWith<TintePorEstado>([&](TintePorEstado& t) {
+        t.animator = anim;
+        t.grafico = linea;
+        t.reposo = reposo;
+        for (size_t i = 0; i < destellos.size(); ++i)
+            t.tramos.push_back({"animar" + std::to_string(i + 1), destellos[i], reposo});
+    });
+    return anim;
+}
 
 // Shows `objetivo` while the animator is in one of `estados`.
 class MostrarPorEstado : public platform::Component {

@@ -267,28 +267,8 @@ ControlSliderRopa* Carrusel(GameObject* pantalla) {
     RectTransform* linea = UiBuilder::Fill("LineaFondo", rt->gameObject());
     linea->SetAnchors({0, 0.46f}, {1, 0.54f});
     linea->sizeDelta = {0, 0};
-    Image* imgLinea = UiBuilder::Box(linea, {0.55f, 0.35f, 0.8f, 1}, false);
-    auto* anim = linea->gameObject()->AddComponent<Animator>();
-    {
-        auto c = std::make_shared<AnimatorController>();
-        c->name = "LineaRopa";
-        c->AddState("Quieta", 1, true);
-        for (int i = 1; i <= 3; ++i) {
-            const std::string t = "animar" + std::to_string(i);
-            c->AddParameter(t, AnimatorParameterType::Trigger);
-            c->AddState(t, 0.3f);
-            c->AddTransition("", t).If(t).canTransitionToSelf = true;
-            c->AddTransition(t, "Quieta").ExitTime(1);
-        }
-        anim->SetController(c);
-    }
-    linea->gameObject()->AddComponentWith<TintePorEstado>([&](TintePorEstado& t) {
-        t.animator = anim;
-        t.grafico = imgLinea;
-        t.reposo = {0.55f, 0.35f, 0.8f, 1};
-        for (int i = 1; i <= 3; ++i)
-            t.tramos.push_back({"animar" + std::to_string(i), {0.85f, 0.6f, 1, 1}, {0.55f, 0.35f, 0.8f, 1}});
-    });
+    const Color reposo{0.55f, 0.35f, 0.8f, 1}, destello{0.85f, 0.6f, 1, 1};
+    LineaDeSlide(UiBuilder::Box(linea, reposo, false), "LineaRopa", reposo, {destello, destello, destello});
     const Vector2 size{230, 170};
     BotonDeRopa* plantilla = Ranura(rt->gameObject(), size);
     return rt->gameObject()->AddComponentWith<ControlSliderRopa>([&](ControlSliderRopa& c) {

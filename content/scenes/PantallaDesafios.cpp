@@ -61,12 +61,6 @@ std::shared_ptr<AnimatorController> ControladorPantalla() {
     }();
     return c;
 }
-std::shared_ptr<AnimatorController> ControladorLinea() {
-    static const std::shared_ptr<AnimatorController> c = GrafoDeDisparos(
-        "LineaDesafios", "Quieta", {{"animar1", "animar1", 0.3f}, {"animar2", "animar2", 0.3f}, {"animar3", "animar3", 0.3f}});
-    return c;
-}
-
 Animator* Animado(GameObject* o, const std::shared_ptr<AnimatorController>& c) {
     auto* a = o->AddComponent<Animator>();
     a->SetController(c);
@@ -185,16 +179,8 @@ ChallengesManager* ConstruirDesafios(GameObject* canvas, GameObject* pestania) {
     }
     const Color linea{0.9f, 0.9f, 1, 0.6f};
     RectTransform* lineaRt = UiBuilder::Place("Separador", f, {0.5f, 1}, {0, -165}, {1000, 4});
-    Image* lineaImg = UiBuilder::Box(lineaRt, linea, false);
-    Animator* separador = Animado(lineaRt->gameObject(), ControladorLinea());
-    lineaRt->gameObject()->AddComponentWith<TintePorEstado>([&](TintePorEstado& t) {
-        t.animator = separador;
-        t.grafico = lineaImg;
-        t.reposo = linea;
-        t.tramos = {{"animar1", {1, 0.4f, 0.7f, 1}, linea, false},
-                    {"animar2", {0.4f, 0.9f, 1, 1}, linea, false},
-                    {"animar3", {1, 0.85f, 0.3f, 1}, linea, false}};
-    });
+    Animator* separador = LineaDeSlide(UiBuilder::Box(lineaRt, linea, false), "LineaDesafios", linea,
+                                       {Color{1, 0.4f, 0.7f, 1}, Color{0.4f, 0.9f, 1, 1}, Color{1, 0.85f, 0.3f, 1}});
     RectTransform* cartas = UiBuilder::Place("Cartas", f, {0.5f, 0.5f}, {0, -40}, {0, 0});
     Button* atras = BotonClave("Atras", f, {-560, 300}, {120, 60}, "back", {0.35f, 0.3f, 0.45f, 1});
     Button* info = BotonClave("Info", f, {-440, 300}, {80, 60}, "challenge_info", {0.35f, 0.3f, 0.45f, 1});
