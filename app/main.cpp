@@ -39,6 +39,8 @@ void PrintHelp() {
         "  --screenshot FILE  in the window: save the last frame as a BMP file\n"
         "                     (with --frames)\n"
         "  --demo             in the window: a test scene instead of the game\n"
+        "  --no-sound         in the window: no sound device; the song follows the\n"
+        "                     game's clock (steady scripted runs)\n"
         "  --tap FRAME:KEY[:N]  in the window: tap a key at a frame, or hold it\n"
         "                     N frames (test runs; KEY is a letter, space or\n"
         "                     escape; repeatable)\n"
@@ -89,6 +91,7 @@ struct Options {
     int campaignLevel = 0;
     bool edit = false;
     bool verbose = false;
+    bool sound = true;
 };
 
 bool ParseInt(const char* text, int& out) {
@@ -120,6 +123,8 @@ int main(int argc, char** argv) {
             return 0;
         } else if (a == "--headless") {
             opt.headless = true;
+        } else if (a == "--no-sound") {
+            opt.sound = false;
         } else if (a == "--frames") {
             if (!ParseInt(value("--frames"), opt.frames)) {
                 std::fprintf(stderr, "zunquenzo: --frames takes a whole number of frames\n");
@@ -312,6 +317,7 @@ int main(int argc, char** argv) {
         platform::WindowOptions window;
         window.frames = opt.framesGiven ? opt.frames : 0;
         window.screenshot = opt.screenshot;
+        window.audio = opt.sound;
         for (const auto& t : opt.taps) window.keyTaps.push_back({t.frame, t.key, t.frames});
         for (const auto& [frame, x, y] : opt.clicks) window.clicks.push_back({frame, x, y});
         for (const auto& [frame, what] : opt.windowChanges) {

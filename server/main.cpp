@@ -39,6 +39,11 @@ int Fail(const std::string& message) {
     return 2;
 }
 
+// Paths on the command line mean what they mean in the shell that typed them.
+std::filesystem::path CommandLinePath(const std::string& text) {
+    return std::filesystem::absolute(text).lexically_normal();
+}
+
 bool ParseInt(const std::string& text, int lo, int hi, int& out) {
     char* end = nullptr;
     long v = std::strtol(text.c_str(), &end, 10);
@@ -76,13 +81,13 @@ int main(int argc, char** argv) {
         } else if (a == "--port") {
             if (!ParseInt(value(), 0, 65535, serve.port)) return Fail("--port takes a port number");
         } else if (a == "--db") {
-            db = value();
+            db = CommandLinePath(value());
         } else if (a == "--outbox") {
-            outbox = value();
+            outbox = CommandLinePath(value());
         } else if (a == "--cert") {
-            serve.certFile = value();
+            serve.certFile = CommandLinePath(value()).string();
         } else if (a == "--key") {
-            serve.keyFile = value();
+            serve.keyFile = CommandLinePath(value()).string();
         } else if (a == "--room-port") {
             if (!ParseInt(value(), 0, 65535, roomPort)) return Fail("--room-port takes a port number");
         } else if (a == "--max-users") {
@@ -107,7 +112,7 @@ int main(int argc, char** argv) {
         platform::BackendStore store(options);
         if (!words.empty() && words[0] == "seed-catalogue") {
             if (words.size() != 2) return Fail("seed-catalogue takes one JSON file");
-            auto text = platform::Files::ReadText(words[1]);
+            auto text = platform::Files::ReadText(CommandLinePath(words[1]));
             if (!text) return Fail("cannot read " + words[1]);
             auto r = store.SeedCatalogue(*text);
             if (!r.Ok()) return Fail(r.report);

@@ -1,8 +1,10 @@
 #include "platform/front/sdl/SdlFront.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -32,12 +34,61 @@ void AudioCallback(void*, Uint8* stream, int bytes) {
     AudioMixer::Instance().Mix(reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
 }
 
+// What the system libraries print to stderr while SDL looks for a display or a
+// sound card (ALSA's probe of a missing card, Wayland's runtime folder) goes to
+// the log as developer messages: the terminal keeps the game's own warnings.
+class LibraryChatter {
+public:
+    LibraryChatter() {
+        std::fflush(stderr);
+        file_ = std::tmpfile();
+        saved_ = file_ ? dup(STDERR_FILENO) : -1;
+        if (saved_ < 0 || dup2(fileno(file_), STDERR_FILENO) < 0) Release();
+    }
+    ~LibraryChatter() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        std::rewind(file_);
+        char line[512];
+        for (int n = 0; n < 64 && std::fgets(line, sizeof line, file_); ++n) {
+            std::string text(line);
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+            if (!text.empty()) Log::Message("System: {0}", text);
+        }
+        Release();
+    }
+    LibraryChatter(const LibraryChatter&) = delete;
+    LibraryChatter& operator=(const LibraryChatter&) = delete;
+
+private:
+    void Release() {
+        if (file_) std::fclose(file_);
+        file_ = nullptr;
+        saved_ = -1;
+    }
+    std::FILE* file_ = nullptr;
+    int saved_ = -1;
+};
+
 // The mixer on the default device, or the headless clock when none opens.
 class AudioDevice {
 public:
     explicit AudioDevice(bool wanted) {
-        if (!wanted) return;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        // SDL has no driver named "none": asking for it means no sound, as --no-sound does.
+        const char* driver = SDL_getenv("SDL_AUDIODRIVER");
+        if (wanted && driver && SDL_strcasecmp(driver, "none") == 0) wanted = false;
+        if (!wanted) {
+            Log::Message("Sound off: the song follows game time");
+            return;
+        }
+        int init;
+        {
+            LibraryChatter quiet;
+            init = SDL_InitSubSystem(SDL_INIT_AUDIO);
+        }
+        if (init != 0) {
             Log::Warning("No audio: {0}; sound follows game time", SDL_GetError());
             return;
         }
@@ -47,7 +98,10 @@ public:
         want.channels = 2;
         want.samples = static_cast<Uint16>(BufferFrames());
         want.callback = AudioCallback;
-        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+        {
+            LibraryChatter quiet;
+            device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+        }
         if (device_ == 0) {
             Log::Warning("No audio device: {0}; sound follows game time", SDL_GetError());
             return;
@@ -115,7 +169,12 @@ public:
     }
 
     int Run() {
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        int init;
+        {
+            LibraryChatter quiet;
+            init = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        }
+        if (init != 0) {
             Log::Error("no display: run with --headless ({0})", SDL_GetError());
             return kWindowNoDisplay;
         }
