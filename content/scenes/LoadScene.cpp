@@ -39,9 +39,10 @@ void BuildTransicion(GameObject* root) {
     RectTransform* cover = UiBuilder::Fill("Cortina", canvas);
     UiBuilder::Box(cover, {0.06f, 0.05f, 0.1f, 1}, false);
     cover->gameObject()->AddComponent<CanvasGroup>()->alpha = 0;
-    cover->gameObject()->AddComponent<CortinaDeTransicion>();
+    auto* cortina = cover->gameObject()->AddComponent<CortinaDeTransicion>();
     Text* caption = UiBuilder::Label(UiBuilder::Place("Cargando", cover->gameObject(), {1, 0}, {-180, 60}, {320, 60}),
                                      "", 30);
+    cortina->caption = caption;
     auto controller = std::make_shared<AnimatorController>();
     controller->name = "Transicion";
     controller->AddState("Idle", 1, true);

@@ -3,6 +3,8 @@
 // transition; a restart through "LoadScene" opens the menu after 2 s.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "content/scenes/LoadScene.h"
 #include "content/scenes/Scenes.h"
 #include "core/state/LoadScreen.h"
@@ -11,6 +13,7 @@
 #include "platform/engine/Log.h"
 #include "platform/store/Files.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/UiDrawList.h"
 #include "services/PopupsManager.h"
 #include "services/TransicionManager.h"
 #include "services/UISuperiorManager.h"
@@ -77,6 +80,49 @@ TEST_F(BootTest, ASlowSaveHoldsTheMenuUntilTheFrameAfterItIsReady) {
     h->Frames(1);
     EXPECT_TRUE(TransicionManager::bloqueada);
     ASSERT_TRUE(h->RunUntil([&] { return h->engine().ActiveSceneName() == "MenuScene"; }, 60 * 10));
+}
+
+// The texts a player sees this frame: drawn, not see-through, and not under an
+// opaque picture drawn after them.
+std::vector<const platform::GameObject*> TextsSeen() {
+    const auto draw = platform::BuildUiDrawList();
+    std::vector<const platform::GameObject*> seen;
+    for (size_t i = 0; i < draw.size(); ++i) {
+        const platform::UiDrawItem& d = draw[i];
+        if (d.kind != platform::UiDrawItem::Kind::Text || d.runs.empty()) continue;
+        float alpha = 0;
+        for (const auto& r : d.runs) alpha = std::max(alpha, r.hasColor ? r.color.a : d.color.a);
+        if (alpha < 0.05f) continue;
+        bool covered = false;
+        for (size_t j = i + 1; j < draw.size() && !covered; ++j) {
+            const platform::UiDrawItem& o = draw[j];
+            covered = o.kind == platform::UiDrawItem::Kind::Image && o.color.a > 0.97f && o.rect.xMin() <= d.rect.xMin() &&
+                      o.rect.xMax() >= d.rect.xMax() && o.rect.yMin() <= d.rect.yMin() && o.rect.yMax() >= d.rect.yMax();
+        }
+        if (!covered) seen.push_back(d.source);
+    }
+    return seen;
+}
+
+TEST_F(BootTest, TheBootScreensLoadingTextAndTheTransitionsCaptionNeverShowTogether) {
+    ASSERT_TRUE(h->LoadNow(kFirstScene));
+    bool sawData = false, sawCaption = false;
+    for (int frame = 0; frame < 60 * 8; ++frame) {
+        h->Frames(1);
+        LoadScreen* screen = h->engine().FindObjectOfType<LoadScreen>();
+        TransicionManager* transition = TransicionManager::Instance();
+        const platform::GameObject* data = screen && screen->textLoading ? screen->textLoading->gameObject() : nullptr;
+        const platform::GameObject* caption =
+            transition && transition->loadingText ? transition->loadingText->gameObject() : nullptr;
+        auto seen = TextsSeen();
+        bool d = data && std::find(seen.begin(), seen.end(), data) != seen.end();
+        bool c = caption && std::find(seen.begin(), seen.end(), caption) != seen.end();
+        sawData |= d;
+        sawCaption |= c;
+        ASSERT_FALSE(d && c) << "frame " << frame << ": the boot screen's loading text beside the transition's";
+    }
+    EXPECT_TRUE(sawData);
+    EXPECT_TRUE(sawCaption);
 }
 
 TEST_F(BootTest, ARestartThroughTheFirstSceneOpensTheMenuAfterTwoSecondsWithTheSameServices) {
