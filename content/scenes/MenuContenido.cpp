@@ -265,6 +265,7 @@ void CosasGratis(GameObject* home) {
     });
     Text* label = UiBuilder::ButtonLabel(cofre);
     label->color = {0.15f, 0.1f, 0.05f, 1};
+    label->wrap = false;  // one line beside the chest, smaller where the words are long
     ConIcono(cofre, sprites::kCofre);
     cofre->gameObject()->AddComponentWith<CofreCosasGratis>([&](CofreCosasGratis& c) { c.cofreText = label; });
 }
@@ -277,11 +278,13 @@ void BotonesInicio(GameObject* home, GameObject* canvas) {
     UiBuilder::Box(escudo, kButton);
     Button* toggle = escudo->gameObject()->AddComponent<Button>();
     GameObject* e = escudo->gameObject();
-    Image* icono = UiBuilder::Icon(UiBuilder::Place("Icono", e, {0, 0.5f}, {32, 0}, {44, 44}), sprites::kEscudoOff);
-    Text* sombra = UiBuilder::Label(UiBuilder::Place("Sombra", e, kCentre, {22, 10}, {130, 30}), "", 18,
+    Image* icono = UiBuilder::Icon(UiBuilder::Place("Icono", e, {0, 0.5f}, {26, 0}, {40, 40}), sprites::kEscudoOff);
+    // The state on one line over the stock (a long one, as in Spanish, drawn smaller).
+    Text* sombra = UiBuilder::Label(UiBuilder::Place("Sombra", e, kCentre, {26, 10}, {136, 30}), "", 18,
                                     TextAnchor::MiddleCenter, {0, 0, 0, 0.5f});
-    Text* estado = UiBuilder::Label(UiBuilder::Place("Estado", e, kCentre, {20, 12}, {130, 30}), "", 18);
-    Text* cantidad = UiBuilder::Label(UiBuilder::Place("Cantidad", e, kCentre, {20, -16}, {130, 26}), "", 18);
+    Text* estado = UiBuilder::Label(UiBuilder::Place("Estado", e, kCentre, {24, 12}, {136, 30}), "", 18);
+    sombra->wrap = estado->wrap = false;
+    Text* cantidad = UiBuilder::Label(UiBuilder::Place("Cantidad", e, kCentre, {24, -16}, {136, 26}), "", 18);
     auto* powerUp = e->AddComponentWith<BtnPowerUp>([&](BtnPowerUp& b) {
         b.textAmount = cantidad;
         b.textShadow = sombra;

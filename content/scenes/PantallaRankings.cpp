@@ -1,9 +1,11 @@
 #include "content/scenes/PantallaRankings.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "content/scenes/UiBuilder.h"
+#include "menu/DragRouter.h"
 #include "menu/HighScoreManager.h"
 #include "menu/MainMenuManager.h"
 #include "menu/RankPositionController.h"
@@ -24,6 +26,25 @@ const Color kPlayerRow{0.75f, 0.5f, 0.15f, 1};
 const Color kSelectorOff{0.3f, 0.22f, 0.5f, 1};
 const Color kSelectorOn{0.85f, 0.6f, 0.15f, 1};
 
+// Dragging a strip scrolls it sideways, as far as puts its first or its last
+// button in the middle of its band (where choosing a tab puts a button).
+class TiraDesplazable : public Component, public IDragReceiver {
+public:
+    Ref<RectTransform> tira;
+
+    TiraDesplazable() { wantsUpdate_ = wantsLateUpdate_ = false; }
+
+    void OnDrag(const DragEvent& e) override {
+        RectTransform* t = tira.Get();
+        if (!t) return;
+        const float scale = t->ScreenScale().x > 0 ? t->ScreenScale().x : 1;
+        const int n = static_cast<int>(t->gameObject()->children().size());
+        const float w = n > 0 ? t->sizeDelta.x / static_cast<float>(n) : 0;
+        const float limit = std::max(0.f, (t->sizeDelta.x - w) * 0.5f);
+        t->anchoredPosition.x = std::clamp(t->anchoredPosition.x + e.delta.x / scale, -limit, limit);
+    }
+};
+
 // One strip button of `width`, laid out by its strip.
 RankingLevelSelector* Selector(GameObject* parent, float width) {
     RectTransform* rt = UiBuilder::Place("Selector", parent, kCentre, {0, 0}, {width, 50});
@@ -39,7 +60,11 @@ RankingLevelSelector* Selector(GameObject* parent, float width) {
 
 // A strip: a full-width band holding a row of buttons centred on its anchor.
 RectTransform* Strip(const std::string& name, GameObject* parent, float y, HorizontalLayoutGroup** layout) {
-    RectTransform* band = UiBuilder::Place(name, parent, {0.5f, 1}, {0, y}, {1280, kStripHeight});
+    // The strip scrolls to centre the chosen button; the band shows the buttons
+    // wholly inside it, clear of the window's edges.
+    RectTransform* band = UiBuilder::Place(name, parent, {0.5f, 1}, {0, y}, {1220, kStripHeight + 16});
+    band->gameObject()->AddComponent<RectMask>();
+    UiBuilder::Box(band, Color::Clear());  // takes the drags between the buttons
     RectTransform* row = UiBuilder::Place("Selectores", band->gameObject(), kCentre, {0, 0}, {0, kStripHeight});
     auto* h = row->gameObject()->AddComponentWith<HorizontalLayoutGroup>([](HorizontalLayoutGroup& g) {
         g.spacing = 20;
@@ -48,6 +73,7 @@ RectTransform* Strip(const std::string& name, GameObject* parent, float y, Horiz
         g.childForceExpandHeight = false;
     });
     if (layout) *layout = h;
+    band->gameObject()->AddComponentWith<TiraDesplazable>([&](TiraDesplazable& d) { d.tira = row; });
     return row;
 }
 

@@ -57,6 +57,17 @@ public:
     static Effect Evaluate(const GameObject* object);
 };
 
+// Shows only what lies wholly inside its object's rectangle: a graphic under it
+// that would cross the edge is neither drawn nor pressed (a strip of buttons
+// scrolled past the edge of its viewport).
+class RectMask : public Component {
+public:
+    RectMask() {
+        wantsUpdate_ = false;
+        wantsLateUpdate_ = false;
+    }
+};
+
 // A canvas (or a branch under one) receives pointer presses only through its
 // nearest GraphicRaycaster, and only while that is enabled.
 class GraphicRaycaster : public Component {

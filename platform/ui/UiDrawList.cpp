@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/engine/Engine.h"
 #include "platform/ui/Canvas.h"
@@ -10,13 +11,32 @@
 namespace platform {
 namespace {
 
-void Walk(GameObject* o, bool isRoot, const std::function<void(const UiGraphicVisit&)>& visit) {
+bool Inside(const Rect& r, const Rect& clip) {
+    constexpr float kSlack = 1;
+    return r.xMin() >= clip.xMin() - kSlack && r.xMax() <= clip.xMax() + kSlack && r.yMin() >= clip.yMin() - kSlack &&
+           r.yMax() <= clip.yMax() + kSlack;
+}
+
+void Walk(GameObject* o, bool isRoot, const std::function<void(const UiGraphicVisit&)>& visit,
+          const std::optional<Rect>& clipIn = std::nullopt) {
     if (!o->activeInHierarchy()) return;
     if (!isRoot)
         if (Canvas* nested = o->GetComponent<Canvas>(); nested && !nested->enabled()) return;
+    std::optional<Rect> clip = clipIn;
+    if (RectMask* mask = o->GetComponent<RectMask>(); mask && mask->enabled())
+        if (RectTransform* rt = o->GetComponent<RectTransform>()) {
+            Rect m = rt->ScreenRect();
+            if (clip) {
+                const float x0 = std::max(m.xMin(), clip->xMin()), y0 = std::max(m.yMin(), clip->yMin());
+                const float x1 = std::min(m.xMax(), clip->xMax()), y1 = std::min(m.yMax(), clip->yMax());
+                m = {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+            }
+            clip = m;
+        }
     for (Graphic* g : o->GetComponents<Graphic>()) {
         RectTransform* rt = g->rectTransform();
         if (!g->enabled() || !rt) continue;
+        if (clip && !Inside(rt->ScreenRect(), *clip)) continue;
         CanvasGroup::Effect effect = CanvasGroup::Evaluate(o);
         auto* raycaster = o->GetComponentInParent<GraphicRaycaster>();
         bool takes = g->raycastTarget && effect.blocksRaycasts && raycaster && raycaster->isActiveAndEnabled();
@@ -24,7 +44,7 @@ void Walk(GameObject* o, bool isRoot, const std::function<void(const UiGraphicVi
     }
     // A copy: a visitor may reparent or create objects.
     std::vector<GameObject*> children = o->children();
-    for (GameObject* child : children) Walk(child, false, visit);
+    for (GameObject* child : children) Walk(child, false, visit, clip);
 }
 
 // Turns the corners by every z rotation from the object up to its canvas.

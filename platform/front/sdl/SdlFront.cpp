@@ -458,29 +458,56 @@ private:
             std::vector<Piece> pieces;
             int w = 0, h = 0;
         };
-        std::vector<Line> lines(1);
         const float maxW = item.rect.width;
-        for (const TextRun& run : item.runs) {
-            int size = std::max(1, static_cast<int>(run.size + 0.5f));
-            size_t i = 0;
-            while (i < run.text.size()) {
-                if (run.text[i] == '\n') {
-                    lines.emplace_back();
-                    ++i;
-                    continue;
+        // Laid out word by word at a scale of the authored sizes.
+        auto layOut = [&](float scale, std::vector<Line>& lines) {
+            lines.assign(1, Line{});
+            for (const TextRun& run : item.runs) {
+                int size = std::max(1, static_cast<int>(run.size * scale + 0.5f));
+                size_t i = 0;
+                while (i < run.text.size()) {
+                    if (run.text[i] == '\n') {
+                        lines.emplace_back();
+                        ++i;
+                        continue;
+                    }
+                    size_t end = run.text.find_first_of(" \n", i);
+                    if (end == std::string::npos) end = run.text.size();
+                    if (end < run.text.size() && run.text[end] == ' ') ++end;
+                    Piece p{run.text.substr(i, end - i), size, 0, 0, run.color, run.bold};
+                    i = end;
+                    if (!text_->Measure(p.text, size, p.w, p.h, p.bold)) return false;
+                    Line& line = lines.back();
+                    if (item.wrap && !line.pieces.empty() && line.w + p.w > maxW) lines.emplace_back();
+                    lines.back().pieces.push_back(p);
+                    lines.back().w += p.w;
+                    lines.back().h = std::max(lines.back().h, p.h);
                 }
-                size_t end = run.text.find_first_of(" \n", i);
-                if (end == std::string::npos) end = run.text.size();
-                if (end < run.text.size() && run.text[end] == ' ') ++end;
-                Piece p{run.text.substr(i, end - i), size, 0, 0, run.color, run.bold};
-                i = end;
-                if (!text_->Measure(p.text, size, p.w, p.h, p.bold)) return;
-                Line& line = lines.back();
-                if (item.wrap && !line.pieces.empty() && line.w + p.w > maxW) lines.emplace_back();
-                lines.back().pieces.push_back(p);
-                lines.back().w += p.w;
-                lines.back().h = std::max(lines.back().h, p.h);
             }
+            return true;
+        };
+        // A text that would spill out of its rectangle (too many lines, or a
+        // word wider than it) is drawn smaller until it fits, down to about half.
+        auto spills = [&](const std::vector<Line>& lines) {
+            int total = 0, widest = 0;
+            for (const Line& l : lines) {
+                total += l.h;
+                // A line's trailing space takes no room.
+                int w = l.w;
+                if (!l.pieces.empty() && !l.pieces.back().text.empty() && l.pieces.back().text.back() == ' ') {
+                    int sw = 0, sh = 0;
+                    if (text_->Measure(" ", l.pieces.back().size, sw, sh, l.pieces.back().bold)) w -= sw;
+                }
+                widest = std::max(widest, w);
+            }
+            return static_cast<float>(total) > item.rect.height * 1.08f + 2 || static_cast<float>(widest) > maxW + 2;
+        };
+        std::vector<Line> lines;
+        float scale = 1;
+        if (!layOut(scale, lines)) return;
+        while (spills(lines) && scale > 0.55f) {
+            scale *= 0.92f;
+            if (!layOut(scale, lines)) return;
         }
         int total = 0;
         for (const Line& l : lines) total += l.h;

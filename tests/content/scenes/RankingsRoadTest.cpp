@@ -31,6 +31,7 @@
 #include "services/LanguageManager.h"
 #include "services/PopupMessage.h"
 #include "services/PopupsManager.h"
+#include "platform/ui/UiDrawList.h"
 #include "tests/content/scenes/RoadFixture.h"
 
 namespace {
@@ -287,6 +288,17 @@ TEST_F(RankingsRoadTest, TabsAskTheirOwnLeaderboardsAndStripsCentreTheChosenButt
     const auto& challenges = m->ChallengeSelectors();
     ASSERT_EQ(static_cast<int>(challenges.size()), GlobalData::ChallengeCount() + 3);
     const size_t asked = service->asked.size();
+    // The strip dragged to its end brings the buttons to come into its band.
+    platform::Rect first = challenges[0]->RectTransform()->ScreenRect();
+    platform::Vector2 at{first.x + first.width / 2, first.y + first.height / 2};
+    h->TouchDown(0, at);
+    h->Frames(1);
+    for (int i = 1; i <= 20; ++i) {
+        h->TouchMove(0, {at.x - 60.f * static_cast<float>(i), at.y});
+        h->Frames(1);
+    }
+    h->TouchUp(0, {at.x - 1200, at.y});
+    h->Frames(1);
     for (size_t i = challenges.size() - 3; i < challenges.size(); ++i) {
         EXPECT_EQ(challenges[i]->_levelText->text, "???");
         Tap(challenges[i]->gameObject());
@@ -575,6 +587,60 @@ TEST_F(TopTenRoadTest, WithoutAChestThePopupShowsWhenThePositionArrives) {
     EXPECT_EQ(top->textRanking->text, LanguageManager::Trad("score_third"));
     Tap(top->gameObject());
     EXPECT_TRUE(h->RunUntil([&] { return results->AnimacionIniciada(); }, 60 * 5));
+}
+
+}  // namespace
+
+namespace {
+
+// Whether `o` is drawn this frame (the strip's band shows only the buttons
+// wholly inside it).
+bool Drawn(const platform::GameObject* o) {
+    for (const auto& d : platform::BuildUiDrawList())
+        if (d.source == o) return true;
+    return false;
+}
+
+TEST_F(RankingsRoadTest, TheLevelStripShowsTheButtonsInsideItsBandAndADragBringsTheOthersIn) {
+    ASSERT_NE(Boot(), nullptr);
+    LogIn("Zoe");
+    HighScoreManager* m = OpenRankings();
+    ASSERT_TRUE(Settle(m));
+    const auto& tabs = m->LevelSelectors();
+    ASSERT_GE(tabs.size(), 12u);
+    platform::GameObject* first = tabs.front()->gameObject();
+    platform::GameObject* last = tabs.back()->gameObject();
+    EXPECT_TRUE(Drawn(first));
+    EXPECT_FALSE(Drawn(last)) << "the last level's button lies past the band, not across the window's edge";
+    const float width = platform::Canvas::ScreenSize().x;
+    for (const auto& t : tabs)
+        if (Drawn(t->gameObject())) {
+            platform::Rect r = t->RectTransform()->ScreenRect();
+            EXPECT_GE(r.xMin(), 0);
+            EXPECT_LE(r.xMax(), width);
+        }
+
+    // A finger drags the strip to the left, as far as it goes.
+    platform::Rect r = first->GetComponent<platform::RectTransform>()->ScreenRect();
+    platform::Vector2 at{width * 0.8f, r.y + r.height / 2};
+    h->TouchDown(0, at);
+    h->Frames(1);
+    for (int i = 1; i <= 30; ++i) {
+        h->TouchMove(0, {at.x - 60.f * static_cast<float>(i), at.y});
+        h->Frames(1);
+    }
+    h->TouchUp(0, {at.x - 1800, at.y});
+    h->Frames(1);
+    EXPECT_FALSE(Drawn(first));
+    ASSERT_TRUE(Drawn(last));
+    platform::Rect lr = last->GetComponent<platform::RectTransform>()->ScreenRect();
+    EXPECT_NEAR(lr.x + lr.width / 2, width / 2, lr.width) << "dragged no further than puts the last button in the middle";
+
+    Tap(last);
+    ASSERT_TRUE(Settle(m));
+    EXPECT_EQ(m->ActiveSelector(), tabs.back().Get());
+    EXPECT_EQ(m->_titleText->text,
+              LanguageManager::Trad("level") + " " + std::to_string(tabs.size()) + ": " + tabs.back()->RankingName());
 }
 
 }  // namespace

@@ -107,3 +107,26 @@ TEST(UiDrawList, ATurnedImageAndTheChildrenOfATurnedParentTurnAboutTheirPivots) 
     EXPECT_NEAR(110 + (c0.x - 150), r0.y, 1e-3);
     EXPECT_EQ(tip->gameObject(), turned[1].source);
 }
+
+// A strip scrolled past its viewport: what crosses the viewport's edge is
+// neither drawn nor pressed; what lies wholly inside is both.
+TEST(UiDrawList, AMaskShowsAndPressesOnlyWhatLiesWhollyInsideIt) {
+    UiTestScene ui;
+    GameObject* viewport = UiTestScene::Box("viewport", ui.canvasObject, {100, 100, 300, 60})->gameObject();
+    viewport->AddComponent<RectMask>();
+    GameObject* strip = UiTestScene::Box("strip", viewport, {-50, 0, 600, 60})->gameObject();
+    int inside = 0, crossing = 0, beyond = 0;
+    UiTestScene::AddButton("crossing", strip, {0, 5, 100, 50}, &crossing);  // 50..150 on screen
+    UiTestScene::AddButton("inside", strip, {150, 5, 100, 50}, &inside);    // 200..300
+    UiTestScene::AddButton("beyond", strip, {420, 5, 100, 50}, &beyond);    // 470..570
+    EXPECT_EQ((std::vector<std::string>{"inside"}), Order(BuildUiDrawList()));
+    ui.Tap({250, 130}, {250, 130});
+    ui.Tap({120, 130}, {120, 130});
+    ui.Tap({390, 130}, {390, 130});
+    EXPECT_EQ(inside, 1);
+    EXPECT_EQ(crossing, 0);
+    EXPECT_EQ(beyond, 0);
+
+    viewport->GetComponent<RectMask>()->SetEnabled(false);
+    EXPECT_EQ((std::vector<std::string>{"crossing", "inside", "beyond"}), Order(BuildUiDrawList()));
+}
