@@ -199,14 +199,17 @@ BotonDeCosasGratis* Ranura(GameObject* parent, int i, const Gratis& g) {
     GameObject* o = rt->gameObject();
     const char* arte = g.oro > 0 ? sprites::kMoneda : g.gemas > 0 ? sprites::kGema : sprites::kEscudo;
     Image* icono = UiBuilder::Icon(UiBuilder::Place("Icono", o, {0.5f, 1}, {0, -50}, {64, 64}), arte);
-    Text* premio = UiBuilder::Label(UiBuilder::Place("Premio", o, kCentre, {0, 0}, {190, 80}), TextoDeGratis(g), 20);
+    // The reward's text between the picture and the button.
+    Text* premio = UiBuilder::Label(UiBuilder::Place("Premio", o, kCentre, {0, -12}, {184, 84}), TextoDeGratis(g), 20);
     RectTransform* activo = UiBuilder::Place("Activo", o, {0.5f, 0}, {0, 36}, {170, 46});
     UiBuilder::Box(activo, kGreen, false);
     Text* obtener = UiBuilder::Label(UiBuilder::Fill("Label", activo->gameObject()), "", 22);
     RectTransform* inactivo = UiBuilder::Place("Inactivo", o, {0.5f, 0}, {0, 36}, {170, 46});
     UiBuilder::Box(inactivo, {0.3f, 0.3f, 0.35f, 1}, false);
     Text* bloqueado = UiBuilder::Label(UiBuilder::Fill("Label", inactivo->gameObject()), "", 22);
-    Image* flecha = UiBuilder::Icon(UiBuilder::Place("Flechita", o, {1, 0.5f}, {14, 0}, {28, 28}), sprites::kFlechaOff);
+    // The arrows lead from each card to the next one; the last card has none.
+    Image* flecha = i < 3 ? UiBuilder::Icon(UiBuilder::Place("Flechita", o, {1, 0.5f}, {14, 0}, {28, 28}), sprites::kFlechaOff)
+                          : nullptr;
     auto* anim = o->AddComponent<Animator>();
     anim->SetController(Controlador("RanuraGratis", {"Idle"}, {{"Activado", 0.3f}, {"Desactivado", 0.3f}}));
     BotonDeCosasGratis* ranura = o->AddComponentWith<BotonDeCosasGratis>([&](BotonDeCosasGratis& r) {
