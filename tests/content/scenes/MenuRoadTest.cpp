@@ -199,30 +199,37 @@ TEST_F(MenuRoadTest, TheFreeStuffDescriptionsFollowTheLanguage) {
     ASSERT_NE(BootWithClock(), nullptr);
     UICosasGratis* panel = OpenFreeStuff();
     ASSERT_NE(panel, nullptr);
+    // Each slot's card names what it gives in the language in force.
     auto expectTexts = [&] {
         for (auto& r : panel->rewards) {
             BotonDeCosasGratis* slot = r.Get();
-            EXPECT_EQ(slot->textPremio->text,
-                      BotonDeCosasGratis::Descripcion(slot->rewardOro, slot->rewardGemas, slot->rewardEscudos,
-                                                      slot->AdBlock))
-                << LanguageManager::currentLang;
+            const std::string text = slot->gameObject()->FindChild("Premio")->GetComponent<platform::Text>()->text;
+            SCOPED_TRACE(LanguageManager::currentLang + ": " + text);
+            auto names = [&](int amount, const char* key) {
+                if (amount <= 0) return;
+                EXPECT_NE(text.find(std::to_string(amount) + " " + LanguageManager::Trad(key)), std::string::npos)
+                    << key;
+            };
+            names(slot->rewardOro, "coins");
+            names(slot->rewardGemas, "gems");
+            names(slot->rewardEscudos, "shield");
+            if (slot->AdBlock) {
+                EXPECT_NE(text.find(LanguageManager::Trad("ads_block")), std::string::npos);
+            }
         }
     };
     expectTexts();
-    const std::string before = panel->rewards[0]->textPremio->text;
-    EXPECT_NE(before.find(LanguageManager::Trad("coins")), std::string::npos);
+    const std::string coins = LanguageManager::Trad("coins");
     Tap(panel->gameObject()->FindChild("Panel/Cerrar"));
-    const std::string lang = LanguageManager::currentLang;
     OpenSettings();
     Tap(Options()->gameObject()->FindChild("BtnIdioma"));
-    ASSERT_NE(LanguageManager::currentLang, lang);
+    ASSERT_NE(LanguageManager::Trad("coins"), coins) << "the two languages name coins alike";
     h->Seconds(1);
     Tap(Options()->gameObject()->FindChild("CerrarAjustes"));
     ASSERT_EQ(Shown(PopupName::OPTIONS), nullptr);
     h->Seconds(0.5);
     panel = OpenFreeStuff();
     expectTexts();
-    EXPECT_NE(panel->rewards[0]->textPremio->text, before);
 }
 
 TEST_F(MenuRoadTest, GemsAreExchangedForGoldInTheShopAfterTheQuestion) {
