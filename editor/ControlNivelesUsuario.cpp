@@ -289,8 +289,11 @@ void ControlNivelesUsuario::AbrirPopUpCrear() {
         }
         return;
     }
+    // The road goes on in the settings, where the account is made; the wizard,
+    // with no step to show, closes rather than stay over the screen empty.
     if (PopupsManager* p = PopupsManager::Instance())
-        p->OpenPopUpMessage(LanguageManager::Trad("create_account_editor"), [] {
+        p->OpenPopUpMessage(LanguageManager::Trad("create_account_editor"), [self = Ref<ControlNivelesUsuario>(this)] {
+            if (ControlNivelesUsuario* s = self.Get()) s->DesactivarPopUps();
             if (PopupsManager* popups = PopupsManager::Instance()) popups->OpenPopUpOptions();
         });
 }

@@ -4,7 +4,10 @@
 #include <cstdio>
 
 #include "core/content/ChallengeData.h"
+#include "core/content/RopaData.h"
+#include "core/state/GlobalData.h"
 #include "menu/ChallengesManager.h"
+#include "platform/engine/Log.h"
 #include "services/LanguageManager.h"
 #include "services/Sprites.h"
 
@@ -25,18 +28,21 @@ void SetText(const platform::Ref<platform::Text>& t, const std::string& value) {
     if (platform::Text* x = t.Get()) x->text = value;
 }
 
-// The game's sprites show in their own colours; a garment's preview, which has
-// no sprite of its own yet, is shown as a box in a garment's colour.
-platform::Color TintOf(const std::string& sprite) {
-    for (const char* name : sprites::kTodos)
-        if (sprite == name) return platform::Color::White();
-    return {0.85f, 0.5f, 0.9f, 1};
-}
 void SetSprite(const platform::Ref<platform::Image>& img, const std::string& sprite) {
     if (platform::Image* i = img.Get()) {
         i->sprite = sprite;
-        i->color = TintOf(sprite);
+        i->color = platform::Color::White();
     }
+}
+
+// A garment prize shows the garment's own preview; an id the outfit
+// catalogue does not know shows a gift.
+std::string PreviewOf(const std::string& garment) {
+    RopaList* list = GlobalData::RopaList();
+    if (RopaData* r = list ? list->Buscar(garment) : nullptr)
+        if (!r->vistaPrevia.empty()) return r->vistaPrevia;
+    platform::Log::Warning("Premio de ropa sin vista previa: '{0}'", garment);
+    return sprites::kRegalo;
 }
 
 }  // namespace
@@ -111,7 +117,7 @@ void ChallengeUiController::SetChallengeController(ChallengeData* challenge) {
         SetText(_costText, std::to_string(cost));
         switch (reward.premioType) {
             case TypeOfPremio::Gema: SetSprite(_rewardCurrencyImage, _gemRewardSprite); break;
-            case TypeOfPremio::Ropa: SetSprite(_rewardCurrencyImage, reward.ropa); break;
+            case TypeOfPremio::Ropa: SetSprite(_rewardCurrencyImage, PreviewOf(reward.ropa)); break;
             case TypeOfPremio::Escudo: SetSprite(_rewardCurrencyImage, _escudoRewardSprite); break;
             default: SetSprite(_rewardCurrencyImage, _coinRewardSprite); break;
         }

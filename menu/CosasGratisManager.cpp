@@ -19,7 +19,7 @@ bool ClockOnline() {
 std::string CosasGratisManager::FormatRemaining(std::int64_t seconds) {
     if (seconds < 0) seconds = 0;
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+    std::snprintf(buffer, sizeof buffer, "%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600 % 24),
                   static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
     return buffer;
 }
@@ -105,8 +105,8 @@ platform::Routine CosasGratisManager::RestTime() {
     rewards[0] = true;
 }
 
-void CosasGratisManager::SetActiveNext() {
-    if (!ClockOnline()) return;
+bool CosasGratisManager::SetActiveNext() {
+    if (!ClockOnline()) return false;
     if (!GlobalData::rewardChainActivated) {
         GlobalData::rewardChainActivated = true;
         GlobalData::initialRewardTime = ServerTimeManager::Instance()->STime();
@@ -121,6 +121,9 @@ void CosasGratisManager::SetActiveNext() {
         if (i < kSlots) rewards[i] = true;
     }
     GlobalData::SaveDataFromOutside();
+    return true;
 }
+
+bool CosasGratisManager::CanClaim() const { return ClockOnline(); }
 
 }  // namespace game

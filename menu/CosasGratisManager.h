@@ -25,13 +25,16 @@ public:
 
     // After every save load: back to offline until the server clock is valid.
     void Reset();
-    // Advances the chain after a claim.
-    void SetActiveNext();
+    // Advances the chain at a claim and saves it with everything the claim
+    // put in the save tree; false (nothing moved, nothing saved) without a
+    // valid server clock.
+    bool SetActiveNext();
+    // A claim can move the chain on: the server clock is valid.
+    bool CanClaim() const;
     const std::string& GetTimeLeft() const { return timeLeft; }
     bool IsAnyButtonAvailable() const;
 
-    // "HH:MM:SS"; the hours are the whole hours left, so a wait of a day or
-    // more still reads right.
+    // "HH:MM:SS", the hours within a day: a wait of 25 h reads 01:00:00.
     static std::string FormatRemaining(std::int64_t seconds);
 
     int timeToRestart = 4;  // hours

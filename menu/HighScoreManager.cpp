@@ -53,12 +53,24 @@ void HighScoreManager::OnEnable() {
         return;
     }
     if (RankingLevelSelector* s = _activeSelector.Get()) SelectLater(s);
-    if (currentRanking == Ranking::Classic) DisplayLevelRanking(CurrentLevelSelector(), true);
+    RankingLevelSelector* interrupted = interrupted_.Get();
+    interrupted_ = nullptr;
+    if (currentRanking == Ranking::Classic)
+        DisplayLevelRanking(CurrentLevelSelector(), true);
+    else
+        DisplayLevelRanking(interrupted, true);
 }
 
 void HighScoreManager::OnDisable() {
     CancelInvoke(selectLater_);
     if (RankingLevelSelector* s = _activeSelector.Get()) s->FadeOff();
+    // The fetch routine ends with the screen; its button is no longer the
+    // active one, so coming back fetches its board again.
+    if (checking) {
+        StopFetch();
+        interrupted_ = _activeSelector;
+        _activeSelector = nullptr;
+    }
 }
 
 void HighScoreManager::Initialize() {

@@ -111,6 +111,8 @@ private:
     bool _isPlayerRanked = false;
     bool _hasToUpload = false;
     int selectLater_ = 0;
+    // The button whose fetch was cut short when the screen was left.
+    platform::Ref<RankingLevelSelector> interrupted_;
 };
 
 }  // namespace game

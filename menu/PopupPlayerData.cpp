@@ -5,6 +5,7 @@
 #include "core/state/SaveData.h"
 #include "core/state/SaveManager.h"
 #include "menu/ChallengesManager.h"
+#include "platform/engine/Log.h"
 #include "services/LanguageManager.h"
 #include "services/PopupsManager.h"
 
@@ -53,26 +54,55 @@ void PopupPlayerData::OnSubmitButton() {
         NoticeThenReopen("settings_log_error_internet");
         return;
     }
-    sending_ = true;
+    // The client's failure notice comes first and its closing runs the
+    // failure, so a wait that ends under that notice only frees the form.
+    const int request = BeginRequest([this] {
+        if (isOpened) NoticeThenReopen("settings_log_error_internet");
+    });
     platform::Ref<PopupPlayerData> self = this;
     backend->UpdateDisplayName(
         username.Get()->text(),
-        [self] {
-            if (PopupPlayerData* form = self.Get()) {
-                form->sending_ = false;
-                form->ConfirmSubmit();
-            }
+        [self, request] {
+            PopupPlayerData* form = self.Get();
+            if (form && form->EndRequest(request)) form->ConfirmSubmit();
         },
-        [self] {
-            if (PopupPlayerData* form = self.Get()) form->OnUpdateDisplayNameFail();
+        [self, request] {
+            if (PopupPlayerData* form = self.Get()) {
+                form->EndRequest(request);
+                form->OnUpdateDisplayNameFail();
+            }
         });
+}
+
+int PopupPlayerData::BeginRequest(std::function<void()> onTimeOut) {
+    sending_ = true;
+    const int request = ++request_;
+    CancelInvoke(timeOut_);
+    // A back end that never answers must not hold the form for good: past the
+    // wait the request counts as lost, and an answer after that is dropped.
+    timeOut_ = Invoke(
+        [this, request, onTimeOut = std::move(onTimeOut)] {
+            if (!EndRequest(request)) return;
+            platform::Log::Warning("Sin respuesta del back end en {0} s para el formulario de contacto", maxTimeToWait);
+            onTimeOut();
+        },
+        maxTimeToWait, true);
+    return request;
+}
+
+bool PopupPlayerData::EndRequest(int request) {
+    if (!sending_ || request != request_) return false;
+    sending_ = false;
+    ++request_;
+    CancelInvoke(timeOut_);
+    timeOut_ = 0;
+    return true;
 }
 
 // The back-end client has already said why ("user_already_exists" for a name
 // taken or refused, another text for a lost connection); this runs when its
 // notice closes, so the player gets one notice and then the form as typed.
 void PopupPlayerData::OnUpdateDisplayNameFail() {
-    sending_ = false;
     if (PopupsManager* p = PopupsManager::Instance()) p->OpenPopUpPlayerData();
 }
 
@@ -103,13 +133,14 @@ void PopupPlayerData::Send(const PlayerInfo& record) {
         failed();
         return;
     }
-    sending_ = true;
+    const int request = BeginRequest(failed);
     platform::Ref<PopupPlayerData> self = this;
     // The record as it stands once the entrant is ready.
     PlayerInfo sent = record;
     sent.readyToPlay = true;
-    backend->UpdatePlayerData(kPlayerDataKey, PlayerInfoJson(sent), [self, failed](bool ok) {
-        if (PopupPlayerData* form = self.Get()) form->sending_ = false;
+    backend->UpdatePlayerData(kPlayerDataKey, PlayerInfoJson(sent), [self, failed, request](bool ok) {
+        PopupPlayerData* form = self.Get();
+        if (!form || !form->EndRequest(request)) return;
         if (!ok || !SaveManager::save) {
             failed();
             return;

@@ -18,6 +18,8 @@ public:
 
     // Scene values.
     platform::Ref<platform::InputField> username, realname, mail, phone, adress, city, dni;
+    // Real seconds a request of the form waits for the back end's answer.
+    float maxTimeToWait = 20;
 
     void OpenPopup() override;
     void ClosePopup() override;
@@ -32,7 +34,15 @@ private:
     // Shows a notice; closing it brings the form back with the fields as typed.
     void NoticeThenReopen(const std::string& key);
     void Send(const PlayerInfo& record);
+    // A request to the back end starts: the form waits, at most maxTimeToWait,
+    // then runs `onTimeOut`. Returns the request's number.
+    int BeginRequest(std::function<void()> onTimeOut);
+    // The answer of request `request` came: true when it is still awaited
+    // (the form is free again), false for a late or repeated one.
+    bool EndRequest(int request);
     bool sending_ = false;
+    int request_ = 0;
+    int timeOut_ = 0;
 };
 
 }  // namespace game

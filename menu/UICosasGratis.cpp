@@ -2,6 +2,7 @@
 
 #include "backend/AdManager.h"
 #include "backend/AnalyticsManager.h"
+#include "core/state/GlobalData.h"
 #include "core/state/MngCurrency.h"
 #include "core/state/PowerupManager.h"
 #include "menu/CosasGratisManager.h"
@@ -31,6 +32,20 @@ std::string BotonDeCosasGratis::RewardText(int oro, int gemas, int escudos, bool
     return text;
 }
 
+std::string BotonDeCosasGratis::Descripcion(int oro, int gemas, int escudos, bool adBlock) {
+    std::string s;
+    auto add = [&](int n, const char* key) {
+        if (n <= 0) return;
+        if (!s.empty()) s += "\n";
+        s += "+" + std::to_string(n) + " " + LanguageManager::Trad(key);
+    };
+    add(oro, "coins");
+    add(gemas, "gems");
+    add(escudos, "shield");
+    if (adBlock) s += (s.empty() ? "" : "\n") + LanguageManager::Trad("ads_block");
+    return s;
+}
+
 std::string BotonDeCosasGratis::Label(int oro, int gemas, bool adBlock) {
     if (oro > 0 && gemas > 0) return adBlock ? "Oro_Gemas_AdBlock" : "Oro_Gemas";
     if (gemas > 0) return "Gemas";
@@ -40,6 +55,14 @@ std::string BotonDeCosasGratis::Label(int oro, int gemas, bool adBlock) {
 void BotonDeCosasGratis::OnButton() {
     if (state != "active") return;
     if (AudioManager* a = AudioManager::Instance()) a->PlaySound(AudioId::SettingsButton);
+    // Without the server clock the chain cannot move on, so a claim would
+    // leave the slot claimable and pay it again.
+    CosasGratisManager* chain = CosasGratisManager::Instance();
+    if (!chain || !chain->CanClaim()) {
+        if (PopupsManager* p = PopupsManager::Instance())
+            p->OpenPopUpMessage(LanguageManager::Trad("check_internet_connection"), {}, true, "activar_message_gral");
+        return;
+    }
     AdManager* ads = AdManager::Instance();
     if (!ads) return;
     platform::Ref<BotonDeCosasGratis> self(this);
@@ -64,19 +87,18 @@ void BotonDeCosasGratis::OnButton() {
 void BotonDeCosasGratis::OnReward() {
     if (AdBlock)
         if (AdManager* ads = AdManager::Instance()) ads->SetTimeToShow(kAdFreeSeconds);
+    // The coins and gems go into the save tree unsaved: the chain's step
+    // writes them with itself, so no quit can keep the one without the other
+    // and the slot is never paid twice.
+    if (rewardOro > 0) MngCurrency::AddMonedas(rewardOro, false);
+    if (rewardGemas > 0) MngCurrency::AddGemas(rewardGemas, false);
+    if (!SetActiveNext()) GlobalData::SaveDataFromOutside();
+    // The shield stock saves itself, after the step: a quit in between may
+    // lose the shield but never offers the slot again.
     if (rewardEscudos > 0)
         if (PowerupManager* p = PowerupManager::Instance()) p->AddShield(rewardEscudos);
-    if (rewardOro > 0) MngCurrency::AddMonedas(rewardOro, true);
-    if (rewardGemas > 0) MngCurrency::AddGemas(rewardGemas, true);
     const std::string text = RewardText(rewardOro, rewardGemas, rewardEscudos, AdBlock);
-    platform::Ref<UICosasGratis> panel = uiCosasGratis;
-    if (PopupsManager* p = PopupsManager::Instance())
-        p->OpenPopUpMessage(
-            text,
-            [panel] {
-                if (panel) panel->SetActiveNext();
-            },
-            true, "activar_message_coin");
+    if (PopupsManager* p = PopupsManager::Instance()) p->OpenPopUpMessage(text, {}, true, "activar_message_coin");
     AnalyticsManager::AddEventWithParameters("CosasGratis", "GratisValue", Label(rewardOro, rewardGemas, AdBlock));
     if (CurrencyFXManager* fx = CurrencyFXManager::Instance()) {
         fx->currentCurrency = rewardGemas > 0 && rewardOro <= 0   ? CurrencyType::Gemas
@@ -86,8 +108,10 @@ void BotonDeCosasGratis::OnReward() {
     }
 }
 
-void BotonDeCosasGratis::SetActiveNext() {
-    if (uiCosasGratis) uiCosasGratis->SetActiveNext();
+bool BotonDeCosasGratis::SetActiveNext() {
+    if (uiCosasGratis) return uiCosasGratis->SetActiveNext();
+    CosasGratisManager* chain = CosasGratisManager::Instance();
+    return chain && chain->SetActiveNext();
 }
 
 void BotonDeCosasGratis::UpdateState(bool claimable) {
@@ -127,11 +151,14 @@ void BotonDeCosasGratis::SetDeactivate(bool animate) {
 void BotonDeCosasGratis::ChangeText() {
     if (textBloqueado) textBloqueado->text = LanguageManager::Trad("shop_blocked");
     if (textObtener) textObtener->text = LanguageManager::Trad("shop_get");
+    if (textPremio) textPremio->text = Descripcion(rewardOro, rewardGemas, rewardEscudos, AdBlock);
 }
 
-void UICosasGratis::SetActiveNext() {
-    if (CosasGratisManager* m = CosasGratisManager::Instance()) m->SetActiveNext();
+bool UICosasGratis::SetActiveNext() {
+    CosasGratisManager* m = CosasGratisManager::Instance();
+    const bool moved = m && m->SetActiveNext();
     UpdateThings();
+    return moved;
 }
 
 void UICosasGratis::ActiveFirstAvailable() {

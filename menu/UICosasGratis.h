@@ -23,12 +23,15 @@ public:
 
     // The claim notice's text, from the slot's amounts.
     static std::string RewardText(int oro, int gemas, int escudos, bool adBlock);
+    // The slot's description on its card, one line per part ("+100 coins").
+    static std::string Descripcion(int oro, int gemas, int escudos, bool adBlock);
     // The analytics label of a slot.
     static std::string Label(int oro, int gemas, bool adBlock);
 
     void OnButton();
+    // Grants the slot and moves the chain on in the same save.
     void OnReward();
-    void SetActiveNext();
+    bool SetActiveNext();
     void UpdateState(bool claimable);
     void SetActive(bool animate);
     void SetDeactivate(bool animate);
@@ -46,6 +49,8 @@ public:
     platform::Ref<UICosasGratis> uiCosasGratis;
     platform::Ref<platform::Text> textBloqueado;
     platform::Ref<platform::Text> textObtener;
+    // The slot's description, kept in the language in force.
+    platform::Ref<platform::Text> textPremio;
     platform::Ref<platform::Image> flechita;
     std::string spFlechitaOn;
     std::string spFlechitaOff;
@@ -65,7 +70,8 @@ class UICosasGratis : public platform::Component {
 public:
     UICosasGratis() { wantsLateUpdate_ = false; }
 
-    void SetActiveNext();
+    // Advances the chain and refreshes the panel; false when it could not move.
+    bool SetActiveNext();
     // Claims the first claimable slot.
     void ActiveFirstAvailable();
     void UpdateThings();

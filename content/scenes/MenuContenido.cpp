@@ -177,20 +177,6 @@ struct Gratis {
 };
 const Gratis kGratis[] = {{100, 0, 0, false}, {0, 5, 0, false}, {50, 0, 1, false}, {200, 10, 0, true}};
 
-std::string TextoDeGratis(const Gratis& g) {
-    std::string s;
-    auto add = [&](int n, const char* key) {
-        if (n <= 0) return;
-        if (!s.empty()) s += "\n";
-        s += "+" + std::to_string(n) + " " + LanguageManager::Trad(key);
-    };
-    add(g.oro, "coins");
-    add(g.gemas, "gems");
-    add(g.escudos, "shield");
-    if (g.adBlock) s += "\n" + LanguageManager::Trad("ads_block");
-    return s;
-}
-
 BotonDeCosasGratis* Ranura(GameObject* parent, int i, const Gratis& g) {
     const float x = (static_cast<float>(i) + 0.5f) / 4.0f;
     RectTransform* rt = UiBuilder::Place("Ranura" + std::to_string(i + 1), parent, {x, 0.5f}, {0, 0}, {200, 230});
@@ -200,7 +186,7 @@ BotonDeCosasGratis* Ranura(GameObject* parent, int i, const Gratis& g) {
     const char* arte = g.oro > 0 ? sprites::kMoneda : g.gemas > 0 ? sprites::kGema : sprites::kEscudo;
     Image* icono = UiBuilder::Icon(UiBuilder::Place("Icono", o, {0.5f, 1}, {0, -50}, {64, 64}), arte);
     // The reward's text between the picture and the button.
-    Text* premio = UiBuilder::Label(UiBuilder::Place("Premio", o, kCentre, {0, -12}, {184, 84}), TextoDeGratis(g), 20);
+    Text* premio = UiBuilder::Label(UiBuilder::Place("Premio", o, kCentre, {0, -12}, {184, 84}), "", 20);
     RectTransform* activo = UiBuilder::Place("Activo", o, {0.5f, 0}, {0, 36}, {170, 46});
     UiBuilder::Box(activo, kGreen, false);
     Text* obtener = UiBuilder::Label(UiBuilder::Fill("Label", activo->gameObject()), "", 22);
@@ -223,6 +209,7 @@ BotonDeCosasGratis* Ranura(GameObject* parent, int i, const Gratis& g) {
         r.textMesh = {premio};
         r.textBloqueado = bloqueado;
         r.textObtener = obtener;
+        r.textPremio = premio;
         r.flechita = flecha;
         r.spFlechitaOn = "flecha_on";
         r.spFlechitaOff = "flecha_off";

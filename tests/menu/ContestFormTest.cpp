@@ -29,11 +29,25 @@ namespace {
 
 using namespace game;
 
+// The embedded service, except that the display-name and player-data
+// requests can be left without any answer (a back end that hangs).
+class HangingService : public platform::LocalBackendService {
+public:
+    void UpdateDisplayName(std::string name, platform::BackendCallback<std::string> done) override {
+        if (!hangName) LocalBackendService::UpdateDisplayName(std::move(name), std::move(done));
+    }
+    void UpdateUserData(std::map<std::string, std::string> data,
+                        platform::BackendCallback<platform::BackendNone> done) override {
+        if (!hangData) LocalBackendService::UpdateUserData(std::move(data), std::move(done));
+    }
+    bool hangName = false, hangData = false;
+};
+
 class ContestFormTest : public boottest::RoadFixture {
 protected:
     void SetUp() override {
         RoadFixture::SetUp();
-        service = std::make_unique<platform::LocalBackendService>();
+        service = std::make_unique<HangingService>();
         platform::Backend::Install(service.get());
         ChallengesManager::_challengeIndex = 2;  // the contest
         ChallengesManager::challengesCanvasOppened = false;
@@ -88,6 +102,16 @@ protected:
         BackendManager::Instance->LoggedWithMail(true);
     }
     void TapUnlock() { Tap(card->_unlock.Get()->gameObject()); }
+    // Logged in, the terms accepted on an earlier visit: the unlock, yes to
+    // the country, and the form.
+    void OpenFormLoggedIn() {
+        LogIn();
+        Record().agreedment = true;
+        TapUnlock();
+        Yes();
+        h->Seconds(0.3);
+        ASSERT_TRUE(Form()->isOpened);
+    }
     PopupBase* Top() { return PopupsManager::Instance()->LastOpenPopup(); }
     void Yes() {
         ASSERT_NE(Top(), nullptr);
@@ -112,7 +136,7 @@ protected:
     }
 
     platform::LogCapture log;
-    std::unique_ptr<platform::LocalBackendService> service;
+    std::unique_ptr<HangingService> service;
     ChallengesManager* screen = nullptr;
     ChallengeData* contest = nullptr;
     ChallengeUiController* card = nullptr;
@@ -239,12 +263,7 @@ TEST_F(ContestFormTest, ATakenNameStoresNothingAndAChosenNameIsNotEditable) {
     Await<platform::BackendSession>([&](auto cb) { service->LoginWithEmail("otra@example.com", "a long passphrase 8", cb); });
     Await<std::string>([&](auto cb) { service->UpdateDisplayName("ana_luz", cb); });
     Await<platform::BackendNone>([&](auto cb) { service->LogOut(cb); });
-    LogIn();
-    Record().agreedment = true;
-    TapUnlock();
-    Yes();
-    h->Seconds(0.3);
-    ASSERT_TRUE(Form()->isOpened);
+    OpenFormLoggedIn();
     EXPECT_TRUE(Form()->username->interactable);
     Fill({"ana_luz", "Ana Luz", "ana@example.com", "123", "Calle 1", "Rosario", "30111222"});
     const size_t before = PopupsManager::Instance()->abiertos.size();
@@ -281,6 +300,49 @@ TEST_F(ContestFormTest, ATakenNameStoresNothingAndAChosenNameIsNotEditable) {
     PopupsManager::Instance()->OpenPopUpPlayerData();
     EXPECT_EQ(Form()->username->text(), "ana_2");
     EXPECT_FALSE(Form()->username->interactable);
+}
+
+// Neither the display name's nor the record's request answers: each wait
+// ends with a notice and the form usable again, and the entrant can send.
+TEST_F(ContestFormTest, ARequestWithoutAnswerEndsWithANoticeAndTheFormUsableAgain) {
+    OpenFormLoggedIn();
+    Fill({"ana_luz", "Ana Luz", "ana@example.com", "123", "Calle 1", "Rosario", "30111222"});
+    const float wait = Form()->maxTimeToWait;
+
+    service->hangName = true;
+    Submit();
+    h->Seconds(wait - 1);
+    EXPECT_TRUE(Form()->isOpened) << "the form waits for the name";
+    h->Seconds(1.5);
+    EXPECT_EQ(LastNotice(), LanguageManager::Trad("settings_log_error_internet"));
+    EXPECT_FALSE(Record().dni.has_value());
+    h->Seconds(1);
+    AnswerNotice();
+    h->Seconds(0.2);
+    ASSERT_TRUE(Form()->isOpened);
+    EXPECT_EQ(Form()->dni->text(), "30111222");
+
+    // The name answers now; the record's send does not.
+    service->hangName = false;
+    service->hangData = true;
+    Submit();
+    ASSERT_TRUE(WaitReal([&] { return !Form()->isOpened; }));
+    EXPECT_EQ(Record().dni, "30111222");
+    h->Seconds(wait + 0.5f);
+    EXPECT_EQ(LastNotice(), LanguageManager::Trad("challenge_contact_not_sent"));
+    EXPECT_FALSE(Record().readyToPlay);
+    h->Seconds(1);
+    AnswerNotice();
+
+    // A new try goes through.
+    service->hangData = false;
+    TapUnlock();
+    Yes();
+    h->Seconds(0.3);
+    ASSERT_TRUE(Form()->isOpened);
+    Submit();
+    ASSERT_TRUE(WaitReal([&] { return Record().readyToPlay; }));
+    EXPECT_EQ(Sent(), PlayerInfoJson(Record()));
 }
 
 }  // namespace

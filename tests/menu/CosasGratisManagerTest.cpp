@@ -171,9 +171,19 @@ TEST_F(FreeStuffTest, ReloadsResumeOrExpireTheChain) {
     }
 }
 
-TEST(FreeStuffFormat, RemainingTimeCountsWholeHours) {
+TEST_F(FreeStuffTest, ALongCountdownShowsTheHoursWithinADay) {
+    chain->timeToRestart = 26;
+    GlobalData::rewardChainActivated = true;
+    GlobalData::currentRewardIndex = 1;
+    GlobalData::initialRewardTime = kT;
+    Load(kT.AddSeconds(3600));
+    EXPECT_EQ(chain->GetTimeLeft(), game::LanguageManager::Trad("free_stuff_restarts_in") + " 01:00:00");
+}
+
+TEST(FreeStuffFormat, RemainingTimeShowsTheHoursWithinADay) {
     const std::vector<std::pair<std::int64_t, std::string>> cases{
-        {0, "00:00:00"}, {5400, "01:30:00"}, {3661, "01:01:01"}, {25 * 3600, "25:00:00"}, {-5, "00:00:00"}};
+        {0, "00:00:00"},        {5400, "01:30:00"},         {3661, "01:01:01"},
+        {24 * 3600, "00:00:00"}, {25 * 3600, "01:00:00"}, {-5, "00:00:00"}};
     for (auto& [s, text] : cases) EXPECT_EQ(CosasGratisManager::FormatRemaining(s), text) << s;
 }
 

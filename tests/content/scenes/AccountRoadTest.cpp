@@ -10,6 +10,8 @@
 
 #include <fstream>
 
+#include "editor/ControlNivelesUsuario.h"
+#include "editor/PopUpCrearNivel.h"
 #include "menu/MenuButtons.h"
 #include "platform/engine/Format.h"
 #include "platform/hosted/UrlOpener.h"
@@ -213,6 +215,36 @@ namespace {
 using namespace game;
 using boottest::kEmail;
 using boottest::kPassword;
+
+// "My levels" without an account: the create button's notice leads to the
+// settings, where the account is made; the levels screen is then left clear
+// (no empty wizard over it) and the create button goes on to the author step.
+TEST_F(AccountRoadTest, AnAccountMadeFromMyLevelsLeavesTheLevelsScreenClear) {
+    ASSERT_NE(Boot(), nullptr);
+    Tap(h->engine().FindObject("BtnNivelesUsuario"));
+    auto* screen = h->engine().FindObjectOfType<ControlNivelesUsuario>();
+    ASSERT_TRUE(screen && screen->gameObject()->activeInHierarchy());
+    Tap(h->engine().FindObject("CrearNivel"));
+    ASSERT_TRUE(NoticeShown("create_account_editor"));
+    h->Seconds(1);
+    AnswerNotice();
+    ASSERT_TRUE(Options() && Options()->isOpened);
+    Tap(In(Options(), "LogueoThings/BtnRegistrar"));
+    ASSERT_TRUE(Form()->isOpened);
+    SendForm(kEmail, kPassword, true);
+    ASSERT_TRUE(WaitReal([&] { return Backend()->isLogged && Backend()->globalFileLock == 0 && !Backend()->LoggingIn(); }));
+    ASSERT_TRUE(NoticeShown("settings_register_success"));
+    h->Seconds(1);
+    AnswerNotice();
+    h->Seconds(1);
+
+    EXPECT_FALSE(Popups()->PopUpOpened());
+    EXPECT_TRUE(screen->gameObject()->activeInHierarchy()) << "back on the levels screen";
+    EXPECT_FALSE(screen->contenedorPopUps->activeInHierarchy()) << "an empty wizard is left over the screen";
+    EXPECT_FALSE(screen->popupsMostrados);
+    Tap(h->engine().FindObject("CrearNivel"));
+    EXPECT_TRUE(screen->popUpCrearAutor->gameObject()->activeInHierarchy());
+}
 
 TEST_F(AccountRoadTest, TheFormChecksWhatIsTypedAndEachRefusalLeadsBackToIt) {
     ASSERT_NE(Boot(), nullptr);

@@ -9,7 +9,9 @@
 #include <optional>
 
 #include "core/content/ChallengeData.h"
+#include "core/content/RopaData.h"
 #include "core/state/MngCurrency.h"
+#include "core/state/NetworkReachability.h"
 #include "core/state/SaveData.h"
 #include "core/state/SaveManager.h"
 #include "gameplay/PopPremioExtra.h"
@@ -384,6 +386,44 @@ TEST_F(TitlesRoadTest, TheScreenFadesInAndOutAndTheLineFlashesAtEachSlide) {
     h->Seconds(0.3);
     EXPECT_FALSE(screen->_backgroundImage.Get()->gameObject()->activeInHierarchy());
     EXPECT_TRUE(screen->anim.Get()->GetCurrentAnimatorStateInfo().IsName("Cerrada"));
+}
+
+// Without network every card but the contest's can be entered, each browsed
+// to with a press at the right edge; a garment prize shows the garment.
+TEST_F(ChallengesRoadTest, OfflineOnlyTheContestIsLockedAndAGarmentPrizeShowsItsPreview) {
+    NetworkReachability::probe = [] { return false; };
+    struct Reset {
+        ~Reset() { NetworkReachability::probe = nullptr; }
+    } reset;
+    ASSERT_NE(Boot(), nullptr);
+    ChallengesManager* screen = OpenScreen();
+    ASSERT_NE(screen, nullptr);
+    const platform::Vector2 edge{static_cast<float>(platform::Screen::width()) - 20,
+                                 static_cast<float>(platform::Screen::height()) / 2};
+    bool sawGarment = false;
+    for (int i = 0; i < GlobalData::ChallengeCount(); ++i) {
+        ChallengeUiController* card = Centre(screen);
+        ChallengeData* c = card->MyChallenge();
+        ASSERT_NE(c, nullptr);
+        SCOPED_TRACE(c->ChallengeId());
+        const bool contest = c->ChallengeId() == "secreto";
+        EXPECT_EQ(Shown(card->_unlock), contest);
+        EXPECT_EQ(Shown(card->_gemButton), !contest);
+        EXPECT_EQ(Shown(card->_videoButton), !contest);
+        const Premiodata& prize = c->FirstTimeReward();
+        if (!contest && prize.premioType == TypeOfPremio::Ropa) {
+            sawGarment = true;
+            RopaData* garment = GlobalData::RopaList()->Buscar(prize.ropa);
+            ASSERT_NE(garment, nullptr);
+            EXPECT_EQ(card->_rewardCurrencyImage.Get()->sprite, garment->vistaPrevia);
+            EXPECT_EQ(card->_rewardCurrencyImage.Get()->color, platform::Color::White());
+        }
+        h->TouchDown(1, edge);
+        h->Frames(1);
+        h->TouchUp(1, edge);
+        h->Seconds(screen->_scrollSpeed + 0.1);
+    }
+    EXPECT_TRUE(sawGarment) << "the catalogue has a garment prize";
 }
 
 }  // namespace

@@ -17,7 +17,8 @@
 #include "services/LanguageManager.h"
 #include "services/PopupConfirm.h"
 #include "services/UISuperiorManager.h"
-#include "tests/content/scenes/RoadFixture.h"
+#include "tests/content/scenes/MenuFixture.h"
+#include "tests/support/SaveOnDisk.h"
 
 namespace {
 
@@ -25,12 +26,34 @@ using namespace game;
 
 const DateTime kNow = DateTime::FromCivil(2026, 12, 27, 18, 0, 0);
 
-class MenuRoadTest : public boottest::RoadFixture {
+class MenuRoadTest : public boottest::MenuFixture {
 protected:
-    ControlSliderNiveles* BootWithClock() {
+    ControlSliderNiveles* BootWithClock(DateTime now = kNow) {
         LoadFirstScene();
-        ScriptClock(kNow);
+        ScriptClock(now);
         return ReachMenu();
+    }
+    // The game closed and started again on the same files, the clock still
+    // scripted, up to the menu.
+    ControlSliderNiveles* RestartWithClock(DateTime now) {
+        RestartOnSameFiles([] { MngCurrency::monedas = MngCurrency::gemas = 0; });
+        platform::Preferences::Reload();
+        ControlSliderNiveles* c = BootWithClock(now);
+        // A later entry may offer the day's gift first: closed.
+        platform::GameObject* daily = h->engine().FindObject("PopUpDiario");
+        if (daily && daily->activeInHierarchy()) {
+            Tap(daily->FindChild("Panel/Cerrar"));
+            h->Seconds(0.5);
+        }
+        return c;
+    }
+    // The free-stuff panel opened from its chest, its slots laid out.
+    UICosasGratis* OpenFreeStuff() {
+        Tap(h->engine().FindObject("BtnCosasGratis"));
+        UICosasGratis* panel = h->engine().FindObjectOfType<UICosasGratis>();
+        EXPECT_NE(panel, nullptr);
+        h->Frames(1);
+        return panel;
     }
     const std::string& LastNotice() {
         static const std::string none;
@@ -109,7 +132,8 @@ TEST_F(MenuRoadTest, AFreeStuffSlotIsClaimedWithAVideoAndTheChainMovesOn) {
     EXPECT_EQ(LastNotice(), BotonDeCosasGratis::RewardText(slot->rewardOro, slot->rewardGemas, slot->rewardEscudos,
                                                            slot->AdBlock));
     EXPECT_TRUE(AnyIconFlying());
-    // The chain moves on when the notice closes.
+    // The chain moves on with the claim, before its notice closes.
+    EXPECT_EQ(GlobalData::currentRewardIndex, 1);
     AnswerNotice();
     h->Frames(1);
     EXPECT_TRUE(GlobalData::rewardChainActivated);
@@ -123,6 +147,89 @@ TEST_F(MenuRoadTest, AFreeStuffSlotIsClaimedWithAVideoAndTheChainMovesOn) {
     EXPECT_EQ(panel->restartText->text, LanguageManager::Trad("free_stuff_restarts_in") + " " +
                                             CosasGratisManager::FormatRemaining(chain->timeToRestart * 3600 - elapsed));
     EXPECT_TRUE(panel->restartText->enabled());
+}
+
+// A quit with the claim's notice still open: the next start offers the next
+// slot, and the coins are there once.
+TEST_F(MenuRoadTest, AFreeStuffClaimIsSavedWithItsStepAndNeverPaidTwice) {
+    ASSERT_NE(BootWithClock(), nullptr);
+    UICosasGratis* panel = OpenFreeStuff();
+    ASSERT_NE(panel, nullptr);
+    BotonDeCosasGratis* slot = panel->rewards[0].Get();
+    const int gold = slot->rewardOro;
+    ASSERT_GT(gold, 0);
+    Tap(slot->gameObject());
+    ASSERT_TRUE(h->RunUntil([&] { return Shown(PopupName::MESSAGE) != nullptr; }, 60 * 10));
+    EXPECT_EQ(MngCurrency::Monedas(), gold);
+    const SaveData kept = OnDisk();
+    EXPECT_EQ(kept.currencyData.monedas, gold);
+    EXPECT_EQ(kept.globalData.currentRewardIndex, 1);
+    EXPECT_TRUE(kept.globalData.rewardChainActivated);
+
+    ASSERT_NE(RestartWithClock(kNow.AddSeconds(10 * 60)), nullptr);
+    EXPECT_EQ(MngCurrency::Monedas(), gold);
+    panel = OpenFreeStuff();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->rewards[0]->IsActive()) << "the slot already paid is offered again";
+    EXPECT_TRUE(panel->rewards[1]->IsActive());
+    Tap(panel->rewards[0]->gameObject());
+    h->Seconds(1);
+    EXPECT_EQ(MngCurrency::Monedas(), gold);
+}
+
+// The clock lost after the chain came up: a claim is refused with a notice,
+// as the chain could not move on and would pay the slot again.
+TEST_F(MenuRoadTest, WithoutTheServerClockAFreeStuffSlotIsNotClaimed) {
+    ASSERT_NE(BootWithClock(), nullptr);
+    UICosasGratis* panel = OpenFreeStuff();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->rewards[0]->IsActive());
+    BackendManager::Instance->timeService = [](BackendManager& b) { b.AnswerServerTime(std::nullopt); };
+    ServerTimeManager::Instance()->CheckAgain();
+    ASSERT_TRUE(h->RunUntil([] { return !ServerTimeManager::Instance()->Online(); }, 60));
+    Tap(panel->rewards[0]->gameObject());
+    h->Seconds(1);
+    EXPECT_EQ(NoticeText(), LanguageManager::Trad("check_internet_connection"));
+    EXPECT_EQ(MngCurrency::Monedas(), 0);
+    EXPECT_EQ(GlobalData::currentRewardIndex, 0);
+}
+
+// The slots' descriptions follow a language change like every other text.
+TEST_F(MenuRoadTest, TheFreeStuffDescriptionsFollowTheLanguage) {
+    ASSERT_NE(BootWithClock(), nullptr);
+    UICosasGratis* panel = OpenFreeStuff();
+    ASSERT_NE(panel, nullptr);
+    // Each slot's card names what it gives in the language in force.
+    auto expectTexts = [&] {
+        for (auto& r : panel->rewards) {
+            BotonDeCosasGratis* slot = r.Get();
+            const std::string text = slot->gameObject()->FindChild("Premio")->GetComponent<platform::Text>()->text;
+            SCOPED_TRACE(LanguageManager::currentLang + ": " + text);
+            auto names = [&](int amount, const char* key) {
+                if (amount <= 0) return;
+                EXPECT_NE(text.find(std::to_string(amount) + " " + LanguageManager::Trad(key)), std::string::npos)
+                    << key;
+            };
+            names(slot->rewardOro, "coins");
+            names(slot->rewardGemas, "gems");
+            names(slot->rewardEscudos, "shield");
+            if (slot->AdBlock) {
+                EXPECT_NE(text.find(LanguageManager::Trad("ads_block")), std::string::npos);
+            }
+        }
+    };
+    expectTexts();
+    const std::string coins = LanguageManager::Trad("coins");
+    Tap(panel->gameObject()->FindChild("Panel/Cerrar"));
+    OpenSettings();
+    Tap(Options()->gameObject()->FindChild("BtnIdioma"));
+    ASSERT_NE(LanguageManager::Trad("coins"), coins) << "the two languages name coins alike";
+    h->Seconds(1);
+    Tap(Options()->gameObject()->FindChild("CerrarAjustes"));
+    ASSERT_EQ(Shown(PopupName::OPTIONS), nullptr);
+    h->Seconds(0.5);
+    panel = OpenFreeStuff();
+    expectTexts();
 }
 
 TEST_F(MenuRoadTest, GemsAreExchangedForGoldInTheShopAfterTheQuestion) {

@@ -312,20 +312,17 @@ TEST_F(NivelesUsuarioRoadTest, TheWizardAsksForAnAccountAndMakesNoChartWithoutAF
     EXPECT_EQ(LastNotice(), LanguageManager::Trad("create_account_editor"));
     EXPECT_FALSE(screen->popUpCrearCancion->gameObject()->activeInHierarchy());
     AnswerNotice();
-    // The notice leads to the settings dialog, where an account is made.
+    // The notice leads to the settings dialog, where an account is made; the
+    // wizard, with nothing to show, closes.
     PopupBase* ajustes = PopupsManager::Instance()->GetPopup(PopupName::OPTIONS);
     ASSERT_NE(ajustes, nullptr);
     EXPECT_TRUE(ajustes->isOpened);
+    EXPECT_FALSE(screen->popupsMostrados);
+    EXPECT_FALSE(screen->contenedorPopUps->activeSelf());
     h->Frames(60);
     h->TapKey(platform::KeyCode::Escape);
     h->Frames(2);
     EXPECT_FALSE(ajustes->isOpened);
-    EXPECT_TRUE(screen->popupsMostrados) << "one press closes one thing";
-    // Escape closes the wizard.
-    h->TapKey(platform::KeyCode::Escape);
-    h->Frames(1);
-    EXPECT_FALSE(screen->popupsMostrados);
-    EXPECT_FALSE(screen->contenedorPopUps->activeSelf());
     EXPECT_TRUE(screen->gameObject()->activeSelf()) << "one press closes one thing";
     EXPECT_EQ(MainMenuManager::Instance()->ActualScreenIndex(), MainMenuManager::kHomeScreen);
 

@@ -355,6 +355,55 @@ TEST_F(RankingsRoadTest, AnAbandonedFetchNeverShowsAndFailuresShowTheErrorText) 
     EXPECT_FALSE(m->LevelSelectors()[3]->DataSet());
 }
 
+// The screen left while a board is fetched and entered again: the board, or
+// the error when the answer does not come, never "Loading..." for good.
+TEST_F(RankingsRoadTest, LeavingTheTabDuringAFetchAndComingBackShowsTheBoardOrItsError) {
+    OtherPlayer("a@example.com", "Ana", {{"level_classic_1", 10}, {"challenge_tormenta", 30}});
+    ASSERT_NE(Boot(), nullptr);
+    LogIn("Zoe");
+    struct Case {
+        const char* what;
+        const char* tab;  // null: the classic tab, where the screen opens
+        bool answers;
+    };
+    // Each case on a board not fetched before.
+    const Case cases[] = {
+        {"classic, answered", nullptr, true},
+        {"challenge, answered", "TabDesafios", true},
+        {"online, never answered", "TabOnline", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        service->hold = true;
+        HighScoreManager* m = OpenRankings();
+        ASSERT_NE(m, nullptr);
+        if (c.tab) {
+            Tap(h->engine().FindObject(c.tab));
+        }
+        ASSERT_TRUE(m->Fetching());
+        ASSERT_EQ(m->_titleText->text, LanguageManager::Trad("loading") + "...");
+        Tap(h->engine().FindObject("Pestania_menu_tab_home"));
+        h->Seconds(0.3);
+        service->hold = !c.answers;
+        service->held.clear();  // the answer to the screen left behind never comes
+        OpenRankings();
+        if (c.answers) {
+            ASSERT_TRUE(Settle(m));
+            h->Frames(2);
+            EXPECT_TRUE(Shown(m->_highScoreContainer));
+            EXPECT_NE(m->_titleText->text, LanguageManager::Trad("loading") + "...");
+            EXPECT_EQ(Cell(m, 0, "Puntaje"), c.tab ? "000030" : "000010");
+        } else {
+            h->Seconds(m->_maxTimeToWait + 0.5f);
+            EXPECT_FALSE(m->Fetching());
+            EXPECT_TRUE(m->_failureText->gameObject()->activeInHierarchy());
+            EXPECT_FALSE(Shown(m->_loadingImage));
+        }
+        Tap(h->engine().FindObject("Pestania_menu_tab_home"));
+        h->Seconds(0.3);
+    }
+}
+
 TEST_F(RankingsRoadTest, ADisplayNameChosenHereOpensTheBoardsAndAnEmptyOneIsRefused) {
     OtherPlayer("a@example.com", "Ana", {{"level_classic_1", 10}});
     ASSERT_NE(Boot(), nullptr);
