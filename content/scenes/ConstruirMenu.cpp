@@ -115,13 +115,15 @@ BotonDeNivel* CrearCarta(GameObject* parent, Vector2 size, AnimZunMenu* avatar) 
 }
 
 ControlSliderNiveles* CrearCarrusel(GameObject* screen, AnimZunMenu* avatar) {
-    RectTransform* rt = Span("CarruselNiveles", screen, {0, 0.18f}, {1, 0.82f});
+    // The line runs across the whole screen; the cards keep to its middle, so
+    // the side cards stay clear of the avatar at the left.
+    RectTransform* linea = Span("LineaFondo", screen, {0, 0.18f + 0.64f * 0.47f}, {1, 0.18f + 0.64f * 0.53f});
+    Box(linea, {0.55f, 0.35f, 0.8f, 1});
+    RectTransform* rt = Span("CarruselNiveles", screen, {0.1f, 0.18f}, {0.9f, 0.82f});
     // Presses between the cards still hold the carousel.
     Box(rt, {0, 0, 0, 0}, true);
-    RectTransform* linea = Span("LineaFondo", rt->gameObject(), {0, 0.47f}, {1, 0.53f});
-    Box(linea, {0.55f, 0.35f, 0.8f, 1});
     const int slots = 5;  // 2 x cards per side + 3
-    float paso = rt->rect().width / static_cast<float>(slots - 1);
+    float paso = RectTransform::Of(screen)->rect().width / static_cast<float>(slots - 1);
     Vector2 size{paso * 0.85f, std::min(rt->rect().height * 0.95f, paso * 1.3f)};
     BotonDeNivel* plantilla = CrearCarta(rt->gameObject(), size, avatar);
     return rt->gameObject()->AddComponentWith<ControlSliderNiveles>([&](ControlSliderNiveles& c) {
