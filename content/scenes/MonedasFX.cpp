@@ -8,7 +8,9 @@ namespace game {
 using namespace platform;
 
 void CrearMonedasFX() {
-    GameObject* capa = UiBuilder::Canvas("CanvasMonedasFX", 60);
+    // Over the top bar and the menu's overlays, under the dialogs: a claim's
+    // notice stays readable while its coins fly out from behind it.
+    GameObject* capa = UiBuilder::Canvas("CanvasMonedasFX", 48);
     GameObject* fx = UiBuilder::Place("CurrencyFX", capa, {0.5f, 0.5f}, {0, 0}, {10, 10})->gameObject();
     fx->AddComponentWith<CurrencyFXManager>([](CurrencyFXManager& m) {
         m._currency = {"Moneda", [](GameObject& g) {

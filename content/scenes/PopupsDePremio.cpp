@@ -7,6 +7,7 @@
 #include "gameplay/PopRanking.h"
 #include "gameplay/UIPuntajeFinal.h"
 #include "platform/anim/AnimatorController.h"
+#include "platform/ui/LayoutGroup.h"
 #include "services/PlaySoundOnEnable.h"
 
 namespace game {
@@ -78,6 +79,13 @@ PopPremioExtra* Cofre(UIPuntajeFinal* results, GameObject* parent) {
     pop->thumbPremio.Get()->SetEnabled(false);
     pop->textPremio = Texto("TextoPremio", o, {0, -50}, {900, 50}, 34);
     GameObject* slots = UiBuilder::Place("Premios", o, kCentro, {0, -130}, {600, 90})->gameObject();
+    // The rewards shown sit side by side under the chest, centred however many there are.
+    slots->AddComponentWith<platform::HorizontalLayoutGroup>([](platform::HorizontalLayoutGroup& g) {
+        g.spacing = 100;
+        g.childAlignment = platform::TextAnchor::MiddleCenter;
+        g.childForceExpandWidth = false;
+        g.childForceExpandHeight = false;
+    });
     for (int i = 0; i < 3; ++i) {
         platform::RectTransform* s = UiBuilder::Place("Premio" + std::to_string(i + 1), slots, kCentro,
                                                       {static_cast<float>(i - 1) * 180.f, 0}, {80, 80});

@@ -17,6 +17,8 @@
 #include "services/LanguageManager.h"
 #include "services/PopupConfirm.h"
 #include "services/UISuperiorManager.h"
+#include "platform/ui/UiDrawList.h"
+#include "services/PopupMessage.h"
 #include "tests/content/scenes/MenuFixture.h"
 #include "tests/support/SaveOnDisk.h"
 
@@ -264,6 +266,44 @@ TEST_F(MenuRoadTest, GemsAreExchangedForGoldInTheShopAfterTheQuestion) {
     EXPECT_EQ(LastNotice(), LanguageManager::Trad("shop_not_gems"));
     EXPECT_EQ(MngCurrency::Gemas(), 15);
     EXPECT_EQ(MngCurrency::Monedas(), ten->OroAmount);
+}
+
+}  // namespace
+
+namespace {
+
+// A claim's coins never cover its notice's text: every frame of their flight
+// they are drawn before it wherever they cross it.
+TEST_F(MenuRoadTest, AClaimsFlyingCoinsNeverCoverItsNoticesText) {
+    ASSERT_NE(BootWithClock(), nullptr);
+    UICosasGratis* panel = OpenFreeStuff();
+    ASSERT_NE(panel, nullptr);
+    BotonDeCosasGratis* slot = panel->rewards[0].Get();
+    Tap(slot->gameObject());
+    ASSERT_TRUE(h->RunUntil([&] { return AnyIconFlying(); }, 60 * 10));
+    PopupMessage* notice = PopupsManager::Instance()->Get<PopupMessage>(PopupName::MESSAGE);
+    ASSERT_NE(notice, nullptr);
+    int crossings = 0;
+    for (int frame = 0; frame < 90 && AnyIconFlying(); ++frame) {
+        const auto draw = platform::BuildUiDrawList();
+        int text = -1;
+        for (size_t i = 0; i < draw.size(); ++i)
+            if (draw[i].kind == platform::UiDrawItem::Kind::Text && draw[i].source &&
+                draw[i].source->GetComponentInParent<PopupMessage>() == notice)
+                text = static_cast<int>(i);
+        ASSERT_GE(text, 0) << "the notice's text is shown while the coins fly";
+        const platform::Rect t = draw[static_cast<size_t>(text)].rect;
+        for (size_t i = 0; i < draw.size(); ++i) {
+            const platform::Rect& c = draw[i].rect;
+            const bool coin = draw[i].source && draw[i].source->GetComponent<CurrencyFXObject>();
+            const bool crosses = c.xMax() > t.xMin() && c.xMin() < t.xMax() && c.yMax() > t.yMin() && c.yMin() < t.yMax();
+            if (!coin || !crosses) continue;
+            ++crossings;
+            EXPECT_LT(static_cast<int>(i), text) << "frame " << frame << ": a coin drawn over the notice's text";
+        }
+        h->Frames(1);
+    }
+    EXPECT_GT(crossings, 0) << "the coins fly out from behind the notice";
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "services/LanguageManager.h"
 #include "services/PopupMessage.h"
 #include "services/PopupsManager.h"
+#include "platform/ui/LayoutRebuilder.h"
 #include "tests/content/scenes/RoadFixture.h"
 
 namespace {
@@ -96,6 +97,11 @@ TEST_F(RewardChestRoadTest, TheAuthoredChestOpensOnTheVideoGrantsItsCoinsOnceAnd
     EXPECT_TRUE(chest->rewardsObject[0]->activeSelf());
     EXPECT_EQ(SlotText(chest, 0), std::to_string(gold));
     EXPECT_FALSE(chest->rewardsObject[1]->activeSelf());
+    // The one reward sits in the middle, under the chest.
+    platform::LayoutRebuilder::RunPending();
+    const platform::Rect slot = platform::RectTransform::Of(chest->rewardsObject[0].Get())->ScreenRect();
+    const platform::Rect box = platform::RectTransform::Of(chest->thumbPremio->gameObject())->ScreenRect();
+    EXPECT_NEAR(slot.x + slot.width / 2, box.x + box.width / 2, 1.0f);
 
     // The waiting chest sounds its loop once a turn of its animation, and the
     // loop ends with the chest.
