@@ -10,6 +10,7 @@
 #include "platform/hosted/BackendStore.h"
 #include "platform/store/Files.h"
 #include "server/BackendServer.h"
+#include "server/RoomAccounts.h"
 #include "server/RoomServer.h"
 
 namespace {
@@ -28,7 +29,8 @@ void PrintHelp() {
         "  --cert FILE      certificate (PEM) for HTTPS, with:\n"
         "  --key FILE       its private key (PEM)\n"
         "  --room-port N    the room service's port (default: --port + 1; 0 picks a free one)\n"
-        "  --max-users N    room service: most clients at once (default 1000)\n"
+        "  --max-users N    room service: most players at once (default 1000; at most what the\n"
+        "                   open-file limit leaves, see the README)\n"
         "  --room-timeout S room service: seconds of silence before a peer is gone (default 10)\n"
         "  --quiet          no line per request\n"
         "  --help           this text\n");
@@ -132,6 +134,13 @@ int main(int argc, char** argv) {
         sigaddset(&stopSignals, SIGINT);
         sigaddset(&stopSignals, SIGTERM);
         pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+        // Every connection is a descriptor: take what the hard limit allows.
+        int openFiles = server::RoomServer::RaiseOpenFileLimit();
+        // A player joins rooms only with a live session of this back end, under
+        // its account's display name (a read of the session, nothing written).
+        rooms.lookupSession = [&store](const std::string& token) {
+            return server::LookUpRoomAccount(store, token);
+        };
         server::BackendServer http(store, serve);
         if (http.Start() < 0)
             return Fail("cannot listen on " + serve.host + ":" + std::to_string(serve.port));
@@ -143,6 +152,11 @@ int main(int argc, char** argv) {
         if (roomServer.Start() < 0)
             return Fail("cannot listen for rooms on " + rooms.host + ":" + std::to_string(rooms.port));
         std::printf("zunquenzo-server: room service on %s:%d\n", rooms.host.c_str(), roomServer.Port());
+        if (roomServer.MaxUsers() < rooms.maxClients)
+            std::printf("zunquenzo-server: --max-users %d lowered to %d: the open-file limit is %d\n",
+                        rooms.maxClients, roomServer.MaxUsers(), openFiles);
+        std::printf("zunquenzo-server: rooms keep at most %d connections (open-file limit %d)\n",
+                    roomServer.ConnectionCap(), openFiles);
         std::fflush(stdout);
         int signal = 0;
         sigwait(&stopSignals, &signal);

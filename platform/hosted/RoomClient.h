@@ -30,6 +30,7 @@ public:
     RoomClientState State() const override { return state_; }
     void SetNickname(const std::string& nickname) override;
     std::string Nickname() const override { return nickname_; }
+    void SetSessionToken(const std::string& token) override;
     void JoinRandomRoom(const RoomProperties& expected, int maxPlayers) override;
     void CreateRoom(const std::string& name, const RoomOptions& options) override;
     void JoinRoom(const std::string& name) override;
@@ -94,6 +95,10 @@ private:
     std::deque<Incoming> inbox_;
     std::atomic<std::uint64_t> epoch_{0};
     RoomDisconnectCause refusedCause_ = RoomDisconnectCause::None;
+    std::string refusedWhy_;
+    static constexpr int kMaxLoggedWarnings = 20;
+    int warnings_ = 0;  // on this connection
+    std::string sessionToken_;  // never logged
 
     RoomClientState state_ = RoomClientState::Disconnected;
     std::string nickname_;

@@ -4,7 +4,8 @@
 
 namespace platform {
 
-RoomWire::RoomWire(asio::ip::tcp::socket socket) : socket_(std::move(socket)) {}
+RoomWire::RoomWire(asio::ip::tcp::socket socket)
+    : socket_(std::move(socket)), grace_(socket_.get_executor()) {}
 
 void RoomWire::Start(Handlers handlers) {
     handlers_ = std::move(handlers);
@@ -82,15 +83,27 @@ void RoomWire::WriteNext() {
     });
 }
 
-void RoomWire::CloseWhenSent() {
-    if (closed_) return;
+void RoomWire::CloseWhenSent(double graceSeconds) {
+    if (closed_ || closing_) return;
     closing_ = true;
-    if (!writing_) Close();
+    if (!writing_) return Close();
+    // A peer that never reads would hold its socket for good: past the grace
+    // what is unsent is thrown away (a reset, not a slow close).
+    auto self = shared_from_this();
+    grace_.expires_after(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(graceSeconds)));
+    grace_.async_wait([self](asio::error_code ec) {
+        if (ec || self->closed_) return;
+        asio::error_code ignored;
+        self->socket_.set_option(asio::socket_base::linger(true, 0), ignored);
+        self->Close();
+    });
 }
 
 void RoomWire::Close() {
     if (closed_) return;
     closed_ = true;
+    grace_.cancel();
     asio::error_code ignored;
     socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     socket_.close(ignored);

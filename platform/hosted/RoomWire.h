@@ -29,8 +29,10 @@ public:
 
     void Start(Handlers handlers);
     void Write(const std::string& payload);
-    // Ends the connection once what is queued is written; no `ended` follows.
-    void CloseWhenSent();
+    // Ends the connection once what is queued is written, or after
+    // `graceSeconds` whatever is still unsent; no `ended` follows.
+    void CloseWhenSent(double graceSeconds = kCloseGraceSeconds);
+    static constexpr double kCloseGraceSeconds = 2.0;
     // Ends it now; no `ended` follows.
     void Close();
     bool closed() const { return closed_; }
@@ -43,6 +45,7 @@ private:
     void End(const std::string& why);
 
     asio::ip::tcp::socket socket_;
+    asio::steady_timer grace_;
     Handlers handlers_;
     unsigned char header_[4] = {};
     std::string body_;

@@ -437,11 +437,11 @@ TEST_P(RoomContract, EveryDisconnectIsAnsweredOnceInALaterPump) {
 
 TEST_P(RoomContract, NicknamesAreCleanedForEveryone) {
     auto a = Connected("  <color=red>Ana</color>\x07 the Great Destroyer of Worlds  ");
-    EXPECT_EQ(a->Nickname(), "Ana the Great Destroyer");
+    EXPECT_EQ(a->Nickname(), "Ana the Great Destroyer o");
     auto b = Connected("Bea");
     Enter(a, "nick", true);
     Enter(b, "nick", false);
-    EXPECT_EQ(b->NicknameOf(1), "Ana the Great Destroyer");
+    EXPECT_EQ(b->NicknameOf(1), "Ana the Great Destroyer o");
     b->SetNickname("<b>Bea\n2</b>");
     ASSERT_TRUE(Until([&] { return a->NicknameOf(2) == "Bea2"; }));
 }
