@@ -104,6 +104,23 @@ public:
         }
     }
 
+    // Everything until the other side closes, within `seconds`.
+    std::string ReadAll(double seconds) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        std::string all = std::move(in_);
+        in_.clear();
+        while (std::chrono::steady_clock::now() < end) {
+            char buf[4096];
+            ssize_t got = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+            if (got == 0) break;
+            if (got > 0)
+                all.append(buf, static_cast<size_t>(got));
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return all;
+    }
+
 private:
     int fd_ = -1;
     bool connected_ = false;
@@ -287,6 +304,60 @@ TEST(RoomServerLimits, CapsStayBelowTheOpenFileLimit) {
     setrlimit(RLIMIT_NOFILE, &saved);
     EXPECT_LT(server.ConnectionCap(), 1024 - 64);
     EXPECT_LE(server.MaxUsers(), server.ConnectionCap());
+}
+
+// zunquenzo-server under a low open-file limit: its rooms stop taking
+// connections while the back end still has descriptors to answer with.
+TEST(RoomServerLimits, ServerUnderALowOpenFileLimitStillAnswersOverHttp) {
+    fs::path dir = fs::temp_directory_path() / ("zq-room-fds-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    std::string binary = std::string(ZQ_BUILD_DIR) + "/zunquenzo-server", db = (dir / "backend.db").string();
+    pid_t child = fork();
+    if (child == 0) {
+        rlimit r{256, 256};
+        setrlimit(RLIMIT_NOFILE, &r);
+        dup2(out[1], STDOUT_FILENO);
+        execl(binary.c_str(), binary.c_str(), "--port", "0", "--room-port", "0", "--db", db.c_str(), "--quiet",
+              nullptr);
+        _exit(127);
+    }
+    close(out[1]);
+    FILE* from = fdopen(out[0], "r");
+    int http = 0, rooms = 0, cap = 0;
+    std::string said;
+    char line[512];
+    while (cap == 0 && fgets(line, sizeof line, from)) {
+        said += line;
+        std::sscanf(line, "zunquenzo-server: listening on http://127.0.0.1:%d", &http);
+        std::sscanf(line, "zunquenzo-server: room service on 127.0.0.1:%d", &rooms);
+        std::sscanf(line, "zunquenzo-server: rooms keep at most %d connections", &cap);
+    }
+    ASSERT_GT(http, 0) << said;
+    ASSERT_GT(rooms, 0) << said;
+    EXPECT_GT(cap, 0);
+    EXPECT_LT(cap, 256 - 64) << said;
+    std::vector<std::unique_ptr<RawPeer>> peers;
+    for (int i = 0; i < 300; ++i) peers.push_back(std::make_unique<RawPeer>(rooms));
+    // The ones past the cap are closed at once.
+    EXPECT_FALSE(peers.back()->Next(5)) << "closed";
+    RawPeer ask(http);
+    ASSERT_TRUE(ask.connected());
+    std::string body = "{}";
+    ASSERT_TRUE(ask.SendBytes("POST /v1/time HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                              "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
+                              body));
+    std::string answer = ask.ReadAll(10);
+    EXPECT_NE(answer.find("200 OK"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("\"code\":0"), std::string::npos) << answer;
+    peers.clear();
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    fclose(from);
+    fs::remove_all(dir);
 }
 
 // One player's objects and buffered calls, and a room's buffer, are bounded
