@@ -89,6 +89,8 @@ private:
 };
 
 struct RoomServer::Impl {
+    // Before the event loop, whose pending handlers hold wires that use it.
+    std::unique_ptr<asio::ssl::context> tls;
     asio::io_context context;
     asio::ip::tcp::acceptor acceptor{context};
     asio::steady_timer ticker{context};
@@ -167,7 +169,8 @@ struct RoomServer::Impl {
         asio::error_code ignored;
         socket.set_option(asio::socket_base::send_buffer_size(kSendBufferBytes), ignored);
         int peer = hub->AddPeer();
-        auto wire = std::make_shared<RoomWire>(std::move(socket));
+        auto wire = tls ? std::make_shared<RoomWire>(std::move(socket), *tls, true)
+                        : std::make_shared<RoomWire>(std::move(socket));
         wires[peer] = wire;
         Count();
         wire->Start(RoomWire::Handlers{
@@ -297,6 +300,19 @@ int RoomServer::Start() {
             raw->wires.erase(it);
             raw->Count();
         });
+    if (!options_.certFile.empty() || !options_.keyFile.empty()) {
+        try {
+            impl->tls = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_server);
+            impl->tls->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                                   asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
+                                   asio::ssl::context::no_tlsv1_1);
+            impl->tls->use_certificate_chain_file(options_.certFile);
+            impl->tls->use_private_key_file(options_.keyFile, asio::ssl::context::pem);
+        } catch (const std::exception& e) {
+            platform::Log::Error("Room server: the certificate or its key cannot be used ({0})", e.what());
+            return -1;
+        }
+    }
     try {
         asio::ip::tcp::endpoint endpoint(asio::ip::make_address(options_.host),
                                          static_cast<unsigned short>(options_.port));

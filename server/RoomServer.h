@@ -39,6 +39,9 @@ public:
         // the hello) and plays under its account's display name. Called on a
         // worker thread of the server, one check at a time.
         std::function<platform::RoomHub::Account(const std::string& token)> lookupSession;
+        // Both set: every connection speaks TLS with this certificate (PEM),
+        // so that the session tokens in the hellos stay secret.
+        std::string certFile, keyFile;
     };
 
     explicit RoomServer(Options options);
@@ -46,7 +49,8 @@ public:
     RoomServer(const RoomServer&) = delete;
     RoomServer& operator=(const RoomServer&) = delete;
 
-    // Binds and serves; the bound port, or -1.
+    // Binds and serves; the bound port, or -1 (also when the certificate or
+    // its key cannot be used).
     int Start();
     void Stop();
     int Port() const { return port_; }

@@ -26,7 +26,7 @@ void PrintHelp() {
         "  --port N         port to listen on (default 8427; 0 picks a free one)\n"
         "  --db FILE        the database (default: XDG data folder, zunquenzo-server/backend.db)\n"
         "  --outbox DIR     where recovery mails are written (default: beside the database)\n"
-        "  --cert FILE      certificate (PEM) for HTTPS, with:\n"
+        "  --cert FILE      certificate (PEM) for HTTPS and the rooms' TLS, with:\n"
         "  --key FILE       its private key (PEM)\n"
         "  --room-port N    the room service's port (default: --port + 1; 0 picks a free one)\n"
         "  --max-users N    room service: most players at once (default 1000; at most what the\n"
@@ -146,6 +146,9 @@ int main(int argc, char** argv) {
             return Fail("cannot listen on " + serve.host + ":" + std::to_string(serve.port));
         std::printf("zunquenzo-server: listening on %s\n", http.Url().c_str());
         rooms.host = serve.host;
+        // Hellos carry session tokens: the rooms speak TLS whenever HTTP does.
+        rooms.certFile = serve.certFile;
+        rooms.keyFile = serve.keyFile;
         if (roomPort < 0 && serve.port == 65535) return Fail("--port 65535 needs a --room-port");
         rooms.port = roomPort >= 0 ? roomPort : serve.port == 0 ? 0 : http.Port() + 1;
         server::RoomServer roomServer(rooms);

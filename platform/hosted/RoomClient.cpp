@@ -66,7 +66,10 @@ bool RoomClientBase::Connect() {
     hello.type = RoomMsg::Hello;
     hello.a = kRoomProtocolVersion;
     hello.text = nickname_;
-    if (!sessionToken_.empty()) hello.args.push_back(sessionToken_);
+    if (!sessionToken_.empty() && TransportKeepsSecrets())
+        hello.args.push_back(sessionToken_);
+    else if (!sessionToken_.empty())
+        Log::Warning("{0}: the connection is not encrypted, so the session is not sent", logPrefix_);
     Send(hello);
     return true;
 }

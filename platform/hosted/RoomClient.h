@@ -63,6 +63,8 @@ protected:
     virtual void TransportClose() = 0;
     // Runs at the start of every Pump().
     virtual void BeforePump() {}
+    // Whether a secret (the session token) may travel on this transport.
+    virtual bool TransportKeepsSecrets() const { return true; }
 
     // From the transport, any thread: a payload, or the connection's end.
     void Arrived(std::uint64_t epoch, std::string payload);

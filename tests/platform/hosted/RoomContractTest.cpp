@@ -620,11 +620,13 @@ TEST(RoomServiceSetup, FollowsTheRoomsSettingThenTheBackEnd) {
     struct Case {
         std::string rooms, backend, host;
         int port;
+        bool tls;
     } cases[] = {
-        {"127.0.0.1:9000", "", "127.0.0.1", 9000},
-        {"[::1]:9000", "http://x:1", "::1", 9000},
-        {"", "http://127.0.0.1:8427", "127.0.0.1", 8428},
-        {"", "https://games.example:443/", "games.example", 444},
+        {"127.0.0.1:9000", "", "127.0.0.1", 9000, false},
+        {"[::1]:9000", "http://x:1", "::1", 9000, false},
+        {"tls://games.example:9000", "", "games.example", 9000, true},
+        {"", "http://127.0.0.1:8427", "127.0.0.1", 8428, false},
+        {"", "https://games.example:443/", "games.example", 444, true},
     };
     for (const auto& c : cases) {
         auto s = MakeRoomService(c.rooms, c.backend, error);
@@ -632,8 +634,9 @@ TEST(RoomServiceSetup, FollowsTheRoomsSettingThenTheBackEnd) {
         ASSERT_TRUE(net) << c.rooms << c.backend;
         EXPECT_EQ(net->options().host, c.host);
         EXPECT_EQ(net->options().port, c.port);
+        EXPECT_EQ(net->options().tls, c.tls) << c.rooms << c.backend;
     }
-    for (std::string bad : {"nohost", ":80", "h:0", "h:65536", "h:8x", "a b:1"}) {
+    for (std::string bad : {"nohost", ":80", "h:0", "h:65536", "h:8x", "a b:1", "tls://", "ssl://h:1"}) {
         error.clear();
         EXPECT_FALSE(MakeRoomService(bad, "", error)) << bad;
         EXPECT_NE(error.find("HOST:PORT"), std::string::npos);

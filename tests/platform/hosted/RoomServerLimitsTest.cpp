@@ -393,9 +393,8 @@ TEST(RoomServerLimits, ObjectsAndBufferedBytesPerPlayerAreBounded) {
             if (!c->InRoom()) return false;
         return true;
     }));
-    RoomArgs big;
-    for (int i = 0; i < 15; ++i) big.push_back(std::string(kMaxStringBytes - 8, 'o'));
-    RoomArgs call(big.begin(), big.begin() + 14);
+    const RoomValue chunk = std::string(kMaxStringBytes - 8, 'o');
+    const RoomArgs big(15, chunk), call(14, chunk);
     for (int round = 0; round < 999; ++round)
         for (auto* c : all) {
             c->Instantiate("PlayerNet", big);
@@ -488,10 +487,16 @@ protected:
         dir_ = fs::temp_directory_path() / ("zq-room-sessions-" + std::to_string(getpid()));
         fs::remove_all(dir_);
         store_ = std::make_unique<BackendStore>(BackendStore::ForTests(dir_ / "backend.db"));
+        ASSERT_NO_FATAL_FAILURE(Serve());
+    }
+    void Serve(const std::string& cert = {}, const std::string& key = {}) {
+        server_.reset();
         server::RoomServer::Options o;
         o.timeoutSeconds = 5;
         o.log = log_.Sink();
         o.lookupSession = [this](const std::string& token) { return server::LookUpRoomAccount(*store_, token); };
+        o.certFile = cert;
+        o.keyFile = key;
         server_ = std::make_unique<server::RoomServer>(o);
         port_ = server_->Start();
         ASSERT_GT(port_, 0);
@@ -586,6 +591,57 @@ TEST_F(RoomSessions, AnOldClientsHelloIsRefusedWithACause) {
     EXPECT_EQ(m->a, static_cast<int>(RoomDisconnectCause::ProtocolError));
     EXPECT_NE(m->text.find("protocol version 2: update the game"), std::string::npos) << m->text;
     EXPECT_FALSE(old.Next(2)) << "the connection ends";
+}
+
+// The token in a hello is a bearer secret: it travels over TLS, or to this
+// machine only.
+TEST_F(RoomSessions, TheSessionTravelsOnlyEncryptedOrOnThisMachine) {
+    std::string ana = Account("ana@example.com", "Ana");
+    auto cert = dir_ / "cert.pem", key = dir_ / "key.pem";
+    std::string make =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
+        "subjectAltName=IP:127.0.0.1 -keyout " +
+        key.string() + " -out " + cert.string() + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0) << "openssl could not make a certificate";
+    // Plain, to an address that is not loopback (0.0.0.0 reaches this host):
+    // the token stays home and the server turns the player down.
+    {
+        NetRoomService s(At(port_, 5));
+        auto o = s.options();
+        o.host = "0.0.0.0";
+        NetRoomService plain(o);
+        Recorder r(plain);
+        plain.SetSessionToken(ana);
+        plain.Connect();
+        ASSERT_TRUE(PumpUntil({&plain}, [&] { return !r.lines.empty(); }));
+        EXPECT_EQ(r.lines.front(), "disconnected SessionRejected");
+    }
+    ASSERT_NO_FATAL_FAILURE(Serve(cert.string(), key.string()));
+    struct Case {
+        bool tls;
+        std::string ca;
+        std::string expect;
+    } cases[] = {
+        {true, cert.string(), "connected"},
+        {true, "", "disconnected ServerClosed"},  // the system does not trust it
+        {false, "", "disconnected ServerClosed"},  // no handshake, no service
+    };
+    for (const auto& c : cases) {
+        auto o = At(port_, 5);
+        o.tls = c.tls;
+        o.caFile = c.ca;
+        NetRoomService s(o);
+        Recorder r(s);
+        s.SetSessionToken(ana);
+        s.Connect();
+        ASSERT_TRUE(PumpUntil({&s}, [&] { return !r.lines.empty(); })) << c.tls << c.ca;
+        EXPECT_EQ(r.lines.front(), c.expect) << c.tls << c.ca;
+        if (c.expect == "connected") {
+            EXPECT_EQ(s.Nickname(), "Ana");
+            s.CreateRoom("SECRET", RoomOptions{});
+            EXPECT_TRUE(PumpUntil({&s}, [&] { return s.InRoom(); }));
+        }
+    }
 }
 
 }  // namespace
