@@ -16,6 +16,7 @@
 #include "online/MatchmakingManager.h"
 #include "online/NetworkPlayerCreator.h"
 #include "online/ServicioDeSalas.h"
+#include "platform/hosted/BackendService.h"
 
 namespace game {
 
@@ -112,6 +113,9 @@ void RoomServiceManager::Connect(ConnectionType type, const std::string& roomNam
         return;
     }
     buscando_ = true;
+    // A room server beside the back end takes only its logged-in players.
+    platform::IBackendService* backend = platform::Backend::Current();
+    servicio_->SetSessionToken(backend && backend->HasSession() ? backend->SessionToken() : "");
     if (!servicio_->Connect()) {
         // Still connected from an earlier match: leave it first; the report of
         // that leave is not this search's.
@@ -362,6 +366,20 @@ void RoomServiceManager::OnDisconnected(RoomDisconnectCause cause) {
     }
     PopupsManager* popups = PopupsManager::Instance();
     if (!popups) return;
+    if (cause == RoomDisconnectCause::SessionRejected || cause == RoomDisconnectCause::NoDisplayName) {
+        // The room server would not take this account: no search goes on.
+        buscando_ = false;
+        if (_waitForPlayers) StopCoroutine(_waitForPlayers);
+        _waitForPlayers = 0;
+        currentDisconnectionReasons = DisconnectionReasons::None;
+        Log::Warning("RoomServiceManager: el servicio de salas rechazo la cuenta ({0})",
+                     platform::RoomDisconnectCauseName(cause));
+        popups->ForceCloseLastPopUp();
+        Aviso(LanguageManager::Trad(cause == RoomDisconnectCause::SessionRejected ? "session_closed"
+                                                                                  : "online_choose_name"),
+              {}, true, "activar_message_gral");
+        return;
+    }
     if (!NetworkReachability::Any()) {
         buscando_ = false;
         Aviso(LanguageManager::Trad("connection_lost"), [] {

@@ -10,6 +10,7 @@
 #include "platform/hosted/BackendStore.h"
 #include "platform/store/Files.h"
 #include "server/BackendServer.h"
+#include "server/RoomAccounts.h"
 #include "server/RoomServer.h"
 
 namespace {
@@ -25,10 +26,11 @@ void PrintHelp() {
         "  --port N         port to listen on (default 8427; 0 picks a free one)\n"
         "  --db FILE        the database (default: XDG data folder, zunquenzo-server/backend.db)\n"
         "  --outbox DIR     where recovery mails are written (default: beside the database)\n"
-        "  --cert FILE      certificate (PEM) for HTTPS, with:\n"
+        "  --cert FILE      certificate (PEM) for HTTPS and the rooms' TLS, with:\n"
         "  --key FILE       its private key (PEM)\n"
         "  --room-port N    the room service's port (default: --port + 1; 0 picks a free one)\n"
-        "  --max-users N    room service: most clients at once (default 1000)\n"
+        "  --max-users N    room service: most players at once (default 1000; at most what the\n"
+        "                   open-file limit leaves, see the README)\n"
         "  --room-timeout S room service: seconds of silence before a peer is gone (default 10)\n"
         "  --quiet          no line per request\n"
         "  --help           this text\n");
@@ -137,17 +139,32 @@ int main(int argc, char** argv) {
         sigaddset(&stopSignals, SIGINT);
         sigaddset(&stopSignals, SIGTERM);
         pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+        // Every connection is a descriptor: take what the hard limit allows.
+        int openFiles = server::RoomServer::RaiseOpenFileLimit();
+        // A player joins rooms only with a live session of this back end, under
+        // its account's display name (a read of the session, nothing written).
+        rooms.lookupSession = [&store](const std::string& token) {
+            return server::LookUpRoomAccount(store, token);
+        };
         server::BackendServer http(store, serve);
         if (http.Start() < 0)
             return Fail("cannot listen on " + serve.host + ":" + std::to_string(serve.port));
         std::printf("zunquenzo-server: listening on %s\n", http.Url().c_str());
         rooms.host = serve.host;
+        // Hellos carry session tokens: the rooms speak TLS whenever HTTP does.
+        rooms.certFile = serve.certFile;
+        rooms.keyFile = serve.keyFile;
         if (roomPort < 0 && serve.port == 65535) return Fail("--port 65535 needs a --room-port");
         rooms.port = roomPort >= 0 ? roomPort : serve.port == 0 ? 0 : http.Port() + 1;
         server::RoomServer roomServer(rooms);
         if (roomServer.Start() < 0)
             return Fail("cannot listen for rooms on " + rooms.host + ":" + std::to_string(rooms.port));
         std::printf("zunquenzo-server: room service on %s:%d\n", rooms.host.c_str(), roomServer.Port());
+        if (roomServer.MaxUsers() < rooms.maxClients)
+            std::printf("zunquenzo-server: --max-users %d lowered to %d: the open-file limit is %d\n",
+                        rooms.maxClients, roomServer.MaxUsers(), openFiles);
+        std::printf("zunquenzo-server: rooms keep at most %d connections (open-file limit %d)\n",
+                    roomServer.ConnectionCap(), openFiles);
         std::fflush(stdout);
         int signal = 0;
         sigwait(&stopSignals, &signal);

@@ -4,11 +4,14 @@
 #include <atomic>
 #include <chrono>
 
+#include "platform/engine/Log.h"
 #include "platform/hosted/RoomWire.h"
 
 namespace platform {
 
 struct NetRoomService::Io {
+    // Before the event loop, whose pending handlers hold wires that use it.
+    std::unique_ptr<asio::ssl::context> tls;
     asio::io_context context;
     asio::executor_work_guard<asio::io_context::executor_type> work{context.get_executor()};
     std::thread thread;
@@ -66,7 +69,10 @@ struct NetRoomService::Link : std::enable_shared_from_this<Link> {
 
     void Connected(asio::ip::tcp::socket socket) {
         auto self = shared_from_this();
-        wire = std::make_shared<RoomWire>(std::move(socket));
+        if (owner->io_->tls)
+            wire = std::make_shared<RoomWire>(std::move(socket), *owner->io_->tls, false, owner->options_.host);
+        else
+            wire = std::make_shared<RoomWire>(std::move(socket));
         lastHeard = std::chrono::steady_clock::now();
         // The wire's handlers hold the link weakly: the link holds the wire.
         std::weak_ptr<Link> weak = self;
@@ -142,6 +148,27 @@ struct NetRoomService::Link : std::enable_shared_from_this<Link> {
 NetRoomService::NetRoomService(Options options)
     : options_(std::move(options)), io_(std::make_unique<Io>()) {
     logPrefix_ = "Rooms (" + options_.host + ":" + std::to_string(options_.port) + ")";
+    if (options_.tls) {
+        io_->tls = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_client);
+        asio::error_code ec;
+        io_->tls->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                                  asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
+                                  asio::ssl::context::no_tlsv1_1,
+                              ec);
+        if (options_.caFile.empty())
+            io_->tls->set_default_verify_paths(ec);
+        else
+            io_->tls->load_verify_file(options_.caFile, ec);
+        // Without authorities no certificate passes: the connection fails, it is never trusted blindly.
+        if (ec) Log::Warning("{0}: the certificates to trust cannot be read ({1})", logPrefix_, ec.message());
+    }
+}
+
+bool NetRoomService::TransportKeepsSecrets() const {
+    if (options_.tls || options_.host == "localhost") return true;
+    asio::error_code ec;
+    auto address = asio::ip::make_address(options_.host, ec);
+    return !ec && address.is_loopback();
 }
 
 NetRoomService::~NetRoomService() {

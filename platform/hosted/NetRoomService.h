@@ -20,6 +20,10 @@ public:
         int port = 8428;
         double timeoutSeconds = kDefaultRoomTimeoutSeconds;
         double connectTimeoutSeconds = 5.0;
+        // TLS, checking the server's certificate against `host` with the
+        // system's authorities, or those of `caFile` when set.
+        bool tls = false;
+        std::string caFile;
     };
     explicit NetRoomService(Options options);
     ~NetRoomService() override;
@@ -36,6 +40,9 @@ public:
     void Vanish();
 
 protected:
+    // The session token goes only where nobody else reads it: over TLS, or to
+    // this machine.
+    bool TransportKeepsSecrets() const override;
     void TransportOpen(std::uint64_t epoch) override;
     void TransportSend(std::string payload) override;
     void TransportClose() override;

@@ -59,13 +59,24 @@ bool RoomClientBase::Connect() {
     std::uint64_t e = ++epoch_;
     state_ = RoomClientState::Connecting;
     refusedCause_ = RoomDisconnectCause::None;
+    refusedWhy_.clear();
+    warnings_ = 0;
     TransportOpen(e);
     RoomMessage hello;
     hello.type = RoomMsg::Hello;
     hello.a = kRoomProtocolVersion;
     hello.text = nickname_;
+    if (!sessionToken_.empty() && TransportKeepsSecrets())
+        hello.args.push_back(sessionToken_);
+    else if (!sessionToken_.empty())
+        Log::Warning("{0}: the connection is not encrypted, so the session is not sent", logPrefix_);
     Send(hello);
     return true;
+}
+
+void RoomClientBase::SetSessionToken(const std::string& token) {
+    // A token is 64 hex digits; anything longer could never pass the service.
+    sessionToken_ = token.substr(0, kMaxStringBytes);
 }
 
 void RoomClientBase::Disconnect() {
@@ -118,7 +129,9 @@ void RoomClientBase::ApplyEnd(const Incoming& in) {
     if (!in.requested && refusedCause_ != RoomDisconnectCause::None) cause = refusedCause_;
     ClearRoom();
     if (in.epoch == epoch_) state_ = RoomClientState::Disconnected;
-    if (!in.requested)
+    if (!in.requested && !refusedWhy_.empty())
+        Log::Message("{0}: disconnected ({1}: {2})", logPrefix_, RoomDisconnectCauseName(cause), refusedWhy_);
+    else if (!in.requested)
         Log::Message("{0}: disconnected ({1})", logPrefix_, RoomDisconnectCauseName(cause));
     Notify([&](RoomCallbacks& c) { c.OnDisconnected(cause); });
 }
@@ -128,10 +141,13 @@ void RoomClientBase::Apply(const RoomMessage& m) {
         case RoomMsg::Welcome:
             if (state_ != RoomClientState::Connecting) return;
             state_ = RoomClientState::Connected;
+            // A service beside a back end names the player by its account.
+            if (!m.text.empty()) nickname_ = CleanNickname(m.text);
             Notify([](RoomCallbacks& c) { c.OnConnectedToMaster(); });
             return;
         case RoomMsg::Refused:
             refusedCause_ = static_cast<RoomDisconnectCause>(m.a);
+            refusedWhy_ = m.text.substr(0, kMaxStringBytes);
             return;
         case RoomMsg::Joined: {
             room_ = RoomInfo{m.text, m.a, m.flag, m.props};
@@ -223,7 +239,12 @@ void RoomClientBase::Apply(const RoomMessage& m) {
             Dispatch(RoomCall{m.a, m.text, m.args, m.b});
             return;
         case RoomMsg::Warning:
-            Log::Warning("{0}: the room service refused: {1}", logPrefix_, m.text);
+            // A service that refuses everything must not flood this log either.
+            if (++warnings_ <= kMaxLoggedWarnings)
+                Log::Warning("{0}: the room service refused: {1}", logPrefix_, m.text);
+            if (warnings_ == kMaxLoggedWarnings)
+                Log::Warning("{0}: further refusals of the room service on this connection are not logged",
+                             logPrefix_);
             return;
         default:
             return;

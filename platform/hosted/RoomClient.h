@@ -30,6 +30,7 @@ public:
     RoomClientState State() const override { return state_; }
     void SetNickname(const std::string& nickname) override;
     std::string Nickname() const override { return nickname_; }
+    void SetSessionToken(const std::string& token) override;
     void JoinRandomRoom(const RoomProperties& expected, int maxPlayers) override;
     void CreateRoom(const std::string& name, const RoomOptions& options) override;
     void JoinRoom(const std::string& name) override;
@@ -62,6 +63,8 @@ protected:
     virtual void TransportClose() = 0;
     // Runs at the start of every Pump().
     virtual void BeforePump() {}
+    // Whether a secret (the session token) may travel on this transport.
+    virtual bool TransportKeepsSecrets() const { return true; }
 
     // From the transport, any thread: a payload, or the connection's end.
     void Arrived(std::uint64_t epoch, std::string payload);
@@ -94,6 +97,10 @@ private:
     std::deque<Incoming> inbox_;
     std::atomic<std::uint64_t> epoch_{0};
     RoomDisconnectCause refusedCause_ = RoomDisconnectCause::None;
+    std::string refusedWhy_;
+    static constexpr int kMaxLoggedWarnings = 20;
+    int warnings_ = 0;  // on this connection
+    std::string sessionToken_;  // never logged
 
     RoomClientState state_ = RoomClientState::Disconnected;
     std::string nickname_;

@@ -9,6 +9,8 @@ namespace platform {
 namespace {
 constexpr int kKindRandom = 0, kKindCreate = 1, kKindJoin = 2;
 constexpr int kMaxRoomPlayers = 16;
+// What a buffered entry costs beyond its payload, so many tiny calls count too.
+constexpr size_t kEntryOverhead = 64;
 }  // namespace
 
 RoomHub::RoomHub(Options options, Send send, Close close)
@@ -26,6 +28,48 @@ void RoomHub::Say(LogLevel level, std::string_view pattern, const Args&... args)
         options_.log(level, text);
     else
         Log::Write(level, std::move(text));
+}
+
+size_t RoomHub::Cost(const Buffered& b) { return b.payload.size() + kEntryOverhead; }
+
+void RoomHub::Buffer(Room& room, Buffered b) {
+    size_t cost = Cost(b);
+    Room::Held& held = room.held[b.sender];
+    held.bytes += cost;
+    held.objects += b.isObject ? 1 : 0;
+    room.bufferBytes += cost;
+    room.bufferedCalls += b.isObject ? 0 : 1;
+    heldBytes_ += cost;
+    room.buffer.push_back(std::move(b));
+}
+
+void RoomHub::Uncount(Room& room, const Buffered& b) {
+    size_t cost = Cost(b);
+    Room::Held& held = room.held[b.sender];
+    held.bytes -= cost;
+    held.objects -= b.isObject ? 1 : 0;
+    room.bufferBytes -= cost;
+    room.bufferedCalls -= b.isObject ? 0 : 1;
+    heldBytes_ -= cost;
+}
+
+template <class Pred>
+void RoomHub::Unbuffer(Room& room, Pred pred) {
+    std::erase_if(room.buffer, [&](const Buffered& b) {
+        if (!pred(b)) return false;
+        Uncount(room, b);
+        return true;
+    });
+}
+
+bool RoomHub::DropOldestCall(Room& room, int sender) {
+    auto oldest = std::find_if(room.buffer.begin(), room.buffer.end(), [sender](const Buffered& b) {
+        return !b.isObject && (sender == 0 || b.sender == sender);
+    });
+    if (oldest == room.buffer.end()) return false;
+    Uncount(room, *oldest);
+    room.buffer.erase(oldest);
+    return true;
 }
 
 int RoomHub::AddPeer() {
@@ -48,7 +92,9 @@ void RoomHub::Receive(int peer, std::string_view payload) {
         Refuse(peer, "a malformed message of " + std::to_string(payload.size()) + " bytes");
         return;
     }
-    if (!it->second.welcomed && m->type != RoomMsg::Hello) {
+    // While its session is checked a peer may only keep alive or leave.
+    bool waiting = it->second.checking && (m->type == RoomMsg::Ping || m->type == RoomMsg::Bye);
+    if (!it->second.welcomed && m->type != RoomMsg::Hello && !waiting) {
         Drop(peer, RoomDisconnectCause::ProtocolError, "spoke before saying hello");
         return;
     }
@@ -69,22 +115,31 @@ void RoomHub::Handle(int peer, Peer& p, RoomMessage& m) {
     }
     switch (m.type) {
         case RoomMsg::Hello: {
-            if (p.welcomed) return Refuse(peer, "a second hello");
+            if (p.welcomed || p.checking) return Refuse(peer, "a second hello");
             if (m.a != kRoomProtocolVersion)
-                return Drop(peer, RoomDisconnectCause::ProtocolError, "speaks another protocol version");
-            int welcomed = 0;
-            for (const auto& [id, other] : peers_) welcomed += other.welcomed ? 1 : 0;
-            if (welcomed >= options_.maxClients)
+                return Drop(peer, RoomDisconnectCause::ProtocolError,
+                            "speaks protocol version " + std::to_string(m.a) + ", not " +
+                                std::to_string(kRoomProtocolVersion),
+                            "this room service speaks protocol version " +
+                                std::to_string(kRoomProtocolVersion) + ": update the game");
+            if (Admitted() >= options_.maxClients)
                 return Drop(peer, RoomDisconnectCause::MaxConcurrentUsers, "max concurrent users reached");
-            RoomMessage answer;
-            p.welcomed = true;
-            p.nickname = CleanNickname(m.text);
-            answer.type = RoomMsg::Welcome;
-            SendTo(peer, answer);
+            if (!options_.checkSession) return Welcome(peer, p, CleanNickname(m.text));
+            std::string token;
+            RoomArg(m.args, 0, token);
+            p.checking = true;
+            // May answer at once: nothing of `p` is used after this.
+            options_.checkSession(peer, token);
             return;
         }
         case RoomMsg::SetNickname: {
-            p.nickname = CleanNickname(m.text);
+            std::string nickname = CleanNickname(m.text);
+            if (p.named) {
+                if (nickname != p.nickname)
+                    Refuse(peer, "a nickname other than its account's display name");
+                return;
+            }
+            p.nickname = std::move(nickname);
             if (room) {
                 RoomMessage n;
                 n.type = RoomMsg::NicknameChanged;
@@ -163,15 +218,28 @@ void RoomHub::Handle(int peer, Peer& p, RoomMessage& m) {
             if (room->objects.count(m.a)) return Refuse(peer, "a second object with view id " + std::to_string(m.a));
             if (m.text.empty() || m.text.size() > kMaxStringBytes) return Refuse(peer, "an object with a bad template name");
             if (auto why = CheckRoomArgs(m.args); !why.empty()) return Refuse(peer, "an object with " + why);
-            room->objects[m.a] = Object{p.actor, m.text, m.args};
+            Room::Held& held = room->held[p.actor];
+            if (held.objects >= options_.maxObjectsPerPlayer)
+                return Refuse(peer, "more than " + std::to_string(options_.maxObjectsPerPlayer) + " objects");
             RoomMessage n;
             n.type = RoomMsg::ObjectCreated;
             n.a = m.a;
             n.b = p.actor;
             n.text = std::move(m.text);
             n.args = std::move(m.args);
-            std::string payload = EncodeRoomMessage(n);
-            room->buffer.push_back(Buffered{true, n.a, p.actor, payload});
+            Buffered entry{true, n.a, p.actor, EncodeRoomMessage(n)};
+            // Its own calls make room for it first, then the room's oldest.
+            size_t cost = Cost(entry);
+            while (held.bytes + cost > options_.maxHeldBytesPerPlayer && DropOldestCall(*room, p.actor)) {
+            }
+            while (room->bufferBytes + cost > options_.maxBufferedBytes && DropOldestCall(*room, 0)) {
+            }
+            if (held.bytes + cost > options_.maxHeldBytesPerPlayer || room->bufferBytes + cost > options_.maxBufferedBytes)
+                return Refuse(peer, "objects over the " + std::to_string(options_.maxHeldBytesPerPlayer) +
+                                        " bytes a player may keep in a room");
+            room->objects[n.a] = Object{p.actor};
+            std::string payload = entry.payload;
+            Buffer(*room, std::move(entry));
             Broadcast(*room, payload);
             return;
         }
@@ -183,7 +251,7 @@ void RoomHub::Handle(int peer, Peer& p, RoomMessage& m) {
                 return Refuse(peer, "a destroy of view " + std::to_string(m.a) + " it does not own");
             room->objects.erase(o);
             int view = m.a;
-            std::erase_if(room->buffer, [view](const Buffered& b) { return b.viewId == view; });
+            Unbuffer(*room, [view](const Buffered& b) { return b.viewId == view; });
             RoomMessage n;
             n.type = RoomMsg::ObjectDestroyed;
             n.a = view;
@@ -214,18 +282,21 @@ void RoomHub::Handle(int peer, Peer& p, RoomMessage& m) {
             std::string payload = EncodeRoomMessage(n);
             Broadcast(*room, payload, target == RoomCallTarget::Others ? p.actor : 0);
             if (target == RoomCallTarget::AllBuffered) {
-                room->buffer.push_back(Buffered{false, n.a, p.actor, std::move(payload)});
-                size_t calls = 0;
-                for (const auto& b : room->buffer) calls += b.isObject ? 0 : 1;
-                if (calls > options_.maxBufferedCalls) {
-                    auto oldest = std::find_if(room->buffer.begin(), room->buffer.end(),
-                                               [](const Buffered& b) { return !b.isObject; });
-                    room->buffer.erase(oldest);
-                    if (!room->trimmedLogged) {
-                        room->trimmedLogged = true;
-                        Say(LogLevel::Warning, "{0}: room {1} keeps only its last {2} buffered calls",
-                            room->name, options_.maxBufferedCalls);
-                    }
+                Buffer(*room, Buffered{false, n.a, p.actor, std::move(payload)});
+                bool trimmed = false;
+                while (room->held[p.actor].bytes > options_.maxHeldBytesPerPlayer && DropOldestCall(*room, p.actor))
+                    trimmed = true;
+                while ((room->bufferedCalls > options_.maxBufferedCalls ||
+                        room->bufferBytes > options_.maxBufferedBytes) &&
+                       DropOldestCall(*room, 0))
+                    trimmed = true;
+                if (trimmed && !room->trimmedLogged) {
+                    room->trimmedLogged = true;
+                    Say(LogLevel::Warning,
+                        "{0}: room {1} keeps only its latest buffered calls (at most {2} calls, {3} bytes, "
+                        "{4} bytes a player)",
+                        room->name, options_.maxBufferedCalls, options_.maxBufferedBytes,
+                        options_.maxHeldBytesPerPlayer);
                 }
             }
             return;
@@ -233,6 +304,7 @@ void RoomHub::Handle(int peer, Peer& p, RoomMessage& m) {
         case RoomMsg::Ping:
             return;
         case RoomMsg::Bye:
+            LogRefusals(peer, p, Clock::now());
             if (room) Leave(peer, p, false);
             peers_.erase(peer);
             close_(peer);
@@ -304,10 +376,12 @@ void RoomHub::Leave(int peer, Peer& p, bool tellPeer) {
     Room& room = it->second;
     room.actors.erase(actor);
     std::erase_if(room.objects, [actor](const auto& kv) { return kv.second.owner == actor; });
-    std::erase_if(room.buffer, [&](const Buffered& b) {
+    Unbuffer(room, [&](const Buffered& b) {
         return b.sender == actor || (!IRoomService::IsSceneView(b.viewId) && !room.objects.count(b.viewId));
     });
+    room.held.erase(actor);
     if (room.actors.empty()) {
+        heldBytes_ -= room.bufferBytes;
         rooms_.erase(it);
         return;
     }
@@ -327,15 +401,17 @@ void RoomHub::Leave(int peer, Peer& p, bool tellPeer) {
 void RoomHub::RemovePeer(int peer, const char* why) {
     auto it = peers_.find(peer);
     if (it == peers_.end()) return;
+    LogRefusals(peer, it->second, Clock::now());
     if (it->second.welcomed)
         Say(LogLevel::Message, "{0}: peer {1} gone ({2})", peer, why);
     if (!it->second.room.empty()) Leave(peer, it->second, false);
     peers_.erase(peer);
 }
 
-void RoomHub::Drop(int peer, RoomDisconnectCause cause, const char* why) {
+void RoomHub::Drop(int peer, RoomDisconnectCause cause, const std::string& why, const std::string& tell) {
     auto it = peers_.find(peer);
     if (it == peers_.end()) return;
+    LogRefusals(peer, it->second, Clock::now());
     Say(LogLevel::Warning, "{0}: peer {1} dropped: {2} ({3})", peer, why,
                  RoomDisconnectCauseName(cause));
     if (!it->second.room.empty()) Leave(peer, it->second, false);
@@ -343,11 +419,45 @@ void RoomHub::Drop(int peer, RoomDisconnectCause cause, const char* why) {
     RoomMessage refused;
     refused.type = RoomMsg::Refused;
     refused.a = static_cast<int>(cause);
+    refused.text = (tell.empty() ? why : tell).substr(0, kMaxStringBytes);
     SendTo(peer, refused);
     close_(peer);
 }
 
+void RoomHub::Welcome(int peer, Peer& p, std::string nickname) {
+    p.welcomed = true;
+    p.nickname = std::move(nickname);
+    RoomMessage answer;
+    answer.type = RoomMsg::Welcome;
+    answer.text = p.nickname;
+    SendTo(peer, answer);
+}
+
+int RoomHub::Admitted() const {
+    int n = 0;
+    for (const auto& [id, p] : peers_) n += p.welcomed || p.checking ? 1 : 0;
+    return n;
+}
+
+void RoomHub::SessionChecked(int peer, const Account& account) {
+    auto it = peers_.find(peer);
+    if (it == peers_.end() || !it->second.checking) return;
+    Peer& p = it->second;
+    p.checking = false;
+    if (account.refusal != RoomDisconnectCause::None)
+        return Drop(peer, account.refusal, account.why.empty() ? "its session was refused" : account.why);
+    std::string name = CleanNickname(account.displayName);
+    if (name.empty())
+        return Drop(peer, RoomDisconnectCause::NoDisplayName, "its account has no display name",
+                    "choose a display name for your account first");
+    p.named = true;
+    Welcome(peer, p, std::move(name));
+}
+
 void RoomHub::Sweep(Clock::time_point now) {
+    auto window = std::chrono::duration<double>(options_.refusalLogSeconds);
+    for (auto& [id, p] : peers_)
+        if (p.unlogged > 0 && now - p.lastRefusalLog >= window) LogRefusals(id, p, now);
     if (options_.timeoutSeconds <= 0) return;
     auto limit = std::chrono::duration<double>(options_.timeoutSeconds);
     std::vector<int> silent;
@@ -356,13 +466,40 @@ void RoomHub::Sweep(Clock::time_point now) {
     for (int id : silent) Drop(id, RoomDisconnectCause::Timeout, "silent past the time-out");
 }
 
+std::string RoomHub::Who(int peer, const Peer& p) const {
+    std::string who = "peer " + std::to_string(peer);
+    if (!p.room.empty()) who += " (actor " + std::to_string(p.actor) + " in room " + p.room + ")";
+    return who;
+}
+
+void RoomHub::LogRefusals(int peer, Peer& p, Clock::time_point now) {
+    if (p.unlogged == 0) return;
+    auto tenths = std::chrono::duration_cast<std::chrono::milliseconds>(now - p.lastRefusalLog).count() / 100;
+    std::string seconds = std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+    Say(LogLevel::Warning, "{0}: refused {1} more from {2} in {3} s, the last: {4}", p.unlogged, Who(peer, p),
+        seconds, p.lastRefusal);
+    p.unlogged = 0;
+    p.lastRefusal.clear();
+    p.lastRefusalLog = now;
+}
+
 void RoomHub::Refuse(int peer, const std::string& why) {
     ++refusals_;
     auto it = peers_.find(peer);
-    std::string who = "peer " + std::to_string(peer);
-    if (it != peers_.end() && !it->second.room.empty())
-        who += " (actor " + std::to_string(it->second.actor) + " in room " + it->second.room + ")";
-    Say(LogLevel::Warning, "{0}: refused from {1}: {2}", who, why);
+    if (it != peers_.end()) {
+        Peer& p = it->second;
+        auto now = Clock::now();
+        if (!p.refusalLogged) {
+            p.refusalLogged = true;
+            p.lastRefusalLog = now;
+            Say(LogLevel::Warning, "{0}: refused from {1}: {2}", Who(peer, p), why);
+        } else {
+            ++p.unlogged;
+            p.lastRefusal = why;
+            if (now - p.lastRefusalLog >= std::chrono::duration<double>(options_.refusalLogSeconds))
+                LogRefusals(peer, p, now);
+        }
+    }
     RoomMessage w;
     w.type = RoomMsg::Warning;
     w.text = why.substr(0, kMaxStringBytes);

@@ -14,14 +14,16 @@
 
 namespace platform {
 
-inline constexpr int kRoomProtocolVersion = 1;
+// 2: the hello carries the back end's session token, the welcome the
+// nickname the service gives, a refusal its reason.
+inline constexpr int kRoomProtocolVersion = 2;
 // Frames longer than kMaxMessageBytes are refused and skipped; past this the
 // connection is dropped rather than read any further.
 inline constexpr std::uint32_t kMaxSkippedFrameBytes = 64 * 1024;
 
 enum class RoomMsg : std::uint8_t {
     // client to service
-    Hello = 1,        // a: protocol version, text: nickname
+    Hello = 1,        // a: protocol version, text: nickname, args: [session token] (may be empty)
     SetNickname = 2,  // text
     JoinRandom = 3,   // a: player limit (0 any), props: expected
     CreateRoom = 4,   // text: name, a: player limit, flag: open, b: visible, props, keys: lobby keys
@@ -34,8 +36,8 @@ enum class RoomMsg : std::uint8_t {
     Ping = 11,
     Bye = 12,
     // service to client
-    Welcome = 32,
-    Refused = 33,          // a: RoomDisconnectCause; the service closes the connection next
+    Welcome = 32,          // text: the nickname the service gives this client
+    Refused = 33,          // a: RoomDisconnectCause, text: why; the service closes the connection next
     Joined = 34,           // text: room, a: limit, flag: open, b: local actor, c: master, d: 1 when created, props, players
     JoinFailed = 35,       // a: 0 random, 1 create, 2 join; b: code; text: message
     PlayerEntered = 36,    // a: actor, text: nickname

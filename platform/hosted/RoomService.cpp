@@ -83,6 +83,10 @@ const char* RoomDisconnectCauseName(RoomDisconnectCause cause) {
             return "ServerClosed";
         case RoomDisconnectCause::ProtocolError:
             return "ProtocolError";
+        case RoomDisconnectCause::SessionRejected:
+            return "SessionRejected";
+        case RoomDisconnectCause::NoDisplayName:
+            return "NoDisplayName";
     }
     return "Unknown";
 }

@@ -80,7 +80,7 @@ namespace platform {
 inline constexpr int kMaxMessageBytes = 4096;   // one encoded message
 inline constexpr int kMaxStringBytes = 256;     // one string argument or property
 inline constexpr int kMaxArrayItems = 16;       // one array argument, or arguments of a call
-inline constexpr int kMaxNicknameChars = 24;    // characters (UTF-8 code points)
+inline constexpr int kMaxNicknameChars = 25;    // characters (UTF-8 code points), as a display name
 inline constexpr int kMaxRoomNameChars = 20;    // ASCII letters and digits
 inline constexpr int kMaxSceneViewId = 999;
 inline constexpr int kViewIdsPerActor = 1000;
@@ -111,6 +111,8 @@ enum class RoomDisconnectCause {
     Timeout = 4,             // the service went silent
     ServerClosed = 5,        // the service closed the connection
     ProtocolError = 6,       // the other side spoke a version or form we do not understand
+    SessionRejected = 7,     // the service takes only players with a valid session of its back end
+    NoDisplayName = 8,       // the session's account has no display name to play under
 };
 const char* RoomDisconnectCauseName(RoomDisconnectCause cause);
 
@@ -234,6 +236,11 @@ public:
     // may be set before or after connecting.
     virtual void SetNickname(const std::string& nickname) = 0;
     virtual std::string Nickname() const = 0;
+    // The back end's session token, sent with the next Connect(). A service
+    // that runs beside a back end takes only players with a valid session and
+    // names them by their account's display name (Nickname() then reads it
+    // once connected); the in-process service keeps the local nickname.
+    virtual void SetSessionToken(const std::string& token) = 0;
 
     // Rooms; each answered by OnJoinedRoom() (after OnCreatedRoom() for a
     // created room) or by its failure callback. A random join matches an open,

@@ -204,3 +204,54 @@ TEST_F(OnlineRoomTest, ACancelledOrCutSearchTakesNoFeeAndEndsIdle) {
 
 }  // namespace
 }  // namespace boottest
+
+namespace boottest {
+namespace {
+
+using namespace game;
+
+// A room service that checks sessions and turns the player down: the search
+// ends at once with a notice that says why, and nothing is charged.
+class OnlineRefusedAccountTest : public OnlineRoomTest {
+protected:
+    platform::RoomHub::Options HubOptions() const override {
+        platform::RoomHub::Options o = OnlineRoomTest::HubOptions();
+        o.checkSession = [this](int peer, const std::string&) {
+            platform::RoomHub::Account refused;
+            refused.refusal = refusal;
+            hub->hub().SessionChecked(peer, refused);
+        };
+        return o;
+    }
+    platform::RoomDisconnectCause refusal = platform::RoomDisconnectCause::SessionRejected;
+};
+
+TEST_F(OnlineRefusedAccountTest, ASearchTurnedDownForTheAccountSaysWhyAndEndsIdle) {
+    ASSERT_NO_FATAL_FAILURE(BootLoggedIn());
+    struct Case {
+        platform::RoomDisconnectCause cause;
+        const char* notice;
+    } cases[] = {
+        {platform::RoomDisconnectCause::SessionRejected, "session_closed"},
+        {platform::RoomDisconnectCause::NoDisplayName, "online_choose_name"},
+    };
+    for (const auto& c : cases) {
+        refusal = c.cause;
+        Tap(h->engine().FindObject("BtnOnline"));
+        Tap(Dialog()->gameObject()->FindChild("Online/Aleatoria"));
+        Tap(MatchmakingManager::Instance()->_difficultiesContainer->FindChild("Facil"));
+        Tap(Popups()->GetPopup(PopupName::PAYMETHOD)->gameObject()->FindChild("Pagar"));
+        ASSERT_TRUE(Until([&] { return Shown(c.notice); }, 60 * 5)) << c.notice;
+        EXPECT_FALSE(RoomServiceManager::Instance()->Buscando());
+        AnswerNotice();
+        ASSERT_TRUE(Until([&] { return Idle(); }, 60 * 2)) << c.notice;
+        // No bot turns up later for the refused search.
+        h->Seconds(RoomServiceManager::Instance()->timeToStop + 25.0);
+        EXPECT_FALSE(RoomServiceManager::Instance()->otherPlayer);
+        EXPECT_FALSE(Popups()->AnyOpen());
+        EXPECT_EQ(MngCurrency::monedas, 500);
+    }
+}
+
+}  // namespace
+}  // namespace boottest

@@ -437,11 +437,11 @@ TEST_P(RoomContract, EveryDisconnectIsAnsweredOnceInALaterPump) {
 
 TEST_P(RoomContract, NicknamesAreCleanedForEveryone) {
     auto a = Connected("  <color=red>Ana</color>\x07 the Great Destroyer of Worlds  ");
-    EXPECT_EQ(a->Nickname(), "Ana the Great Destroyer");
+    EXPECT_EQ(a->Nickname(), "Ana the Great Destroyer o");
     auto b = Connected("Bea");
     Enter(a, "nick", true);
     Enter(b, "nick", false);
-    EXPECT_EQ(b->NicknameOf(1), "Ana the Great Destroyer");
+    EXPECT_EQ(b->NicknameOf(1), "Ana the Great Destroyer o");
     b->SetNickname("<b>Bea\n2</b>");
     ASSERT_TRUE(Until([&] { return a->NicknameOf(2) == "Bea2"; }));
 }
@@ -620,11 +620,13 @@ TEST(RoomServiceSetup, FollowsTheRoomsSettingThenTheBackEnd) {
     struct Case {
         std::string rooms, backend, host;
         int port;
+        bool tls;
     } cases[] = {
-        {"127.0.0.1:9000", "", "127.0.0.1", 9000},
-        {"[::1]:9000", "http://x:1", "::1", 9000},
-        {"", "http://127.0.0.1:8427", "127.0.0.1", 8428},
-        {"", "https://games.example:443/", "games.example", 444},
+        {"127.0.0.1:9000", "", "127.0.0.1", 9000, false},
+        {"[::1]:9000", "http://x:1", "::1", 9000, false},
+        {"tls://games.example:9000", "", "games.example", 9000, true},
+        {"", "http://127.0.0.1:8427", "127.0.0.1", 8428, false},
+        {"", "https://games.example:443/", "games.example", 444, true},
     };
     for (const auto& c : cases) {
         auto s = MakeRoomService(c.rooms, c.backend, error);
@@ -632,8 +634,9 @@ TEST(RoomServiceSetup, FollowsTheRoomsSettingThenTheBackEnd) {
         ASSERT_TRUE(net) << c.rooms << c.backend;
         EXPECT_EQ(net->options().host, c.host);
         EXPECT_EQ(net->options().port, c.port);
+        EXPECT_EQ(net->options().tls, c.tls) << c.rooms << c.backend;
     }
-    for (std::string bad : {"nohost", ":80", "h:0", "h:65536", "h:8x", "a b:1"}) {
+    for (std::string bad : {"nohost", ":80", "h:0", "h:65536", "h:8x", "a b:1", "tls://", "ssl://h:1"}) {
         error.clear();
         EXPECT_FALSE(MakeRoomService(bad, "", error)) << bad;
         EXPECT_NE(error.find("HOST:PORT"), std::string::npos);

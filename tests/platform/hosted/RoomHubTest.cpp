@@ -44,7 +44,7 @@ TEST(RoomHub, BufferKeepsTheNewestCallsAndEveryObject) {
     int view = t.a.Instantiate("PlayerNet");
     for (int i = 0; i < 5; ++i) t.a.Call(view, "SubmitScore", {static_cast<float>(i)});
     PumpFor({&t.a}, 0.01);
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "room HUB keeps only its last 3 buffered calls"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "room HUB keeps only its latest buffered calls (at most 3 calls"));
     t.JoinB();
     PumpFor({&t.a, &t.b}, 0.01);
     ASSERT_EQ(t.rb.objects.size(), 1u);
