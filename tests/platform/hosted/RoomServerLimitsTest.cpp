@@ -399,7 +399,7 @@ TEST(RoomServerLimits, ObjectsAndBufferedBytesPerPlayerAreBounded) {
         for (auto* c : all) {
             c->Instantiate("PlayerNet", big);
             if (round % 2 == 0) c->Call(1001, "Flood", call);
-            if (round % 50 == 0) c->Pump();
+            if (round % 5 == 0) c->Pump();  // read as a game does, so no peer falls 1 MiB behind
         }
     for (auto* c : all) c->Call(1001, "Done", {}, RoomCallTarget::All);
     ASSERT_TRUE(PumpUntil(all, [&] {
