@@ -133,8 +133,17 @@ TEST_F(SaveManagerTest, ADamagedFileIsKeptAsideAndThePreviousCopyOrAFreshTreeIsU
 // and put back in place before anything moves, the player hears of it, and the
 // game goes on saving over it.
 TEST_F(SaveManagerTest, AGoodBackupStandsInForAMissingOrUnusableFile) {
-    enum class Damage { Missing, Torn, Empty, Folder };
-    for (Damage damage : {Damage::Missing, Damage::Torn, Damage::Empty, Damage::Folder}) {
+    enum class Damage { Missing, Torn, Empty, Folder, LinkOut };
+    std::string outside = (std::filesystem::temp_directory_path() / "zq-outside-XXXXXX").string();
+    ASSERT_NE(mkdtemp(outside.data()), nullptr);
+    struct Cleanup {
+        std::string dir;
+        ~Cleanup() {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        }
+    } cleanup{outside};
+    for (Damage damage : {Damage::Missing, Damage::Torn, Damage::Empty, Damage::Folder, Damage::LinkOut}) {
         SCOPED_TRACE(static_cast<int>(damage));
         Start();
         SaveManager::save->currencyData.gemas = 5;
@@ -155,6 +164,12 @@ TEST_F(SaveManagerTest, AGoodBackupStandsInForAMissingOrUnusableFile) {
                 ASSERT_TRUE(Files::Delete(SavePath()));
                 ASSERT_TRUE(Files::CreateFolder(SavePath()));
                 ASSERT_TRUE(Files::WriteText(SavePath() / "inside.txt", "x"));
+                break;
+            case Damage::LinkOut:
+                // A link to a good save elsewhere is not the game's file: never read or written through.
+                ASSERT_TRUE(Files::WriteBytes(std::filesystem::path(outside) / "save.dat", bytes));
+                ASSERT_TRUE(Files::Delete(SavePath()));
+                std::filesystem::create_symlink(std::filesystem::path(outside) / "save.dat", SavePath());
                 break;
         }
 
@@ -190,6 +205,14 @@ TEST_F(SaveManagerTest, AGoodBackupStandsInForAMissingOrUnusableFile) {
         Start();
         EXPECT_EQ(SaveManager::save->currencyData.gemas, 12);
         Stop();
+        if (damage == Damage::LinkOut) {
+            EXPECT_EQ(SaveData::FromNrbf(*Files::ReadBytes(std::filesystem::path(outside) / "save.dat"))
+                          ->currencyData.gemas,
+                      9)
+                << "the file elsewhere is as it was";
+            EXPECT_EQ(std::filesystem::status(std::filesystem::path(outside) / "save.dat").permissions(),
+                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        }
         std::filesystem::remove_all(h.dataDir());
         std::filesystem::create_directories(h.dataDir());
     }
