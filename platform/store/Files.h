@@ -48,6 +48,8 @@ int OpenRegular(const std::filesystem::path& path, int flags, unsigned mode = 06
 // Keeps aside (as KeepAside) whatever is at path and is not a regular file: a
 // link, a FIFO, a device, a folder. Returns the new path when it moved something.
 std::optional<std::filesystem::path> KeepAsideUnlessFile(const std::filesystem::path& path);
+// Whole files, links followed: for content and files named on a command line.
+// The game's own files in the data folder are read with ReadOwn.
 std::optional<std::string> ReadText(const std::filesystem::path& path);
 std::optional<std::vector<std::uint8_t>> ReadBytes(const std::filesystem::path& path);
 bool WriteText(const std::filesystem::path& path, const std::string& text);
