@@ -28,6 +28,8 @@ void NotificationManager::Start() {
         notifications.push_back(LanguageManager::Trad(key));
     }
 
+    // The new schedule is stored once, not once per reminder.
+    platform::NotificationChanges change;
     platform::INotificationScheduler& scheduler = platform::Notifications::Current();
     scheduler.RegisterChannel({kChannelId, "ZUN Quenzo", "Generic notifications", 4});
     scheduler.CancelAll();
@@ -40,6 +42,7 @@ void NotificationManager::Start() {
 }
 
 void NotificationManager::SetNewNotification(int minutes, const std::string& text) {
+    platform::NotificationChanges change;
     platform::Notifications::Current().Cancel(kReplaceableId);
     SendAndroidNotification(LanguageManager::Trad("notification_title"), text,
                             Now() + static_cast<std::int64_t>(minutes) * 60, kReplaceableId);

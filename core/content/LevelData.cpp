@@ -31,6 +31,43 @@ void LeerCabecera(const Json& j, T& out) {
     out.cantRielesBase = platform::JsonInt(j, "cantRielesBase", out.cantRielesBase);
 }
 
+// The kind of each member of a chart and of a note in the JSON form.
+enum class Clase { Entero, Real, Flotante, Texto, Booleano };
+
+bool EsDeClase(const Json& v, Clase clase) {
+    switch (clase) {
+        case Clase::Entero: return platform::JsonIsInt(v);
+        case Clase::Real: return v.is_number();
+        case Clase::Flotante: return platform::JsonIsFloat(v);
+        case Clase::Texto: return v.is_string();
+        case Clase::Booleano: return v.is_boolean();
+    }
+    return false;
+}
+
+struct Miembro {
+    const char* nombre;
+    Clase clase;
+};
+
+constexpr Miembro kMiembrosDeNivel[] = {
+    {"versformat", Clase::Entero},  {"idnum", Clase::Entero},          {"songId", Clase::Texto},
+    {"strAuthor", Clase::Texto},    {"strName", Clase::Texto},         {"strFileName", Clase::Texto},
+    {"cantRielesBase", Clase::Entero}, {"nivelCreado", Clase::Booleano},
+};
+constexpr Miembro kMiembrosDeNota[] = {
+    {"posicionNormalizada", Clase::Flotante}, {"segundo", Clase::Real},          {"duracion", Clase::Real},
+    {"contVibracion", Clase::Entero},         {"contEfectoParticulas", Clase::Entero},
+};
+
+template <size_t N>
+bool MiembrosDeSuClase(const Json& j, const Miembro (&miembros)[N]) {
+    if (!j.is_object()) return false;
+    for (const Miembro& m : miembros)
+        if (const Json* v = platform::JsonMember(j, m.nombre); v && !EsDeClase(*v, m.clase)) return false;
+    return true;
+}
+
 Json ParseChart(const std::string& text) {
     std::optional<Json> j = platform::ParseJson(text, "LevelData");
     if (j && j->is_object()) return std::move(*j);
@@ -145,8 +182,18 @@ LevelData LevelData::CrearFromJSON(const std::string& json, SongData* songOrigen
 std::optional<LevelData> LevelData::CrearFromJSONSiEsNivel(const std::string& json, SongData* songOrigen) {
     std::string error;
     std::optional<Json> j = platform::TryParseJson(json, error);
-    if (!j || !j->is_object()) return std::nullopt;
+    if (!j || !EsNivel(*j)) return std::nullopt;
     return DesdeJson(*j, songOrigen);
+}
+
+// A file is read as a chart only when it holds its notes and nothing it holds
+// would be dropped for a default: any other text would be written back emptied.
+bool LevelData::EsNivel(const Json& j) {
+    if (!MiembrosDeSuClase(j, kMiembrosDeNivel)) return false;
+    const Json* notas = platform::JsonMember(j, "notasLevel");
+    if (!notas || !notas->is_array()) return false;
+    return std::all_of(notas->begin(), notas->end(),
+                       [](const Json& n) { return MiembrosDeSuClase(n, kMiembrosDeNota); });
 }
 
 LevelData LevelData::DesdeJson(const Json& j, SongData* songOrigen) {

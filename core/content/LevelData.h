@@ -93,7 +93,7 @@ public:
                                   const std::string& _nombre, int _rieles, bool _nivelCreado, ListaDeNotas _notas);
     // Text that is not a chart reads as an empty chart (with a developer error).
     static LevelData CrearFromJSON(const std::string& json, SongData* songOrigen);
-    // Nothing, and no log, for text that is not a JSON object: the caller decides what to say.
+    // Nothing, and no log, for text that is not a chart (EsNivel): the caller decides what to say.
     static std::optional<LevelData> CrearFromJSONSiEsNivel(const std::string& json, SongData* songOrigen);
     static LevelData CrearOriginal(const std::string& json) { return CrearFromJSON(json, nullptr); }
     static MetaData CrearMetaDataFromJSON(const std::string& json);
@@ -126,6 +126,10 @@ public:
     bool nivelCreado = false;
     Reloj::time_point datetime = Reloj::now();
     ListaDeNotas notasLevel;
+
+    // Whether a JSON value is a chart: an object with "notasLevel" as an array of note
+    // objects, and every member of the chart and of its notes of the kind it has.
+    static bool EsNivel(const platform::Json& j);
 
 private:
     static LevelData DesdeJson(const platform::Json& j, SongData* songOrigen);

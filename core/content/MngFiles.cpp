@@ -72,20 +72,32 @@ std::optional<std::uintmax_t> Excesivo(const std::filesystem::path& path) {
     return size;
 }
 
+// A level file of the folder, read as the game's own file: a link or a special
+// file is not opened, and the size is checked before anything is read.
+Files::Read LeerNivel(const std::string& nombre) {
+    std::filesystem::path path = MngFiles::FullPathNivel(nombre);
+    Files::Read file;
+    file.status = Files::Read::Status::Failed;
+    if (!path.empty()) file = Files::ReadOwn(path, MngFiles::TAMANO_MAXIMO_NIVEL);
+    if (file.status == Files::Read::Status::TooLarge)
+        Log::Warning("El nivel {0} ocupa {1} bytes, mas de lo que puede ocupar un nivel ({2}); no se lee", nombre,
+                     file.size, MngFiles::TAMANO_MAXIMO_NIVEL);
+    else if (file.status != Files::Read::Status::Read && file.status != Files::Read::Status::NotAFile)
+        Log::Error("No se pudo leer el nivel {0}", nombre);
+    return file;
+}
+
+std::string NombreAparte(const std::optional<std::filesystem::path>& aparte) {
+    return aparte ? aparte->filename().string() : std::string("(no se pudo mover)");
+}
+
 }  // namespace
 
 std::optional<std::string> MngFiles::CargarNivelDeDisco(const std::string& nombre) {
-    std::filesystem::path path = FullPathNivel(nombre);
-    if (!path.empty())
-        if (std::optional<std::uintmax_t> size = Excesivo(path)) {
-            Log::Warning("El nivel {0} ocupa {1} bytes, mas de lo que puede ocupar un nivel ({2}); no se lee",
-                         nombre, *size, TAMANO_MAXIMO_NIVEL);
-            return std::nullopt;
-        }
-    std::optional<std::string> text;
-    if (!path.empty()) text = Files::ReadText(path);
-    if (!text) Log::Error("No se pudo leer el nivel {0}", nombre);
-    return text;
+    Files::Read file = LeerNivel(nombre);
+    if (file.status == Files::Read::Status::NotAFile) Log::Error("No se pudo leer el nivel {0}: {1}", nombre, file.Why());
+    if (!file) return std::nullopt;
+    return std::move(file.bytes);
 }
 
 bool MngFiles::EliminarNivelDeDisco(const std::string& nombre) {
@@ -99,9 +111,11 @@ bool MngFiles::EliminarNivelDeDisco(const std::string& nombre) {
     return false;
 }
 
+// Anything under the name counts (a link, a folder), so no new level is written over it.
 bool MngFiles::ExisteNivelEnDisco(const std::string& nombre) {
     std::filesystem::path path = FullPathNivel(nombre);
-    return !path.empty() && Files::Exists(path);
+    std::error_code ec;
+    return !path.empty() && std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
 
 std::string MngFiles::GenerarNombreDeArchivo() {
@@ -127,13 +141,18 @@ std::vector<std::string> MngFiles::ListaDeNivelesEnDisco() {
 }
 
 std::optional<LevelData> MngFiles::CargarLevelDataDeDisco(const std::string& nombre) {
-    std::optional<std::string> text = CargarNivelDeDisco(nombre);
-    if (!text) return std::nullopt;
-    std::optional<LevelData> level = LevelData::CrearFromJSONSiEsNivel(*text, nullptr);
+    Files::Read file = LeerNivel(nombre);
+    if (file.status == Files::Read::Status::NotAFile) {
+        // Read through, a link would be written through too (or replaced by the copy).
+        Log::Warning("El archivo {0} es un enlace o un archivo especial, no un nivel; se guarda aparte como {1}", nombre,
+                     NombreAparte(Files::KeepAside(FullPathNivel(nombre))));
+        return std::nullopt;
+    }
+    if (!file) return std::nullopt;
+    std::optional<LevelData> level = LevelData::CrearFromJSONSiEsNivel(file.bytes, nullptr);
     if (!level) {
-        std::optional<std::filesystem::path> aparte = Files::KeepAside(FullPathNivel(nombre));
         Log::Warning("El archivo {0} no es un nivel; se guarda aparte como {1}", nombre,
-                     aparte ? aparte->filename().string() : std::string("(no se pudo mover)"));
+                     NombreAparte(Files::KeepAside(FullPathNivel(nombre))));
         return std::nullopt;
     }
     // The file it was read from names it, whatever the text says.

@@ -4,7 +4,9 @@
 #include <ctime>
 
 #include "backend/BackendManager.h"
+#include "core/content/MngFiles.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Format.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/store/CredentialStore.h"
@@ -28,17 +30,21 @@ struct OnDisk {
 
 OnDisk ReadTree(const std::filesystem::path& path) {
     OnDisk found;
-    std::error_code ec;
-    found.present = std::filesystem::exists(std::filesystem::symlink_status(path, ec));
-    if (!found.present) {
-        found.why = "no existe";
-    } else if (!Files::Exists(path)) {
-        found.why = "no es un archivo";
-    } else if (std::optional<std::vector<std::uint8_t>> bytes = Files::ReadBytes(path)) {
-        found.tree = SaveData::FromNrbf(*bytes, &found.why);
-        if (found.tree) found.bytes = std::move(*bytes);
-    } else {
-        found.why = "no se puede leer";
+    Files::Read file = Files::ReadOwn(path, SaveManager::TAMANO_MAXIMO_SAVE);
+    found.present = file.status != Files::Read::Status::Missing;
+    switch (file.status) {
+        case Files::Read::Status::Missing: found.why = "no existe"; break;
+        case Files::Read::Status::NotAFile: found.why = "no es un archivo (un enlace o un archivo especial)"; break;
+        case Files::Read::Status::TooLarge:
+            found.why = platform::Format("ocupa {0} bytes, mas de lo que puede ocupar un save", file.size);
+            break;
+        case Files::Read::Status::Failed: found.why = "no se puede leer"; break;
+        case Files::Read::Status::Read: {
+            std::vector<std::uint8_t> bytes(file.bytes.begin(), file.bytes.end());
+            found.tree = SaveData::FromNrbf(bytes, &found.why);
+            if (found.tree) found.bytes = std::move(bytes);
+            break;
+        }
     }
     return found;
 }
@@ -93,7 +99,8 @@ bool SaveManager::DataExists() { return !_path.empty() && Files::Exists(_path); 
 
 void SaveManager::StartManager() {
     // Writes cut short by a crash leave their temporary files; nothing reads them.
-    int stale = Files::RemoveUnfinishedWrites(_path) + Files::RemoveUnfinishedWrites(BackupPath());
+    int stale = Files::RemoveUnfinishedWritesIn(_path.parent_path()) +
+                Files::RemoveUnfinishedWritesIn(MngFiles::PathArchivosCreados());
     if (stale > 0) Log::Warning("Se borraron {0} archivos temporales de escrituras interrumpidas", stale);
     if (LoadFromDisk()) {
         if (BackendManager::Instance)

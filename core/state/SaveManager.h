@@ -2,6 +2,7 @@
 // Owner of the save tree: reads it from "save.dat" at start (or builds it fresh),
 // rewrites the whole file on every save, and copies it to the player's cloud file
 // when forced or every 900 s.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -25,6 +26,9 @@ public:
     static constexpr const char* CloudFileName = "SaveCloud.dat";
     static constexpr int COUNTER_LIMIT = 100;
     static constexpr int COUNTER_LIMIT_LONG = 400;
+    // The reader's own memory budget: no save the game writes comes near it, and a
+    // larger "save.dat" is refused before it is read, as a damaged one.
+    static constexpr std::uintmax_t TAMANO_MAXIMO_SAVE = std::uintmax_t{16} << 20;
 
     float timeToSaveInCloud = 900;
     float lastTimeSaveCloud = 0;

@@ -5,12 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/store/Files.h"
 
 namespace platform {
 namespace {
@@ -39,9 +42,10 @@ int& PrintLevelSetting() {
 
 const char* const kTags[] = {"", "warning: ", "error: "};
 
-// The log lives beside the player's save: owner-only like every file there.
+// The log lives beside the player's save: owner-only like every file there, and
+// only a regular file (never written through a link, never waiting on a FIFO).
 std::FILE* OpenOwnerOnly(const std::filesystem::path& path, bool append) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0600);
+    int fd = Files::OpenRegular(path, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), 0600);
     if (fd < 0) return nullptr;
     ::fchmod(fd, 0600);
     std::FILE* f = ::fdopen(fd, append ? "a" : "w");
@@ -66,8 +70,8 @@ public:
             std::fprintf(stderr, "warning: the log file '%s' cannot be written\n", path_.c_str());
             return;
         }
-        std::uintmax_t size = std::filesystem::file_size(path_, ec);
-        written_ = ec ? 0 : size;
+        struct stat st {};
+        written_ = ::fstat(::fileno(file_), &st) == 0 ? static_cast<std::uintmax_t>(st.st_size) : 0;
         Rotate();
     }
     void Write(const LogEntry& e) {
@@ -120,7 +124,12 @@ void Log::SetPrintLevel(int level) { PrintLevelSetting() = level; }
 int Log::PrintLevel() { return PrintLevelSetting(); }
 
 void Log::SetFile(const std::filesystem::path& path, std::uintmax_t maxBytes) {
+    // A link or a special file in the log's place moves aside for a new log.
+    std::optional<std::filesystem::path> aside = path.empty() ? std::nullopt : Files::KeepAsideUnlessFile(path);
     File().Open(path, std::max<std::uintmax_t>(maxBytes, 1));
+    if (aside)
+        Warning("{0} was a link or a special file; kept aside as {1}", path.filename().string(),
+                aside->filename().string());
 }
 
 int Log::PushSink(Sink sink) {

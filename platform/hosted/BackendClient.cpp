@@ -5,8 +5,10 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 
+#include "platform/engine/Log.h"
 #include "platform/hosted/BackendProtocol.h"
 #include "platform/store/Files.h"
 
@@ -349,8 +351,24 @@ public:
 };
 }  // namespace
 
-LocalBackendService::LocalBackendService()
-    : LocalBackendService(BackendStore::Defaults(DataFolder::Root() / kDatabaseFile)) {}
+namespace {
+// The embedded database is one of the game's files: a link or a special file in
+// its place (or in its journal's) moves aside before SQLite opens it, so the game
+// never uses a database outside its folder.
+BackendStore::Options OwnDatabase() {
+    std::filesystem::path database = DataFolder::Root() / LocalBackendService::kDatabaseFile;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        std::filesystem::path file = database;
+        file += suffix;
+        if (std::optional<std::filesystem::path> aside = Files::KeepAsideUnlessFile(file))
+            Log::Warning("{0} was a link or a special file; kept aside as {1}", file.filename().string(),
+                         aside->filename().string());
+    }
+    return BackendStore::Defaults(database);
+}
+}  // namespace
+
+LocalBackendService::LocalBackendService() : LocalBackendService(OwnDatabase()) {}
 
 LocalBackendService::LocalBackendService(BackendStore::Options options, double timeoutSeconds)
     : BackendClient(std::make_unique<StoreTransport>(std::move(options)), timeoutSeconds) {}

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/Log.h"
 #include "platform/store/Files.h"
 
 namespace platform {
@@ -16,12 +17,26 @@ INotificationScheduler*& Installed() {
     return scheduler;
 }
 
-// A missing or damaged file reads as empty: the schedule is rebuilt at every start anyway.
+// The schedule is a few dozen short entries; a file far larger is not ours.
+constexpr std::uintmax_t kMaxBytes = 1 << 20;
+
+// A missing file reads as empty, and so does one that is not a schedule (kept
+// aside, as every unreadable file of the data folder): the schedule is rebuilt at
+// every start anyway.
 json Read() {
     json doc = json::object();
-    if (auto text = Files::ReadText(FileNotificationScheduler::kFile)) {
-        json parsed = json::parse(*text, nullptr, false);
-        if (parsed.is_object()) doc = std::move(parsed);
+    Files::Read file = Files::ReadOwn(FileNotificationScheduler::kFile, kMaxBytes);
+    bool schedule = false;
+    if (file) {
+        json parsed = json::parse(file.bytes, nullptr, false);
+        schedule = parsed.is_object();
+        if (schedule) doc = std::move(parsed);
+    }
+    if (file.status != Files::Read::Status::Missing && !schedule) {
+        std::optional<std::filesystem::path> aside = Files::KeepAside(FileNotificationScheduler::kFile);
+        Log::Warning("{0} is not a schedule ({1}); kept aside as {2}", FileNotificationScheduler::kFile,
+                     file ? std::string("not a JSON object") : file.Why(),
+                     aside ? aside->filename().string() : std::string("(could not move it)"));
     }
     if (!doc.contains("channels") || !doc["channels"].is_array()) doc["channels"] = json::array();
     if (!doc.contains("pending") || !doc["pending"].is_array()) doc["pending"] = json::array();
@@ -37,37 +52,66 @@ void Remove(json& list, const char* key, const json& value) {
 }
 }  // namespace
 
+struct FileNotificationScheduler::Held {
+    json doc;
+    bool changed = false;
+};
+
+FileNotificationScheduler::FileNotificationScheduler() = default;
+FileNotificationScheduler::~FileNotificationScheduler() = default;
+
+json FileNotificationScheduler::Load() const { return held_ ? held_->doc : Read(); }
+
+void FileNotificationScheduler::Store(json doc) {
+    if (!held_) return Write(doc);
+    held_->doc = std::move(doc);
+    held_->changed = true;
+}
+
+void FileNotificationScheduler::BeginChanges() {
+    if (depth_++ == 0) held_ = std::make_unique<Held>(Held{Read()});
+}
+
+void FileNotificationScheduler::EndChanges() {
+    if (depth_ == 0 || --depth_ > 0) return;
+    if (held_->changed) Write(held_->doc);
+    held_.reset();
+}
+
 FileNotificationScheduler& Notifications::Embedded() {
     static FileNotificationScheduler scheduler;
     return scheduler;
 }
+
+NotificationChanges::NotificationChanges() : scheduler_(Notifications::Current()) { scheduler_.BeginChanges(); }
+NotificationChanges::~NotificationChanges() { scheduler_.EndChanges(); }
 
 INotificationScheduler& Notifications::Current() { return Installed() ? *Installed() : Embedded(); }
 
 void Notifications::Install(INotificationScheduler* scheduler) { Installed() = scheduler; }
 
 void FileNotificationScheduler::RegisterChannel(const NotificationChannel& c) {
-    json doc = Read();
+    json doc = Load();
     Remove(doc["channels"], "id", c.id);
     doc["channels"].push_back(
         {{"id", c.id}, {"name", c.name}, {"description", c.description}, {"importance", c.importance}});
-    Write(doc);
+    Store(std::move(doc));
 }
 
 void FileNotificationScheduler::CancelAll() {
-    json doc = Read();
+    json doc = Load();
     doc["pending"] = json::array();
-    Write(doc);
+    Store(std::move(doc));
 }
 
 void FileNotificationScheduler::Cancel(int id) {
-    json doc = Read();
+    json doc = Load();
     Remove(doc["pending"], "id", id);
-    Write(doc);
+    Store(std::move(doc));
 }
 
 void FileNotificationScheduler::Send(const LocalNotification& n) {
-    json doc = Read();
+    json doc = Load();
     json& pending = doc["pending"];
     Remove(pending, "id", n.id);
     pending.push_back({{"id", n.id},
@@ -79,12 +123,12 @@ void FileNotificationScheduler::Send(const LocalNotification& n) {
                        {"fire", n.fireUnixSeconds}});
     std::sort(pending.begin(), pending.end(),
               [](const json& a, const json& b) { return a.value("id", 0) < b.value("id", 0); });
-    Write(doc);
+    Store(std::move(doc));
 }
 
 std::vector<NotificationChannel> FileNotificationScheduler::Channels() const {
     std::vector<NotificationChannel> out;
-    const json doc = Read();
+    const json doc = Load();
     for (const json& e : doc["channels"]) {
         if (!e.is_object()) continue;
         out.push_back({e.value("id", ""), e.value("name", ""), e.value("description", ""), e.value("importance", 0)});
@@ -94,7 +138,7 @@ std::vector<NotificationChannel> FileNotificationScheduler::Channels() const {
 
 std::vector<LocalNotification> FileNotificationScheduler::Pending() const {
     std::vector<LocalNotification> out;
-    const json doc = Read();
+    const json doc = Load();
     for (const json& e : doc["pending"]) {
         if (!e.is_object()) continue;
         out.push_back({e.value("id", 0), e.value("title", ""), e.value("text", ""), e.value("smallIcon", ""),

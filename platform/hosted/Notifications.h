@@ -3,6 +3,8 @@
 // build, so the embedded one keeps the channels and the pending notifications
 // in a file in the data folder, where a front end or a test can read them.
 #include <cstdint>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -33,12 +35,18 @@ public:
     virtual void Cancel(int id) = 0;
     // Replaces a pending notification with the same id.
     virtual void Send(const LocalNotification& notification) = 0;
+    // The calls between these (nested or not) make one change of the schedule,
+    // stored once at the end. NotificationChanges pairs them.
+    virtual void BeginChanges() {}
+    virtual void EndChanges() {}
 };
 
 class FileNotificationScheduler : public INotificationScheduler {
 public:
     static inline const std::string kFile = "notifications.json";
 
+    FileNotificationScheduler();
+    ~FileNotificationScheduler() override;
     void RegisterChannel(const NotificationChannel& channel) override;
     void CancelAll() override;
     void Cancel(int id) override;
@@ -47,6 +55,28 @@ public:
     // What the file holds now; pending notifications in id order.
     std::vector<NotificationChannel> Channels() const;
     std::vector<LocalNotification> Pending() const;
+
+    void BeginChanges() override;
+    void EndChanges() override;
+
+private:
+    struct Held;  // the schedule while changes are held, and whether it changed
+    nlohmann::json Load() const;
+    void Store(nlohmann::json doc);
+    std::unique_ptr<Held> held_;
+    int depth_ = 0;
+};
+
+// One change of the current scheduler's schedule, for as long as it lives.
+class NotificationChanges {
+public:
+    NotificationChanges();
+    ~NotificationChanges();
+    NotificationChanges(const NotificationChanges&) = delete;
+    NotificationChanges& operator=(const NotificationChanges&) = delete;
+
+private:
+    INotificationScheduler& scheduler_;
 };
 
 class Notifications {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -14,28 +15,30 @@
 namespace platform {
 namespace {
 
-// A member as a whole number of type T: integers in range as they are, floating
-// values truncated toward zero; anything else (or out of range) is the fallback.
+// A value as a whole number of type T: integers in range as they are, floating
+// values truncated toward zero; anything else (or out of range) is none.
 template <class T>
-T WholeMember(const Json& j, const char* key, T fallback) {
-    const Json* m = JsonMember(j, key);
-    if (!m) return fallback;
+std::optional<T> Whole(const Json& m) {
     constexpr auto lo = std::numeric_limits<T>::min();
     constexpr auto hi = std::numeric_limits<T>::max();
-    if (m->is_number_unsigned()) {
-        auto v = m->get<std::uint64_t>();
-        return v <= static_cast<std::uint64_t>(hi) ? static_cast<T>(v) : fallback;
-    }
-    if (m->is_number_integer()) {
-        auto v = m->get<std::int64_t>();
-        return v >= lo && v <= hi ? static_cast<T>(v) : fallback;
-    }
-    if (m->is_number_float()) {
-        double v = std::trunc(m->get<double>());
+    if (m.is_number_unsigned()) {
+        auto v = m.get<std::uint64_t>();
+        if (v <= static_cast<std::uint64_t>(hi)) return static_cast<T>(v);
+    } else if (m.is_number_integer()) {
+        auto v = m.get<std::int64_t>();
+        if (v >= lo && v <= hi) return static_cast<T>(v);
+    } else if (m.is_number_float()) {
+        double v = std::trunc(m.get<double>());
         // -2^k and 2^k are exact as doubles; NaN fails both comparisons.
         if (v >= static_cast<double>(lo) && v < -static_cast<double>(lo)) return static_cast<T>(v);
     }
-    return fallback;
+    return std::nullopt;
+}
+
+template <class T>
+T WholeMember(const Json& j, const char* key, T fallback) {
+    const Json* m = JsonMember(j, key);
+    return m ? Whole<T>(*m).value_or(fallback) : fallback;
 }
 
 using Members = Json::object_t::Container;
@@ -188,6 +191,12 @@ float JsonGetFloat(const Json& j, const char* key, float fallback) {
     if (!m || !m->is_number()) return fallback;
     double v = m->get<double>();
     return std::fabs(v) <= std::numeric_limits<float>::max() ? static_cast<float>(v) : fallback;
+}
+
+bool JsonIsInt(const Json& value) { return Whole<int>(value).has_value(); }
+
+bool JsonIsFloat(const Json& value) {
+    return value.is_number() && std::fabs(value.get<double>()) <= std::numeric_limits<float>::max();
 }
 
 bool JsonBool(const Json& j, const char* key, bool fallback) {

@@ -36,5 +36,8 @@ double JsonDouble(const Json& j, const char* key, double fallback = 0);
 bool JsonBool(const Json& j, const char* key, bool fallback = false);
 std::string JsonString(const Json& j, const char* key, const std::string& fallback = "");
 const Json* JsonMember(const Json& j, const char* key);  // null when absent
+// Whether JsonInt and JsonGetFloat read a value as itself, not as their fallback.
+bool JsonIsInt(const Json& value);
+bool JsonIsFloat(const Json& value);
 
 }  // namespace platform

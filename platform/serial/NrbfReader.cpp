@@ -130,10 +130,10 @@ private:
             if ((b & 0x80) == 0) break;
         }
         if (bytes_.size() - pos_ < length) Fail("string of " + std::to_string(length) + " bytes runs past the end", at);
-        std::string s(reinterpret_cast<const char*>(bytes_.data() + pos_), length);
+        std::string_view s(reinterpret_cast<const char*>(bytes_.data() + pos_), length);
         pos_ += length;
-        if (!nrbf::IsValidUtf8(s)) Fail("string is not UTF-8", at);
-        return s;
+        // Broken sequences read as U+FFFD, as .NET reads them and as the writer writes them.
+        return nrbf::IsValidUtf8(s) ? std::string(s) : nrbf::ReplaceInvalidUtf8(s);
     }
 
     NrbfPrimitive PrimitiveCode() {

@@ -41,7 +41,7 @@ std::string CredentialStore::Format(const Credential& credential) {
 }
 
 std::optional<CredentialStore::Credential> CredentialStore::Parse(const std::string& text) {
-    if (text.size() > 4096) return std::nullopt;
+    if (text.size() > kMaxBytes) return std::nullopt;
     std::string error;
     std::optional<Json> j = TryParseJson(text, error);
     if (!j || !j->is_object()) return std::nullopt;
@@ -72,10 +72,17 @@ bool CredentialStore::Save(const std::string& account, const std::string& token)
 std::optional<std::string> CredentialStore::Load(const std::string& account) {
     // A write cut short leaves its temporary file, which holds a token too.
     Files::RemoveUnfinishedWrites(kFileName);
-    if (!Files::Exists(kFileName)) return std::nullopt;
-    std::optional<std::string> text = Files::ReadText(kFileName);
-    std::optional<Credential> c = text ? Parse(*text) : std::nullopt;
-    if (text) Wipe(*text);
+    Files::Read file = Files::ReadOwn(kFileName, kMaxBytes);
+    if (file.status == Files::Read::Status::Missing) return std::nullopt;
+    if (file.status == Files::Read::Status::NotAFile || file.status == Files::Read::Status::TooLarge) {
+        // Not a file this store wrote, so no token of its own: kept, as other files are.
+        std::optional<std::filesystem::path> aside = Files::KeepAside(kFileName);
+        Log::Error("CredentialStore: {0} ({1}); apartado como {2}", kFileName, file.Why(),
+                   aside ? aside->filename().string() : std::string("(no se pudo apartar)"));
+        return std::nullopt;
+    }
+    std::optional<Credential> c = file ? Parse(file.bytes) : std::nullopt;
+    Wipe(file.bytes);
     if (!c) {
         // It may hold a secret and is worth nothing unread: gone, not kept aside.
         Files::Delete(kFileName);

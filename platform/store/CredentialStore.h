@@ -3,6 +3,7 @@
 // issued at the last log-in (revocable, expiring), with the account's e-mail,
 // in one owner-only file of the data folder. Never a password. Written
 // atomically, so a crash leaves the old credential or the new one.
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,8 @@ namespace platform {
 class CredentialStore {
 public:
     static constexpr const char* kFileName = "credential.json";
+    // More than any credential this store writes (an account and a token, each capped).
+    static constexpr std::size_t kMaxBytes = 4096;
 
     struct Credential {
         std::string account;  // the account's e-mail
@@ -21,7 +24,8 @@ public:
     // store keeps, or the file cannot be written.
     static bool Save(const std::string& account, const std::string& token);
     // The stored token of that account; none when there is no file, when it is
-    // another account's, or when the file is damaged (then deleted, logged).
+    // another account's, or when the file is damaged (then deleted, logged; a link,
+    // a special file or one larger than kMaxBytes is kept aside instead).
     static std::optional<std::string> Load(const std::string& account);
     // True when no credential is stored afterwards.
     static bool Delete();

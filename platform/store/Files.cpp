@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <system_error>
 
 #include "platform/engine/Log.h"
@@ -76,8 +78,39 @@ void SyncFolder(const fs::path& folder) {
     ::close(fd);
 }
 
-// The name of the temporary files of writes to a file: hidden, beside it.
-std::string TempPrefix(const fs::path& full) { return "." + full.filename().string() + ".tmp-"; }
+// The temporary files of writes to a file are hidden, beside it: "." + its name +
+// ".tmp-" + the six characters mkstemp picks.
+constexpr std::string_view kTempMark = ".tmp-";
+constexpr std::size_t kTempRandom = 6;
+
+std::string TempPrefix(const fs::path& full) { return "." + full.filename().string() + std::string(kTempMark); }
+
+bool IsUnfinishedWrite(const std::string& name) {
+    if (name.size() < 2 + kTempMark.size() + kTempRandom || name[0] != '.') return false;
+    std::size_t mark = name.size() - kTempRandom - kTempMark.size();
+    if (name.compare(mark, kTempMark.size(), kTempMark) != 0) return false;
+    return std::all_of(name.end() - kTempRandom, name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+// Deletes the regular files of folder whose names pass keep; links and the rest stay.
+template <class Pred>
+int RemoveFilesNamed(const fs::path& folder, Pred matches) {
+    std::error_code ec;
+    if (folder.empty() || !fs::is_directory(folder, ec)) return 0;
+    int removed = 0;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        std::error_code fileEc;
+        if (!matches(name) || !it->is_regular_file(fileEc) || it->is_symlink(fileEc)) continue;
+        if (fs::remove(it->path(), fileEc)) {
+            ++removed;
+        } else if (fileEc) {
+            Log::Error("Cannot delete {0}: {1}", it->path().string(), fileEc.message());
+        }
+    }
+    return removed;
+}
 
 // A temporary file beside the target (mkstemp makes it 0600) holding data, synced;
 // empty (with a logged error) when it cannot be made.
@@ -196,7 +229,7 @@ namespace Files {
 bool Exists(const fs::path& path) {
     fs::path full = DataFolder::Resolve(path);
     std::error_code ec;
-    return !full.empty() && fs::is_regular_file(full, ec);
+    return !full.empty() && fs::is_regular_file(fs::symlink_status(full, ec));
 }
 
 bool FolderExists(const fs::path& path) {
@@ -313,21 +346,105 @@ Replaced WriteBytesKeepingAside(const fs::path& path, const std::vector<std::uin
 
 int RemoveUnfinishedWrites(const fs::path& path) {
     fs::path full = DataFolder::Resolve(path);
-    std::error_code ec;
-    if (full.empty() || !fs::is_directory(full.parent_path(), ec)) return 0;
+    if (full.empty()) return 0;
     const std::string prefix = TempPrefix(full);
-    int removed = 0;
-    for (fs::directory_iterator it(full.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        std::error_code fileEc;
-        if (!name.starts_with(prefix) || !it->is_regular_file(fileEc)) continue;
-        if (fs::remove(it->path(), fileEc)) {
-            ++removed;
-        } else if (fileEc) {
-            Log::Error("Cannot delete {0}: {1}", it->path().string(), fileEc.message());
-        }
+    return RemoveFilesNamed(full.parent_path(), [&](const std::string& name) {
+        return name.starts_with(prefix) && IsUnfinishedWrite(name);
+    });
+}
+
+int RemoveUnfinishedWritesIn(const fs::path& folder) {
+    return RemoveFilesNamed(DataFolder::Resolve(folder), IsUnfinishedWrite);
+}
+
+std::string Read::Why() const {
+    switch (status) {
+        case Status::Read: return "read";
+        case Status::Missing: return "missing";
+        case Status::NotAFile: return "a link or special file, not a file";
+        case Status::TooLarge: return std::to_string(size) + " bytes, more than such a file can hold";
+        case Status::Failed: return "cannot be read";
     }
-    return removed;
+    return "";
+}
+
+int OpenRegular(const fs::path& path, int flags, unsigned mode) {
+    // O_NONBLOCK: a FIFO opens at once instead of waiting for its other end.
+    int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    // Regular files never block; later reads and writes run as usual.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+Read ReadOwn(const fs::path& path, std::uintmax_t maxBytes) {
+    Read result;
+    fs::path full = DataFolder::Resolve(path);
+    if (full.empty()) {
+        result.status = Read::Status::Failed;
+        return result;
+    }
+    int fd = OpenRegular(full, O_RDONLY);
+    if (fd < 0) {
+        int error = errno;
+        std::error_code ec;
+        fs::file_status there = fs::symlink_status(full, ec);
+        if (!fs::exists(there)) {
+            result.status = Read::Status::Missing;
+        } else if (!fs::is_regular_file(there) || error == ELOOP || error == EINVAL) {
+            result.status = Read::Status::NotAFile;
+        } else {
+            result.status = Read::Status::Failed;
+            Log::Error("Cannot read {0}: {1}", full.string(), std::strerror(error));
+        }
+        return result;
+    }
+    struct stat st {};
+    ::fstat(fd, &st);
+    result.size = static_cast<std::uintmax_t>(st.st_size);
+    if (result.size > maxBytes) {
+        ::close(fd);
+        result.status = Read::Status::TooLarge;
+        return result;
+    }
+    // At most one byte past the cap, in case the file grew since the fstat.
+    result.bytes.resize(static_cast<std::size_t>(result.size) + 1);
+    std::size_t got = 0;
+    while (got < result.bytes.size()) {
+        ssize_t n = ::read(fd, result.bytes.data() + got, result.bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            Log::Error("Cannot read {0}: {1}", full.string(), ErrnoText());
+            ::close(fd);
+            return Read{Read::Status::Failed, {}, result.size};
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+        if (got > maxBytes) {
+            ::close(fd);
+            return Read{Read::Status::TooLarge, {}, got};
+        }
+        if (got == result.bytes.size()) result.bytes.resize(std::min<std::uintmax_t>(maxBytes + 1, got * 2));
+    }
+    ::close(fd);
+    result.bytes.resize(got);
+    result.size = got;
+    result.status = Read::Status::Read;
+    return result;
+}
+
+std::optional<fs::path> KeepAsideUnlessFile(const fs::path& path) {
+    fs::path full = DataFolder::Resolve(path);
+    std::error_code ec;
+    fs::file_status there = fs::symlink_status(full, ec);
+    if (full.empty() || !fs::exists(there) || fs::is_regular_file(there)) return std::nullopt;
+    return KeepAside(full);
 }
 
 }  // namespace Files

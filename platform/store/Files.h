@@ -25,8 +25,31 @@ public:
 };
 
 namespace Files {
-bool Exists(const std::filesystem::path& path);  // a file, not a folder
+bool Exists(const std::filesystem::path& path);  // a regular file, not a folder nor a link
 bool FolderExists(const std::filesystem::path& path);
+
+// How reading one of the game's own files went.
+struct Read {
+    enum class Status { Read, Missing, NotAFile, TooLarge, Failed };
+    Status status = Status::Missing;
+    std::string bytes;
+    std::uintmax_t size = 0;  // on disk, when read or too large
+    explicit operator bool() const { return status == Status::Read; }
+    // What was wrong, for a log line: "a link or special file", "N bytes, ...".
+    std::string Why() const;
+};
+// Reads a file the game writes in its data folder: only a regular file, never
+// through a link, never waiting on a FIFO or a device, and its size checked on the
+// open file before a byte is read, so no file larger than maxBytes costs memory.
+Read ReadOwn(const std::filesystem::path& path, std::uintmax_t maxBytes);
+// open(2) of a regular file that refuses a link and never blocks on a special file
+// (-1 with errno ELOOP or EINVAL, the descriptor closed); the flags are open's.
+int OpenRegular(const std::filesystem::path& path, int flags, unsigned mode = 0600);
+// Keeps aside (as KeepAside) whatever is at path and is not a regular file: a
+// link, a FIFO, a device, a folder. Returns the new path when it moved something.
+std::optional<std::filesystem::path> KeepAsideUnlessFile(const std::filesystem::path& path);
+// Whole files, links followed: for content and files named on a command line.
+// The game's own files in the data folder are read with ReadOwn.
 std::optional<std::string> ReadText(const std::filesystem::path& path);
 std::optional<std::vector<std::uint8_t>> ReadBytes(const std::filesystem::path& path);
 bool WriteText(const std::filesystem::path& path, const std::string& text);
@@ -56,6 +79,8 @@ Replaced WriteBytesKeepingAside(const std::filesystem::path& path, const std::ve
 // Deletes the temporary files that writes of path cut short (a crash between the
 // write and its rename) left beside it; returns how many went.
 int RemoveUnfinishedWrites(const std::filesystem::path& path);
+// The same for every file written in a folder (not in its subfolders).
+int RemoveUnfinishedWritesIn(const std::filesystem::path& folder);
 }  // namespace Files
 
 }  // namespace platform

@@ -14,6 +14,9 @@ namespace platform {
 namespace {
 
 constexpr const char* kFile = "prefs.json";
+// The game keeps a few dozen short keys; a file a million times larger is not one
+// this store wrote, and is refused before it is read.
+constexpr std::uintmax_t kMaxBytes = 16 << 20;
 constexpr const char* kInts = "ints";
 constexpr const char* kFloats = "floats";
 constexpr const char* kStrings = "strings";
@@ -71,21 +74,26 @@ Table& Data() {
     if (store.loaded) return store.data;
     store.loaded = true;
     store.data = EmptyData();
-    if (!Files::Exists(kFile)) return store.data;
-    std::optional<std::string> text = Files::ReadText(kFile);
-    std::optional<Table> data = text ? ReadStore(*text) : std::nullopt;
+    Files::Read file = Files::ReadOwn(kFile, kMaxBytes);
+    if (file.status == Files::Read::Status::Missing) return store.data;
+    std::optional<Table> data = file ? ReadStore(file.bytes) : std::nullopt;
     if (data) {
         store.data = std::move(*data);
     } else {
         std::optional<std::filesystem::path> aside = Files::KeepAside(kFile);
-        Log::Error("Damaged preferences file kept aside as {0}; starting with empty preferences",
-                   aside ? aside->string() : std::string("(could not move it)"));
+        Log::Error("Damaged preferences file kept aside as {0} ({1}); starting with empty preferences",
+                   aside ? aside->string() : std::string("(could not move it)"),
+                   file ? std::string("not a preferences file") : file.Why());
     }
     return store.data;
 }
 
+// Indented for a reader; compact when indenting alone would take it past the size
+// the next start reads.
 void Save() {
-    Files::WriteText(kFile, Data().dump(4, ' ', false, Table::error_handler_t::replace));
+    std::string text = Data().dump(4, ' ', false, Table::error_handler_t::replace);
+    if (text.size() > kMaxBytes) text = Data().dump(-1, ' ', false, Table::error_handler_t::replace);
+    Files::WriteText(kFile, text);
 }
 
 // The value of a key in one section, or null.

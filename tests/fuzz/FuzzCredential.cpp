@@ -1,5 +1,6 @@
 // "credential.json": read for the stored account (anything this store did not
-// write is refused and deleted), and, when it parses, written back the same.
+// write is refused and deleted, or kept aside when larger than any credential),
+// and, when it parses, written back the same.
 #include <cstdlib>
 #include <fstream>
 
@@ -8,6 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::filesystem::path& root = fuzzsupport::DataFolder();
+    // What is too large to be a credential is kept aside: clear it so the folder stays small.
+    for (const auto& entry : std::filesystem::directory_iterator(root)) std::filesystem::remove_all(entry.path());
     const std::filesystem::path file = root / platform::CredentialStore::kFileName;
     std::string text = fuzzsupport::Text(data, size);
     std::ofstream(file, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));

@@ -31,6 +31,10 @@ int main(int argc, char** argv) {
     save.powerupData.powerUps = {{game::PowerUpType::Shield, 4, true}};
     std::vector<std::uint8_t> nrbf = save.ToNrbf();
     Write(root / "FuzzSaveDat" / "save.dat", std::string(nrbf.begin(), nrbf.end()));
+    // One string that is not UTF-8 (read as U+FFFD, the rest as it is).
+    std::string broken(nrbf.begin(), nrbf.end());
+    broken[broken.find("Ana") + 1] = '\xFF';
+    Write(root / "FuzzSaveDat" / "broken_string.dat", broken);
     Write(root / "FuzzCloudBody" / "cloud.json", save.ToCloudJson());
 
     game::LevelData level;

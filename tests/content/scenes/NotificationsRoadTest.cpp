@@ -5,6 +5,8 @@
 // the running free-stuff chain sets again; the texts in the language of the
 // start. The device clock and the back end's clock are scripted per start.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -108,6 +110,29 @@ TEST_F(NotificationsRoadTest, EveryStartSchedulesTheNineteenRemindersFromThatSta
     for (const auto& n : Pending()) EXPECT_EQ(firstTexts.count(n.text), 0u) << n.text;
     EXPECT_EQ(platform::Notifications::Embedded().Channels().size(), 1u);
     LanguageManager::ChangeLanguage();  // back, for the tests that follow
+}
+
+// The new schedule of a start is one change, stored once (each store is a synced
+// write): the data folder is watched for the file's replacements.
+TEST_F(NotificationsRoadTest, AStartStoresItsScheduleInOneWrite) {
+    int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, h->dataDir().c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+    ASSERT_NE(StartAt(0), nullptr);
+    int stores = 0;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* at = buffer; at < buffer + n;) {
+            auto* e = reinterpret_cast<inotify_event*>(at);
+            if (e->len > 0 && (e->mask & IN_MOVED_TO) &&
+                std::string(e->name) == platform::FileNotificationScheduler::kFile)
+                ++stores;
+            at += sizeof(inotify_event) + e->len;
+        }
+    }
+    close(watch);
+    EXPECT_EQ(stores, 1);
+    ExpectReminders(kDeviceNow);
 }
 
 TEST_F(NotificationsRoadTest, AClaimSetsTheReplaceableReminderWhichTheNextStartCancelsOrTheChainSetsAgain) {

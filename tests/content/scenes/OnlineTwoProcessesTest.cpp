@@ -35,6 +35,7 @@
 #include "platform/store/Files.h"
 #include "tests/content/scenes/AccountFixture.h"
 #include "tests/platform/hosted/BackendTestSupport.h"
+#include "tests/support/ChildProcess.h"
 
 namespace boottest {
 namespace {
@@ -277,18 +278,7 @@ pid_t Lanzar(const std::vector<std::string>& argv, const std::map<std::string, s
 }
 
 // Waits for the child; kills it past the deadline.
-int Esperar(pid_t pid, std::chrono::steady_clock::time_point deadline) {
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int Esperar(pid_t pid, std::chrono::steady_clock::time_point deadline) { return testsupport::WaitOrKill(pid, deadline); }
 
 // A client of the server's back end, on an engine of its own that answers it.
 class ServerAccounts {

@@ -256,6 +256,11 @@ TEST_F(SongSceneTest, CommandLineEntryRefusesFilesThatAreNotLevelsAndKeepsThem) 
         {"nivelcustom_3.json", false, MngFiles::FullPathNivel("nivelcustom_3.json"), basura, true},
         {"nivelcustom_3.json", true, MngFiles::FullPathNivel("nivelcustom_3.json"), "[1, 2]", true},
         {"nivelcustom_4.json", true, MngFiles::FullPathNivel("nivelcustom_4.json"), grande, false},
+        {"nivelcustom_0.json", true, MngFiles::FullPathNivel("nivelcustom_0.json"), R"({"hello": 1})", true},
+        {"nivelcustom_0.json", false, MngFiles::FullPathNivel("nivelcustom_0.json"),
+         R"({"strName": "Objeto", "notasLevel": {"0": {"segundo": 1.5}}})", true},
+        {"nivelcustom_0.json", false, MngFiles::FullPathNivel("nivelcustom_0.json"),
+         R"({"strName": "Textos", "notasLevel": [{"segundo": "1.5"}]})", true},
         {ajeno.string(), false, ajeno, basura, false},
         {ajeno.string(), true, ajeno, grande, false},
     };

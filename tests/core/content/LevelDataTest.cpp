@@ -346,9 +346,44 @@ TEST_F(LevelDataTest, TextThatIsNotAChartReadsAsAnEmptyChart) {
         EXPECT_FALSE(LevelData::CrearFromJSONSiEsNivel(text, songs->Item(0))) << text;
         EXPECT_TRUE(log.Entries().empty()) << "the caller says what it skips";
     }
-    std::optional<LevelData> vacio = LevelData::CrearFromJSONSiEsNivel("{}", nullptr);
-    ASSERT_TRUE(vacio) << "an object with no members is a chart of defaults";
+    std::optional<LevelData> vacio = LevelData::CrearFromJSONSiEsNivel(R"({"notasLevel": []})", nullptr);
+    ASSERT_TRUE(vacio) << "a chart of no notes, every other member at its default";
     EXPECT_EQ(vacio->cantRielesBase, -1);
+}
+
+// A JSON object is a chart only when nothing in it would be dropped for a default:
+// read as one, any of these would be written back as an emptied level.
+TEST_F(LevelDataTest, AnObjectWithMembersOfOtherKindsIsNotAChart) {
+    const char* noCharts[] = {
+        "{}",
+        R"({"hello": 1})",
+        R"({"strName": "a"})",
+        R"({"notasLevel": {"0": {"segundo": 1}}})",
+        R"({"notasLevel": [{"segundo": "1.5"}]})",
+        R"({"notasLevel": [{"duracion": null}]})",
+        R"({"notasLevel": [{"posicionNormalizada": 1e300}]})",
+        R"({"notasLevel": [{"contVibracion": 3000000000}]})",
+        R"({"notasLevel": [{"contEfectoParticulas": true}]})",
+        R"({"notasLevel": [1]})",
+        R"({"notasLevel": [], "songId": 3})",
+        R"({"notasLevel": [], "strName": ["a"]})",
+        R"({"notasLevel": [], "cantRielesBase": "4"})",
+        R"({"notasLevel": [], "versformat": 1.5e10})",
+        R"({"notasLevel": [], "nivelCreado": "yes"})",
+        R"({"notasLevel": [], "nivelCreado": 1})",
+    };
+    for (const char* text : noCharts) EXPECT_FALSE(LevelData::CrearFromJSONSiEsNivel(text, nullptr)) << text;
+
+    // What the game writes is a chart, and so is a hand-written one with members left out
+    // or members of its own.
+    LevelData l = LevelData::CrearOriginal(
+        R"({"songId": "song_alpha", "notasLevel": [{"segundo": 1.5, "duracion": 0.5}, {"segundo": 2}]})");
+    std::optional<LevelData> again = LevelData::CrearFromJSONSiEsNivel(l.ToJsonText(), nullptr);
+    ASSERT_TRUE(again);
+    ASSERT_EQ(again->notasLevel.size(), 2u);
+    EXPECT_DOUBLE_EQ(again->notasLevel[0]->duracion, 0.5);
+    EXPECT_TRUE(LevelData::CrearFromJSONSiEsNivel(
+        R"({"mine": {"x": 1}, "cantRielesBase": 5.0, "notasLevel": [{"segundo": 1, "extra": "y"}]})", nullptr));
 }
 
 TEST_F(LevelDataTest, SongIsResolvedFromTheCatalogue) {

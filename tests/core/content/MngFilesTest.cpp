@@ -224,6 +224,9 @@ TEST_F(MngFilesTest, FilesThatAreNotChartsAreSkippedWhenReading) {
         {"nivelcustom_6.json", "null"},
         {"nivelcustom_7.json", "\xff\xfe{\"a\":1}"},
         {"nivelcustom_8.json", "{\"strName\": \"a\"} trailing"},
+        {"nivelcustom_10.json", R"({"hello": 1})"},
+        {"nivelcustom_11.json", R"({"strName": "Objeto", "notasLevel": {"a": {"segundo": 1}}})"},
+        {"nivelcustom_12.json", R"({"strName": "Textos", "notasLevel": [{"segundo": "1.5"}, {"segundo": "2"}]})"},
     };
     fs::create_directories(root / "Creados");
     for (const Case& c : noCharts) std::ofstream(root / "Creados" / c.name) << c.text;

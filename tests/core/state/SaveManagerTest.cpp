@@ -133,8 +133,17 @@ TEST_F(SaveManagerTest, ADamagedFileIsKeptAsideAndThePreviousCopyOrAFreshTreeIsU
 // and put back in place before anything moves, the player hears of it, and the
 // game goes on saving over it.
 TEST_F(SaveManagerTest, AGoodBackupStandsInForAMissingOrUnusableFile) {
-    enum class Damage { Missing, Torn, Empty, Folder };
-    for (Damage damage : {Damage::Missing, Damage::Torn, Damage::Empty, Damage::Folder}) {
+    enum class Damage { Missing, Torn, Empty, Folder, LinkOut };
+    std::string outside = (std::filesystem::temp_directory_path() / "zq-outside-XXXXXX").string();
+    ASSERT_NE(mkdtemp(outside.data()), nullptr);
+    struct Cleanup {
+        std::string dir;
+        ~Cleanup() {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        }
+    } cleanup{outside};
+    for (Damage damage : {Damage::Missing, Damage::Torn, Damage::Empty, Damage::Folder, Damage::LinkOut}) {
         SCOPED_TRACE(static_cast<int>(damage));
         Start();
         SaveManager::save->currencyData.gemas = 5;
@@ -155,6 +164,12 @@ TEST_F(SaveManagerTest, AGoodBackupStandsInForAMissingOrUnusableFile) {
                 ASSERT_TRUE(Files::Delete(SavePath()));
                 ASSERT_TRUE(Files::CreateFolder(SavePath()));
                 ASSERT_TRUE(Files::WriteText(SavePath() / "inside.txt", "x"));
+                break;
+            case Damage::LinkOut:
+                // A link to a good save elsewhere is not the game's file: never read or written through.
+                ASSERT_TRUE(Files::WriteBytes(std::filesystem::path(outside) / "save.dat", bytes));
+                ASSERT_TRUE(Files::Delete(SavePath()));
+                std::filesystem::create_symlink(std::filesystem::path(outside) / "save.dat", SavePath());
                 break;
         }
 
@@ -190,6 +205,14 @@ TEST_F(SaveManagerTest, AGoodBackupStandsInForAMissingOrUnusableFile) {
         Start();
         EXPECT_EQ(SaveManager::save->currencyData.gemas, 12);
         Stop();
+        if (damage == Damage::LinkOut) {
+            EXPECT_EQ(SaveData::FromNrbf(*Files::ReadBytes(std::filesystem::path(outside) / "save.dat"))
+                          ->currencyData.gemas,
+                      9)
+                << "the file elsewhere is as it was";
+            EXPECT_EQ(std::filesystem::status(std::filesystem::path(outside) / "save.dat").permissions(),
+                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        }
         std::filesystem::remove_all(h.dataDir());
         std::filesystem::create_directories(h.dataDir());
     }
@@ -234,19 +257,70 @@ TEST_F(SaveManagerTest, TextThatIsNotUtf8IsSavedReplacedAndTheRestWithIt) {
     EXPECT_EQ(onDisk->petData.pets, cloud->petData.pets);
 }
 
-// Temporary files of writes that a crash cut short go at the next start; other
-// hidden files stay.
+// Temporary files of writes that a crash cut short go at the next start, those of
+// every file the game writes in its folder and its levels' folder; other hidden
+// files stay.
 TEST_F(SaveManagerTest, TheStartRemovesUnfinishedWrites) {
     Start();
     SaveManager::Instance->SaveGameData(false);
     Stop();
-    const char* stale[] = {".save.dat.tmp-a1B2c3", ".save.dat.bak.tmp-Zz9yX8"};
+    ASSERT_TRUE(Files::CreateFolder(h.dataDir() / "Creados"));
+    const char* stale[] = {".save.dat.tmp-a1B2c3",     ".save.dat.bak.tmp-Zz9yX8", ".prefs.json.tmp-0aZ9bY",
+                           ".notifications.json.tmp-Q1w2E3", "..write-check.tmp-abcdef",
+                           "Creados/.nivelcustom_0.json.tmp-X1y2Z3"};
     for (const char* name : stale) ASSERT_TRUE(Files::WriteText(h.dataDir() / name, "half a save"));
     ASSERT_TRUE(Files::WriteText(h.dataDir() / ".prefs.json.keep", "x"));
     Start();
     for (const char* name : stale) EXPECT_FALSE(Files::Exists(h.dataDir() / name)) << name;
     EXPECT_TRUE(Files::Exists(h.dataDir() / ".prefs.json.keep"));
     EXPECT_TRUE(SaveManager::initialized);
+}
+
+// One string that is not UTF-8 costs neither the file nor the progress newer than
+// the backup: it reads replaced, as .NET reads it.
+TEST_F(SaveManagerTest, AStringThatIsNotUtf8ReadsReplacedAndTheFileIsKept) {
+    Start();
+    SaveManager::save->currencyData.gemas = 3;
+    SaveManager::Instance->SaveGameData(false);
+    SaveManager::save->currencyData.gemas = 7;
+    SaveManager::save->globalData.authorName = "Ana";
+    SaveManager::Instance->SaveGameData(false);  // the backup holds 3 gems
+    Stop();
+    std::vector<std::uint8_t> bytes = *Files::ReadBytes(SavePath());
+    std::string text(bytes.begin(), bytes.end());
+    std::size_t at = text.find("Ana");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 1] = 0xFF;
+    ASSERT_TRUE(Files::WriteBytes(SavePath(), bytes));
+
+    LogCapture log;
+    Start();
+    EXPECT_EQ(SaveManager::save->currencyData.gemas, 7);
+    EXPECT_EQ(SaveManager::save->globalData.authorName, "A\xEF\xBF\xBD" "a");
+    EXPECT_EQ(log.Count(platform::LogLevel::Error), 0);
+    EXPECT_TRUE(Files::List(h.dataDir(), "save.dat.damaged-*").empty());
+    EXPECT_EQ(*Files::ReadBytes(SavePath()), bytes) << "nothing rewritten at start";
+}
+
+// A good save followed by megabytes of anything is larger than any save: refused
+// before it is read, kept aside whole, and the backup used.
+TEST_F(SaveManagerTest, AFileLargerThanAnySaveIsKeptAsideUnread) {
+    Start();
+    SaveManager::save->currencyData.gemas = 3;
+    SaveManager::Instance->SaveGameData(false);
+    SaveManager::Instance->SaveGameData(false);  // the backup holds 3 gems
+    Stop();
+    std::vector<std::uint8_t> bytes = *Files::ReadBytes(SavePath());
+    bytes.resize(SaveManager::TAMANO_MAXIMO_SAVE + 1, 0);
+    ASSERT_TRUE(Files::WriteBytes(SavePath(), bytes));
+
+    LogCapture log;
+    Start();
+    EXPECT_EQ(SaveManager::save->currencyData.gemas, 3);
+    EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "mas de lo que puede ocupar un save"));
+    std::vector<std::string> aside = Files::List(h.dataDir(), "save.dat.damaged-*");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(std::filesystem::file_size(h.dataDir() / aside[0]), bytes.size());
 }
 
 // A small file whose references to one string would expand into a huge tree is

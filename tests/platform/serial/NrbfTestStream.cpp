@@ -238,7 +238,6 @@ TEST(NrbfStream, CorruptionsAreReportedWithWhatWasWrong) {
         {"player", "nameId", 0, {0}, "object id 0"},
         {"player", "nameString", 0, {0xFF, 0xFF, 0xFF, 0xFF, 0x07}, "string of 2147483647 bytes runs past the end"},
         {"player", "nameString", 0, {0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, "bad string length"},
-        {"player", "nameString", 1, {0xC3}, "string is not UTF-8"},
         {"player", "scoresRef", 1, {99}, "reference to undefined object id 99"},
         {"player", "itemsRef", 1, {4}, "object id 4 is part of a reference cycle"},
         {"player", "arrayLength", 0, {0xFF, 0xFF, 0xFF, 0xFF}, "negative array length"},
@@ -259,6 +258,35 @@ TEST(NrbfStream, CorruptionsAreReportedWithWhatWasWrong) {
         EXPECT_NE(read.error.find(c.fragment), std::string::npos) << read.error;
         EXPECT_TRUE(read.root.IsNull());
     }
+}
+
+// Broken UTF-8 reads as U+FFFD per maximal broken sequence, as .NET reads it, in
+// values and in names alike: one such string costs nothing else of the stream.
+TEST(NrbfStream, BrokenUtf8ReadsAsTheReplacementCharacter) {
+    const std::string r = "\xEF\xBF\xBD";
+    const struct {
+        Bytes patch;  // over "Ana"
+        std::string name;
+    } cases[] = {
+        {{0xC3}, "A" + r + "a"},
+        {{0xFF, 0xFE}, "A" + r + r},
+        {{0xE2, 0x82}, "A" + r},
+        {{0xED, 0xA0, 0x80}, r + r + r},  // a surrogate has no UTF-8 form
+    };
+    for (const auto& c : cases) {
+        Builder b = PlayerStream();
+        std::size_t at = b.marks.at("nameString") + 1 + (c.patch.size() == 3 ? 0 : 1);
+        std::copy(c.patch.begin(), c.patch.end(), b.bytes.begin() + static_cast<std::ptrdiff_t>(at));
+        NrbfReadResult read = Read(b.bytes);
+        ASSERT_TRUE(read.Ok()) << read.error;
+        EXPECT_EQ(read.RootObject()->GetString("name"), c.name);
+        EXPECT_EQ(read.RootObject()->GetInt("level"), 7) << "the rest as it was";
+    }
+    Builder b = PlayerStream();
+    b.bytes[b.marks.at("playerCount") + 5] = 0xFF;  // "level", the first member's name
+    NrbfReadResult read = Read(b.bytes);
+    ASSERT_TRUE(read.Ok()) << read.error;
+    EXPECT_TRUE(read.RootObject()->Find(r + "evel"));
 }
 
 TEST(NrbfStream, BoundsOnSizeAndDepth) {

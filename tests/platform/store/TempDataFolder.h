@@ -19,7 +19,20 @@ protected:
     void TearDown() override {
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
+        if (!outside_.empty()) std::filesystem::remove_all(outside_, ec);
+    }
+
+    // A folder beside the data folder, for files the game must never write.
+    const std::filesystem::path& Outside() {
+        if (outside_.empty()) {
+            std::string dir = (std::filesystem::temp_directory_path() / "zq-outside-XXXXXX").string();
+            if (mkdtemp(dir.data())) outside_ = dir;
+        }
+        return outside_;
     }
 
     std::filesystem::path root;
+
+private:
+    std::filesystem::path outside_;
 };
