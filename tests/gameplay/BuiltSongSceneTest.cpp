@@ -26,6 +26,7 @@
 #include "gameplay/MngVidaYPuntos.h"
 #include "gameplay/UIGameplay.h"
 #include "gameplay/UIPopLose.h"
+#include "gameplay/UIPuntajeFinal.h"
 #include "gameplay/UiPopPause.h"
 #include "platform/engine/Log.h"
 #include "platform/render/Graphics.h"
@@ -245,6 +246,44 @@ TEST_F(BuiltSongSceneTest, ALostCampaignLevelReportsItsCause) {
         TearDown();
         SetUp();
     }
+}
+
+TEST_F(BuiltSongSceneTest, TheResultsAndTheLoseDialogReportWithoutAnyAnalyticsComponent) {
+    auto sinComponente = [&] {
+        if (AnalyticsManager* a = AnalyticsManager::Instance()) platform::Destroy(a);
+        h->Frames(1);
+        ASSERT_EQ(AnalyticsManager::Instance(), nullptr);
+    };
+    auto eventos = [](const std::string& name) {
+        std::vector<AnalyticsEvent> out;
+        for (const AnalyticsEvent& e : AnalyticsManager::Log())
+            if (e.name == name) out.push_back(e);
+        return out;
+    };
+    // Level 1 won: its result is reported as it is stored.
+    Enter({"song_amanecer", "", 1});
+    sinComponente();
+    Play();
+    ASSERT_TRUE(h->RunUntil([&] { return gp->Ganaste(); }, 60 * 60));
+    UIPuntajeFinal* results = ui->popupWin.Get();
+    ASSERT_TRUE(h->RunUntil([&] { return !eventos("LevelEnd").empty(); }, 60 * 10));
+    std::vector<AnalyticsEvent> ends = eventos("LevelEnd");
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].Param("level"), "1");
+    EXPECT_EQ(ends[0].Param("score"), std::to_string(results->resultado.puntajeFinal));
+    TearDown();
+    SetUp();
+
+    // Level 1 lost, the revive declined: both are reported.
+    Enter({"song_amanecer", "", 1});
+    sinComponente();
+    UIPopLose* lose = ui->popUpPerdio.Get();
+    ASSERT_TRUE(h->RunUntil([&] { return lose->EstadoActual() == UIPopLose::Estado::Oferta; }, 60 * 120));
+    Tap(lose->btnNoRevivir.Get());
+    ASSERT_EQ(eventos("Revivir_Declined").size(), 1u);
+    EXPECT_EQ(eventos("Revivir_Declined")[0].Param("LevelNum"), "Level_1");
+    ASSERT_EQ(eventos("LevelLose").size(), 1u);
+    EXPECT_EQ(eventos("LevelLose")[0].Param("level"), "1");
 }
 
 TEST_F(BuiltSongSceneTest, TheHudShowsThePlayersNameAsWrittenAndFollowsItsChanges) {
