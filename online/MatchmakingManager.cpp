@@ -255,6 +255,10 @@ void MatchmakingManager::OnMatch() {
     _voted = false;
     juegoIniciado_ = false;
     LoadLevels();
+    // A rival whose lobby opened first may have voted this round already.
+    std::map<int, int> adelantados;
+    adelantados.swap(votosSiguienteRonda_);
+    for (const auto& [actor, value] : adelantados) SubmitVote(value, actor, r ? r->ronda : 0);
     Mostrar(_matchFoundAnimation, true);
     platform::Ref<MatchmakingManager> self = this;
     Invoke([self] {
@@ -419,6 +423,12 @@ void MatchmakingManager::SubmitVote(int value, int senderActor, int round) {
     bool enSala = false;
     if (s)
         for (const platform::RoomPlayer& p : s->Players()) enSala = enSala || p.actor == senderActor;
+    // The rival's lobby may open seconds before this one: its vote for the
+    // next round waits for it, one per player.
+    if (r && enSala && round == r->ronda + 1 && !votosSiguienteRonda_.count(senderActor)) {
+        votosSiguienteRonda_[senderActor] = value;
+        return;
+    }
     if (!r || round != r->ronda || !enSala) {
         Log::Error("MatchmakingManager: voto rechazado del actor {0} (ronda {1})", senderActor, round);
         return;
@@ -456,10 +466,14 @@ void MatchmakingManager::ColorearVotos() {
 }
 
 platform::Routine MatchmakingManager::CheckVotes() {
+    // The player's own vote comes with the countdown at the latest; a rival
+    // that stays but never votes counts as gone.
+    const double limiteVotos = platform::Time::time() + _timeToVote + tiempoMaximoEleccion;
     while (_votes.size() < 2) {
-        if (!ConRival()) {
-            if (RoomServiceManager* r = RoomServiceManager::Instance())
-                r->Disconnect([] { if (MatchmakingManager* m = Instance()) m->OnDisconnect(); }, Reasons::NormalDisconnection);
+        bool tarde = platform::Time::time() > limiteVotos;
+        if (tarde) Log::Warning("MatchmakingManager: el voto del rival no llego a tiempo");
+        if (!ConRival() || tarde) {
+            DejarSala();
             co_return;
         }
         if (!_votes.empty()) ColorearVotos();
@@ -469,7 +483,7 @@ platform::Routine MatchmakingManager::CheckVotes() {
     co_await platform::WaitForSeconds{2.0};
     RoomServiceManager* r = RoomServiceManager::Instance();
     if (!ConRival()) {
-        if (r) r->Disconnect([] { if (MatchmakingManager* m = Instance()) m->OnDisconnect(); }, Reasons::NormalDisconnection);
+        DejarSala();
         co_return;
     }
     int elegido = _votes[static_cast<size_t>(platform::Random::Range(0, static_cast<int>(_votes.size())))];
@@ -484,8 +498,7 @@ platform::Routine MatchmakingManager::CheckVotes() {
     double limite = platform::Time::time() + tiempoMaximoEleccion;
     while (!eleccionHecha_) {
         if (!ConRival() || platform::Time::time() > limite) {
-            if (RoomServiceManager* m = RoomServiceManager::Instance())
-                m->Disconnect([] { if (MatchmakingManager* x = Instance()) x->OnDisconnect(); }, Reasons::NormalDisconnection);
+            DejarSala();
             co_return;
         }
         if (eleccionRecibida_) {
@@ -561,6 +574,11 @@ void MatchmakingManager::ToggleVoteButtons() {
     Invoke([self] { if (MatchmakingManager* m = self.Get()) m->StartGame(); }, 1.0f);
 }
 
+void MatchmakingManager::DejarSala() {
+    if (RoomServiceManager* r = RoomServiceManager::Instance())
+        r->Disconnect([] { if (MatchmakingManager* m = Instance()) m->OnDisconnect(); }, Reasons::NormalDisconnection);
+}
+
 void MatchmakingManager::OnDisconnect() {
     _levelToLoad = -1;
     _localVoteIndex = -1;
@@ -577,7 +595,7 @@ void MatchmakingManager::StartGame() {
     RoomServiceManager* r = RoomServiceManager::Instance();
     NetworkingPlayer* rival = r ? r->otherPlayer.Get() : nullptr;
     if (!rival) {
-        if (r) r->Disconnect([] { if (MatchmakingManager* m = Instance()) m->OnDisconnect(); }, Reasons::NormalDisconnection);
+        DejarSala();
         return;
     }
     juegoIniciado_ = true;

@@ -7,6 +7,7 @@
 // the rival leaving during the new vote.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "core/state/SaveData.h"
@@ -19,6 +20,7 @@
 #include "platform/engine/Log.h"
 #include "platform/hosted/LocalRoomService.h"
 #include "platform/store/Files.h"
+#include "services/PopupMessage.h"
 #include "services/PopupPaymethod.h"
 #include "tests/content/scenes/RivalFixture.h"
 
@@ -168,6 +170,9 @@ TEST_F(OnlineRivalTest, APeersBadMessagesAreRefusedAndTheMatchGoesOnToTheRematch
     EXPECT_EQ(results->continuePlaying.size(), 1u);
     EXPECT_EQ(MngCurrency::monedas, before);
     ps()->Call(UIPuntajeFinal::kViewId, "SelectContinuePlaying", {std::int32_t{ronda}});
+    // The rival's lobby opens first: its vote of the new round comes before
+    // the game's lobby is there, and waits for it.
+    ps()->Call(MatchmakingManager::kViewId, "SubmitVote", {std::int32_t{1}, std::int32_t{ronda + 1}});
     ASSERT_TRUE(Until([&] { return h->engine().ActiveSceneName() == TransicionManager::MENU_SCENE_NAME &&
                                    MatchmakingManager::Instance() && MatchmakingManager::Instance()->_voting; },
                       60 * 20));
@@ -175,17 +180,41 @@ TEST_F(OnlineRivalTest, APeersBadMessagesAreRefusedAndTheMatchGoesOnToTheRematch
     EXPECT_EQ(room->ronda, ronda + 1);
     EXPECT_TRUE(room->otherPlayer);
     EXPECT_TRUE(rooms->InRoom());
+    lobby = MatchmakingManager::Instance();
+    EXPECT_EQ(lobby->Votos(), (std::vector<int>{1}));
 
-    // The rival leaves during the new vote: the lobby leaves the room too and
-    // the player is told.
-    peer->LeaveRoom();
-    ASSERT_TRUE(Until([&] {
-        for (const auto& m : PopupsManager::Instance()->abiertos)
-            if (m.text == LanguageManager::Trad("opponent_disconnect")) return true;
-        return false;
-    }, 60 * 10));
-    EXPECT_FALSE(rooms->InRoom());
-    EXPECT_FALSE(room->otherPlayer);
+    // The player votes too: the master's pick of the new round goes out.
+    auto picks = [&] {
+        return std::count_if(rival->calls.begin(), rival->calls.end(),
+                             [](const auto& c) { return c.method == "SubmitLevelToLoad"; });
+    };
+    const auto antes = picks();
+    Tap(lobby->_songVotingButtons[0]->gameObject());
+    ASSERT_TRUE(Until([&] { return picks() == antes + 1; }, 60 * 5));
+    EXPECT_EQ(lobby->Votos(), (std::vector<int>{1, 0}));
+}
+
+// The rival leaves during the vote, or stays and never votes: the lobby
+// leaves the room, and the player is told on the menu it goes back to.
+TEST_F(OnlineRivalTest, ARivalThatLeavesOrNeverVotesEndsTheVoteWithANoticeOnTheMenu) {
+    for (bool leaves : {true, false}) {
+        SCOPED_TRACE(leaves ? "leaves" : "never votes");
+        ASSERT_NO_FATAL_FAILURE(Buscar());
+        ASSERT_NO_FATAL_FAILURE(RivalEntra(false));
+        platform::Ref<MatchmakingManager> lobby = MatchmakingManager::Instance();
+        ASSERT_TRUE(Until([&] { return lobby->_voting; }, 60 * 10));
+        Tap(lobby->_songVotingButtons[0]->gameObject());
+        if (leaves) peer->LeaveRoom();
+        ASSERT_TRUE(Until([&] { return !lobby && Settled(TransicionManager::MENU_SCENE_NAME); }, 60 * 40));
+        h->Seconds(1);
+        auto* notice = PopupsManager::Instance()->Get<PopupMessage>(PopupName::MESSAGE);
+        ASSERT_TRUE(notice && notice->isOpened) << "no notice on the menu";
+        EXPECT_EQ(notice->menuText->text, LanguageManager::Trad("opponent_disconnect"));
+        EXPECT_FALSE(rooms->InRoom());
+        EXPECT_FALSE(RoomServiceManager::Instance()->otherPlayer);
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(OnlineRivalTest, ARivalThatNeverGetsReadyCountsAsGoneAndThePlayerWins) {
