@@ -59,6 +59,10 @@ public:
     // The score of every note hit perfectly in one unbroken combo, long notes held
     // to their end.
     float CalcularPuntajeMaximo() const;
+    // The most any play can have scored once the song reaches `segundo`: every
+    // note that starts by then, at the best grade with its whole hold, the
+    // larger values in the higher combo tiers.
+    float PuntajeMaximoHasta(double segundo) const;
 
     void OnAlTocarNota(LevelData::Nota* nota);
     void OnAlFallarNota(int riel);

@@ -16,6 +16,7 @@
 #include "menu/ZunMeshReferences.h"
 #include "online/NetworkingPlayer.h"
 #include "online/PuntosOnline.h"
+#include "online/RechazosDeRival.h"
 #include "online/RoomServiceManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -406,7 +407,8 @@ void MatchmakingManager::EmitLocalVote(int voteIndex, bool isLocalPlayer) {
 void MatchmakingManager::Recibir(const platform::RoomCall& call) {
     std::int32_t value = 0, round = 0;
     if (!platform::RoomArg(call.args, 0, value) || !platform::RoomArg(call.args, 1, round)) {
-        Log::Error("MatchmakingManager: {0} rechazado: argumentos invalidos", call.method);
+        RechazosDeRival::Rechazar(call.senderActor,
+                                  platform::Format("MatchmakingManager: {0} rechazado: argumentos invalidos", call.method));
         return;
     }
     if (call.method == "SubmitVote")
@@ -414,7 +416,7 @@ void MatchmakingManager::Recibir(const platform::RoomCall& call) {
     else if (call.method == "SubmitLevelToLoad")
         SubmitLevelToLoad(value, call.senderActor, round);
     else
-        Log::Error("MatchmakingManager: mensaje desconocido " + call.method);
+        RechazosDeRival::Rechazar(call.senderActor, "MatchmakingManager: mensaje desconocido " + call.method);
 }
 
 void MatchmakingManager::SubmitVote(int value, int senderActor, int round) {
@@ -430,16 +432,19 @@ void MatchmakingManager::SubmitVote(int value, int senderActor, int round) {
         return;
     }
     if (!r || round != r->ronda || !enSala) {
-        Log::Error("MatchmakingManager: voto rechazado del actor {0} (ronda {1})", senderActor, round);
+        RechazosDeRival::Rechazar(
+            senderActor, platform::Format("MatchmakingManager: voto rechazado del actor {0} (ronda {1})", senderActor, round));
         return;
     }
     if (value < 0 || value >= static_cast<int>(_songVotingButtons.size())) {
-        Log::Error("MatchmakingManager: voto rechazado: la cancion {0} no se ofrece", value);
+        RechazosDeRival::Rechazar(senderActor,
+                                  platform::Format("MatchmakingManager: voto rechazado: la cancion {0} no se ofrece", value));
         return;
     }
     // One vote per player.
     if (votoPorActor_.count(senderActor) || eleccionHecha_) {
-        Log::Error("MatchmakingManager: voto repetido del actor {0} rechazado", senderActor);
+        RechazosDeRival::Rechazar(senderActor,
+                                  platform::Format("MatchmakingManager: voto repetido del actor {0} rechazado", senderActor));
         return;
     }
     votoPorActor_[senderActor] = value;
@@ -450,7 +455,8 @@ void MatchmakingManager::SubmitLevelToLoad(int value, int senderActor, int round
     RoomServiceManager* r = RoomServiceManager::Instance();
     platform::IRoomService* s = Servicio();
     if (!r || !s || round != r->ronda || senderActor != s->MasterActor() || eleccionHecha_ || eleccionRecibida_) {
-        Log::Error("MatchmakingManager: eleccion rechazada del actor {0} (ronda {1})", senderActor, round);
+        RechazosDeRival::Rechazar(senderActor, platform::Format("MatchmakingManager: eleccion rechazada del actor {0} (ronda {1})",
+                                                                senderActor, round));
         return;
     }
     eleccionRecibida_ = value;
@@ -506,7 +512,8 @@ platform::Routine MatchmakingManager::CheckVotes() {
             if (std::find(_votes.begin(), _votes.end(), v) != _votes.end()) {
                 LevelToLoad(v);
             } else {
-                Log::Error("MatchmakingManager: eleccion {0} rechazada: nadie voto esa cancion", v);
+                RechazosDeRival::Rechazar(s ? s->MasterActor() : 0,
+                                          platform::Format("MatchmakingManager: eleccion {0} rechazada: nadie voto esa cancion", v));
                 eleccionRecibida_.reset();
             }
         }

@@ -15,6 +15,7 @@
 #include "services/TransicionManager.h"
 #include "online/MatchmakingManager.h"
 #include "online/NetworkPlayerCreator.h"
+#include "online/RechazosDeRival.h"
 #include "online/ServicioDeSalas.h"
 
 namespace game {
@@ -72,6 +73,7 @@ void RoomServiceManager::OnDestroy() {
 
 void RoomServiceManager::Update() {
     if (servicio_) servicio_->Pump();
+    RechazosDeRival::Resumir();
     if (avisoPendiente_ && !TransicionManager::bloqueada)
         if (PopupsManager* p = PopupsManager::Instance()) {
             AvisoPendiente a = std::move(*avisoPendiente_);

@@ -162,7 +162,16 @@ TEST_F(BuiltSongSceneTest, APerfectPlayScoresTheMaximumWhenALongNoteSpansLaterNo
     std::vector<Nota> notas{{0, 1.0, 4.0}};
     for (int i = 0; i < 15; ++i) notas.push_back({1 + i % 3, 1.25 + 0.25 * i});
     EnterChart(notas);
-    Play();
+    // No moment of the play scores above what the notes begun by then allow
+    // (the bound a rival's running score is held to).
+    float peor = 0;
+    Play([&] {
+        peor = std::max(peor, score->puntos - score->PuntajeMaximoHasta(gp->Tiempo() + 0.5));
+        return false;
+    });
+    EXPECT_LE(peor, 0.f);
+    EXPECT_GE(score->PuntajeMaximoHasta(1e9), score->puntajeMaximo);
+    EXPECT_FLOAT_EQ(score->PuntajeMaximoHasta(0.5), 0);
     h->Frames(2);
     for (const auto& n : *gp->notas) ASSERT_GE(n->PrecisionToque(), 0.9f) << n->segundo;
     EXPECT_EQ(score->MaxCombo(), 16);

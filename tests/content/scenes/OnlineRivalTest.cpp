@@ -16,6 +16,7 @@
 #include "online/MatchmakingManager.h"
 #include "online/PopupOnline.h"
 #include "online/PuntosOnline.h"
+#include "online/RechazosDeRival.h"
 #include "online/RoomServiceManager.h"
 #include "platform/engine/Log.h"
 #include "platform/hosted/LocalRoomService.h"
@@ -126,20 +127,36 @@ TEST_F(OnlineRivalTest, APeersBadMessagesAreRefusedAndTheMatchGoesOnToTheRematch
     ps()->Call(RivalView(), "SetReady", {});
     ASSERT_TRUE(Until([&] { return gp->Tiempo() > 0; }, 60 * 2));
     MngVidaYPuntos* keeper = gp->GetMngVidaYPuntos();
-    ps()->Call(RivalView(), "SubmitScore", {1000.0f});
-    ps()->Call(RivalView(), "SubmitScore", {keeper->puntajeMaximo * 2});
-    Until([] { return false; }, 5);
-    EXPECT_EQ(room->otherPlayer->Score(), 1000.0f);
     // Another player's participant is not the rival's to speak for.
     for (const auto& o : rival->objects)
         if (!o.isMine) {
             EXPECT_FALSE(ps()->Call(o.viewId, "SubmitScore", {0.0f}));
         }
 
-    // The level, the rival's final score, the verdict.
-    h->Seconds(0.1);
-    Play(gp);
+    // The level. The rival plays as well as the player, sending each running
+    // score as it comes: every one is taken. A modified game's maximum two
+    // seconds into the song, or twice the maximum, is not.
+    platform::LogCapture scores;
+    float enviado = 0;
+    bool trampa = false;
+    Play(gp, {}, 60 * 400, [&] {
+        if (!trampa && gp->Tiempo() >= 2.0) {
+            trampa = true;
+            ps()->Call(RivalView(), "SubmitScore", {keeper->puntajeMaximo}, platform::RoomCallTarget::All);
+            ps()->Call(RivalView(), "SubmitScore", {keeper->puntajeMaximo * 2}, platform::RoomCallTarget::All);
+        } else if (keeper->puntos != enviado) {
+            enviado = keeper->puntos;
+            ps()->Call(RivalView(), "SubmitScore", {enviado}, platform::RoomCallTarget::All);
+        }
+        return false;
+    });
     ASSERT_TRUE(gp->Ganaste());
+    Until([] { return false; }, 3);
+    EXPECT_GT(enviado, 0.f);
+    EXPECT_EQ(room->otherPlayer->Score(), enviado);
+    int imposibles = 0;
+    for (const auto& e : scores.Entries()) imposibles += e.text.find("puntaje imposible") != std::string::npos;
+    EXPECT_EQ(imposibles, 2);
     ps()->Call(RivalView(), "SetLevelComplete", {1000.0f});
     UIPuntajeFinal* results = gp->UiGameplay()->popupWin.Get();
     ASSERT_TRUE(Until([&] { return results->VeredictoOnline().has_value(); }, 60 * 30));
@@ -192,6 +209,36 @@ TEST_F(OnlineRivalTest, APeersBadMessagesAreRefusedAndTheMatchGoesOnToTheRematch
     Tap(lobby->_songVotingButtons[0]->gameObject());
     ASSERT_TRUE(Until([&] { return picks() == antes + 1; }, 60 * 5));
     EXPECT_EQ(lobby->Votos(), (std::vector<int>{1, 0}));
+}
+
+// A modified game floods the game with refused calls: each is counted, a
+// few are logged whole, the rest as one summary line a second.
+TEST_F(OnlineRivalTest, AFloodOfRefusedCallsCostsABoundedNumberOfLogLines) {
+    ASSERT_NO_FATAL_FAILURE(Buscar());
+    ASSERT_NO_FATAL_FAILURE(RivalEntra(false));
+    MatchmakingManager* lobby = MatchmakingManager::Instance();
+    ASSERT_TRUE(Until([&] { return lobby->_voting; }, 60 * 10));
+    platform::LogCapture log;
+    constexpr int kFlood = 20000;
+    for (int i = 0; i < kFlood; ++i)
+        ps()->Call(RivalView(), "SubmitScore", {5.0e8f}, platform::RoomCallTarget::All);
+    for (int i = 0; i < 100; ++i)
+        ps()->Call(MatchmakingManager::kViewId, "SubmitVote", {std::int32_t{99}, std::int32_t{RoomServiceManager::Instance()->ronda}});
+    h->Seconds(2.5);
+    int lineas = 0;
+    std::string resumen;
+    for (const auto& e : log.Entries())
+        if (e.level == platform::LogLevel::Error) {
+            ++lineas;
+            if (e.text.find("rechazos mas del actor 2") != std::string::npos) resumen = e.text;
+        }
+    EXPECT_LE(lineas, RechazosDeRival::kLineasPorSegundo + 1);
+    EXPECT_NE(resumen.find(std::to_string(kFlood + 100 - RechazosDeRival::kLineasPorSegundo)), std::string::npos)
+        << resumen;
+    EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "puntaje imposible"));
+    // The match goes on: the rival's vote still counts.
+    ps()->Call(MatchmakingManager::kViewId, "SubmitVote", {std::int32_t{1}, std::int32_t{RoomServiceManager::Instance()->ronda}});
+    ASSERT_TRUE(Until([&] { return lobby->Votos().size() == 1; }, 60 * 2));
 }
 
 // The rival leaves during the vote, or stays and never votes: the lobby
