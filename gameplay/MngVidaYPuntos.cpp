@@ -112,6 +112,7 @@ float MngVidaYPuntos::CalcularPuntajeMaximo() const {
 float MngVidaYPuntos::PuntajeMaximoHasta(double segundo) const {
     MngGameplay* g = Gameplay();
     if (!g || !g->notas) return 0;
+    if (segundo == hastaSegundo_ && g->notas->size() == hastaNotas_) return hastaValor_;
     const DefinicionDePuntajesCombosEtc* rules = PuntajesCombosEtc();
     float porcentaje = 0;
     for (const auto& v : rules->valorDePrecisions) porcentaje = std::max(porcentaje, v.porcentajePuntaje);
@@ -127,6 +128,9 @@ float MngVidaYPuntos::PuntajeMaximoHasta(double segundo) const {
     float total = 0;
     for (size_t k = 0; k < valores.size(); ++k)
         total += valores[k] * Multiplicador(rules->BonusSegunCombo(static_cast<int>(k) + 1));
+    hastaSegundo_ = segundo;
+    hastaNotas_ = g->notas->size();
+    hastaValor_ = total;
     return total;
 }
 

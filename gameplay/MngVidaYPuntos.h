@@ -82,6 +82,10 @@ private:
     platform::ScopedListener<int> fallar_;
     platform::ScopedListener<LevelData::Nota*, double> cargar_;
     bool subscribed_ = false;
+    // The last bound asked for: a rival's scores of one frame share its time.
+    mutable double hastaSegundo_ = -1;
+    mutable size_t hastaNotas_ = 0;
+    mutable float hastaValor_ = 0;
 };
 
 }  // namespace game
