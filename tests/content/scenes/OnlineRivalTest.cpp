@@ -22,6 +22,7 @@
 #include "online/RechazosDeRival.h"
 #include "online/RoomServiceManager.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
 #include "platform/hosted/LocalRoomService.h"
 #include "platform/hosted/NetRoomService.h"
 #include "platform/store/Files.h"
@@ -78,6 +79,42 @@ protected:
         EXPECT_EQ(notice->menuText->text, LanguageManager::Trad("opponent_disconnect"));
         EXPECT_FALSE(Juego().InRoom());
         EXPECT_FALSE(RoomServiceManager::Instance()->otherPlayer);
+    }
+    // 20,100 refused calls from the rival during the vote: every one is
+    // counted, in whole lines or in the summaries, and the lines stay within
+    // a few a second; the rival's vote still counts after them.
+    void Inundar() {
+        ASSERT_NO_FATAL_FAILURE(Buscar());
+        ASSERT_NO_FATAL_FAILURE(RivalEntra(false));
+        MatchmakingManager* lobby = MatchmakingManager::Instance();
+        ASSERT_TRUE(Esperar([&] { return lobby->_voting; }, 60 * 10));
+        platform::LogCapture log;
+        constexpr int kFlood = 20000, kVotos = 100;
+        const int ronda = RoomServiceManager::Instance()->ronda;
+        for (int i = 0; i < kFlood; ++i) Par().Call(Vista(), "SubmitScore", {5.0e8f}, platform::RoomCallTarget::All);
+        for (int i = 0; i < kVotos; ++i)
+            Par().Call(MatchmakingManager::kViewId, "SubmitVote", {std::int32_t{99}, std::int32_t{ronda}});
+        const double desde = platform::Time::unscaledTimeAsDouble();
+        int lineas = 0, contados = 0;
+        auto contar = [&] {
+            lineas = contados = 0;
+            for (const auto& e : log.Entries()) {
+                if (e.level != platform::LogLevel::Error) continue;
+                ++lineas;
+                const std::string resumen = "Rival: ";
+                if (e.text.rfind(resumen, 0) == 0)
+                    contados += std::stoi(e.text.substr(resumen.size()));
+                else if (e.text.find("rechazado") != std::string::npos)
+                    ++contados;
+            }
+            return contados;
+        };
+        EXPECT_TRUE(Esperar([&] { return contar() == kFlood + kVotos; }, 60 * 30)) << contados;
+        const double segundos = platform::Time::unscaledTimeAsDouble() - desde;
+        EXPECT_LE(lineas, (RechazosDeRival::kLineasPorSegundo + 1) * (static_cast<int>(segundos) + 2));
+        EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "puntaje imposible"));
+        Par().Call(MatchmakingManager::kViewId, "SubmitVote", {std::int32_t{1}, std::int32_t{ronda}});
+        ASSERT_TRUE(Esperar([&] { return lobby->Votos().size() == 1; }, 60 * 2));
     }
     // The game's random search at Easy, paid; it waits in its own room.
     void Buscar() {
@@ -250,34 +287,8 @@ TEST_F(OnlineRivalTest, APeersBadMessagesAreRefusedAndTheMatchGoesOnToTheRematch
 }
 
 // A modified game floods the game with refused calls: each is counted, a
-// few are logged whole, the rest as one summary line a second.
-TEST_F(OnlineRivalTest, AFloodOfRefusedCallsCostsABoundedNumberOfLogLines) {
-    ASSERT_NO_FATAL_FAILURE(Buscar());
-    ASSERT_NO_FATAL_FAILURE(RivalEntra(false));
-    MatchmakingManager* lobby = MatchmakingManager::Instance();
-    ASSERT_TRUE(Esperar([&] { return lobby->_voting; }, 60 * 10));
-    platform::LogCapture log;
-    constexpr int kFlood = 20000;
-    for (int i = 0; i < kFlood; ++i)
-        Par().Call(Vista(), "SubmitScore", {5.0e8f}, platform::RoomCallTarget::All);
-    for (int i = 0; i < 100; ++i)
-        Par().Call(MatchmakingManager::kViewId, "SubmitVote", {std::int32_t{99}, std::int32_t{RoomServiceManager::Instance()->ronda}});
-    h->Seconds(2.5);
-    int lineas = 0;
-    std::string resumen;
-    for (const auto& e : log.Entries())
-        if (e.level == platform::LogLevel::Error) {
-            ++lineas;
-            if (e.text.find("rechazos mas del actor 2") != std::string::npos) resumen = e.text;
-        }
-    EXPECT_LE(lineas, RechazosDeRival::kLineasPorSegundo + 1);
-    EXPECT_NE(resumen.find(std::to_string(kFlood + 100 - RechazosDeRival::kLineasPorSegundo)), std::string::npos)
-        << resumen;
-    EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "puntaje imposible"));
-    // The match goes on: the rival's vote still counts.
-    Par().Call(MatchmakingManager::kViewId, "SubmitVote", {std::int32_t{1}, std::int32_t{RoomServiceManager::Instance()->ronda}});
-    ASSERT_TRUE(Esperar([&] { return lobby->Votos().size() == 1; }, 60 * 2));
-}
+// few a second are logged whole, the rest as one summary line a second.
+TEST_F(OnlineRivalTest, AFloodOfRefusedCallsCostsABoundedNumberOfLogLines) { Inundar(); }
 
 // The rival leaves during the vote, or stays and never votes: the lobby
 // leaves the room, and the player is told on the menu it goes back to.
@@ -348,7 +359,7 @@ protected:
     bool Esperar(const std::function<bool()>& done, int frames) override {
         return h->RunUntil([&] {
             netPeer_->Pump();
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             return done();
         }, frames);
     }
@@ -363,6 +374,9 @@ protected:
 TEST_F(ServerRivalTest, ARivalWhoseGameQuitsDuringTheVoteIsToldOnTheMenu) {
     ASSERT_NO_FATAL_FAILURE(VotoSinRival([&] { netPeer_->Vanish(); }));
 }
+
+// The flood through the server: its lines stay within a few a second.
+TEST_F(ServerRivalTest, AFloodOfRefusedCallsThroughTheServerCostsABoundedNumberOfLogLines) { Inundar(); }
 #endif
 
 }  // namespace
