@@ -151,8 +151,11 @@ void AdManager::ShowVideoReward(std::function<void()> actionFinished, std::funct
 }
 
 void AdManager::ShowInterstitial(const std::function<void()>& actionFinished, const std::function<void()>&) {
+    Log::Message("ShowInterstitial: no se muestra ningun anuncio");
     if (actionFinished) actionFinished();
 }
+
+void AdManager::RequestInterstitial() { Log::Message("RequestInterstitial: no hay anuncio que cargar"); }
 
 void AdManager::RequestBanner(BannerPosition position) {
     if (banner) return;

@@ -40,7 +40,7 @@ public:
     void ShowVideoReward(std::function<void()> actionFinished, std::function<void()> actionOnError,
                          std::function<void()> actionCanceled, bool forceShow);
     void ShowInterstitial(const std::function<void()>& actionFinished, const std::function<void()>& actionOpened = {});
-    void RequestInterstitial() {}
+    void RequestInterstitial();
     void SetTimeToShow(float seconds) { timeToShow = seconds; }
 
     void RequestBanner(BannerPosition position = BannerPosition::Bottom);

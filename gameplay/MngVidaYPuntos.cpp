@@ -109,6 +109,31 @@ float MngVidaYPuntos::CalcularPuntajeMaximo() const {
     return total;
 }
 
+float MngVidaYPuntos::PuntajeMaximoHasta(double segundo) const {
+    MngGameplay* g = Gameplay();
+    if (!g || !g->notas) return 0;
+    if (segundo == hastaSegundo_ && g->notas->size() == hastaNotas_) return hastaValor_;
+    const DefinicionDePuntajesCombosEtc* rules = PuntajesCombosEtc();
+    float porcentaje = 0;
+    for (const auto& v : rules->valorDePrecisions) porcentaje = std::max(porcentaje, v.porcentajePuntaje);
+    const float cola = static_cast<float>(PuntosPorNota()[TipoDeNota::ColaDeLarga]);
+    std::vector<float> valores;
+    for (const auto& nota : *g->notas)
+        if (nota->segundo <= segundo)
+            valores.push_back(porcentaje * static_cast<float>(PuntosPorNota()[nota->Tipo()]) +
+                              std::max(1.f, porcentaje) * cola * static_cast<float>(std::max(0.0, nota->duracion)));
+    // A combo never exceeds the notes done, so the k-th note done scores at most
+    // the tier of combo k; the sum is largest with the values in rising order.
+    std::sort(valores.begin(), valores.end());
+    float total = 0;
+    for (size_t k = 0; k < valores.size(); ++k)
+        total += valores[k] * Multiplicador(rules->BonusSegunCombo(static_cast<int>(k) + 1));
+    hastaSegundo_ = segundo;
+    hastaNotas_ = g->notas->size();
+    hastaValor_ = total;
+    return total;
+}
+
 void MngVidaYPuntos::Vida(int v) {
     if (v <= 0 && vida > 0)
         if (MngGameplay* g = Gameplay()) g->Perder(false);

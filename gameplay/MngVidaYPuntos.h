@@ -59,6 +59,10 @@ public:
     // The score of every note hit perfectly in one unbroken combo, long notes held
     // to their end.
     float CalcularPuntajeMaximo() const;
+    // The most any play can have scored once the song reaches `segundo`: every
+    // note that starts by then, at the best grade with its whole hold, the
+    // larger values in the higher combo tiers.
+    float PuntajeMaximoHasta(double segundo) const;
 
     void OnAlTocarNota(LevelData::Nota* nota);
     void OnAlFallarNota(int riel);
@@ -78,6 +82,10 @@ private:
     platform::ScopedListener<int> fallar_;
     platform::ScopedListener<LevelData::Nota*, double> cargar_;
     bool subscribed_ = false;
+    // The last bound asked for: a rival's scores of one frame share its time.
+    mutable double hastaSegundo_ = -1;
+    mutable size_t hastaNotas_ = 0;
+    mutable float hastaValor_ = 0;
 };
 
 }  // namespace game

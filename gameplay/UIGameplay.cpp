@@ -633,11 +633,21 @@ void UIGameplay::Salir(Salida salida) {
     platform::Image* quad = adBlockingQuad.Get();
     if (quad) quad->SetEnabled(true);
     UIPuntajeFinal* results = popupWin.Get();
-    if (!(results && results->triplicated)) {
-        if (UISuperiorManager* top = UISuperiorManager::Instance()) top->Hide();
-        if (quad) quad->color = platform::Color{0, 0, 0, 1};
+    if (results && results->triplicated) {
+        TerminarSalida(salida);
+        return;
     }
-    TerminarSalida(salida);
+    if (UISuperiorManager* top = UISuperiorManager::Instance()) top->Hide();
+    if (quad) quad->color = platform::Color{0, 0, 0, 1};
+    // The ads client has its say on the way out; it shows nothing and lets the leave go on.
+    platform::Ref<UIGameplay> self = this;
+    auto terminar = [self, salida] {
+        if (UIGameplay* ui = self.Get()) ui->TerminarSalida(salida);
+    };
+    if (AdManager* ads = AdManager::Instance())
+        ads->ShowInterstitial(terminar);
+    else
+        terminar();
 }
 
 void UIGameplay::TerminarSalida(Salida salida) {

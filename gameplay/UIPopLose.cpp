@@ -35,7 +35,7 @@ void Reproducir(platform::Component* c, const std::string& state) {
 }
 
 void Analitica(const std::string& evento, const std::string& levelNum) {
-    if (AnalyticsManager* a = AnalyticsManager::Instance()) a->AddEventWithParameters(evento, "LevelNum", levelNum);
+    AnalyticsManager::AddEventWithParameters(evento, "LevelNum", levelNum);
 }
 
 }  // namespace
@@ -205,10 +205,9 @@ void UIPopLose::BotonesFinales(bool reportar) {
         Mostrar(btnMenu, true);
         Mostrar(btnMenuCentrado, false);
         if (mode == LevelMode::Campaign && reportar)
-            if (AnalyticsManager* a = AnalyticsManager::Instance())
-                if (CampaniaData::NivelDeCampania* nivel = GlobalData::NivelDeCampaniaActual())
-                    a->AddLevelLose(nivel->Song() ? nivel->Song()->strSongName : std::string(), nivel->indice + 1,
-                                    nivel->dificultad + 1);
+            if (CampaniaData::NivelDeCampania* nivel = GlobalData::NivelDeCampaniaActual())
+                AnalyticsManager::AddLevelLose(nivel->Song() ? nivel->Song()->strSongName : std::string(),
+                                               nivel->indice + 1, nivel->dificultad + 1);
     }
     PonerTexto(textIntentaloDeNuevo, LanguageManager::Trad("ui_try_again"));
     MostrarTexto(textIntentaloDeNuevo, true);

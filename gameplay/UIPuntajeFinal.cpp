@@ -50,7 +50,7 @@ void MostrarDe(const platform::Ref<T>& c, bool visible) {
 }
 
 void Analitica(const std::string& evento, const std::string& clave, const std::string& valor) {
-    if (AnalyticsManager* a = AnalyticsManager::Instance()) a->AddEventWithParameters(evento, clave, valor);
+    AnalyticsManager::AddEventWithParameters(evento, clave, valor);
 }
 
 // Rounds half to even, as the results' figures do.
@@ -373,10 +373,9 @@ void UIPuntajeFinal::CampaignBranch(const LevelResult& guardado) {
     if (nivel) {
         indiceCampania_ = nivel->indice;
         nivel->GuardarResultados(resultado);
-        if (AnalyticsManager* a = AnalyticsManager::Instance())
-            a->AddLevelEnd(nivel->Song() ? nivel->Song()->strSongName : std::string(), nivel->indice + 1,
-                           nivel->dificultad + 1, resultado.CantEstrellas(), resultado.precision * 100.f,
-                           resultado.puntajeFinal);
+        AnalyticsManager::AddLevelEnd(nivel->Song() ? nivel->Song()->strSongName : std::string(), nivel->indice + 1,
+                                      nivel->dificultad + 1, resultado.CantEstrellas(), resultado.precision * 100.f,
+                                      resultado.puntajeFinal);
     }
     if (mejor && nivel) {
         if (Animator* a = anim.Get()) a->SetEnabled(false);
@@ -414,10 +413,8 @@ void UIPuntajeFinal::ChallengeBranch() {
     if (PopPremioExtra* p = popPremioExtra.Get()) p->Show(false);
     const std::string& id = c->ChallengeId();
     if (c->WinChallenge()) {
-        if (AnalyticsManager* a = AnalyticsManager::Instance()) {
-            a->AddChallengeEnd(id, c->AccumulatedScore());
-            a->AddEventWithParameters("ChallengeEnd_2", "challenge_name", id);
-        }
+        AnalyticsManager::AddChallengeEnd(id, c->AccumulatedScore());
+        AnalyticsManager::AddEventWithParameters("ChallengeEnd_2", "challenge_name", id);
         // The contest challenge ranks only its registered entrants.
         bool entrante = SaveManager::save && SaveManager::save->globalData.dremloChallengePlayerInfo.argentina;
         if (id != "secreto" || entrante) {

@@ -16,6 +16,7 @@
 #include "gameplay/UIGameplay.h"
 #include "gameplay/UIPuntajeFinal.h"
 #include "online/PuntosOnline.h"
+#include "online/RechazosDeRival.h"
 #include "online/RoomServiceManager.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/Log.h"
@@ -400,7 +401,8 @@ void UIPuntajeFinal::RecibirOnline(const platform::RoomCall& call) {
         for (const platform::RoomPlayer& p : s->Players()) enSala = enSala || p.actor == call.senderActor;
     if (call.method != "SelectContinuePlaying" || !platform::RoomArg(call.args, 0, ronda) || !room ||
         ronda != room->ronda || !enSala) {
-        Log::Error("UIPuntajeFinal: {0} rechazado del actor {1}", call.method, call.senderActor);
+        RechazosDeRival::Rechazar(call.senderActor, platform::Format("UIPuntajeFinal: {0} rechazado del actor {1}",
+                                                                     call.method, call.senderActor));
         return;
     }
     SelectContinuePlaying(call.senderActor);

@@ -22,7 +22,7 @@ public:
     int nivelesExtraPorLado = 1;
     float velocidadScroll = 3;
     // A fraction of the screen width per drag event.
-    float umbralDeltaScroll = 0.01f;
+    float umbralDeltaScroll = 1;
     // The card in the scene; the other slots are made by `clonar` under the
     // template's parent (a bare card when it is not set).
     platform::Ref<BotonDeNivel> _template;

@@ -25,7 +25,7 @@ public:
     int ropasExtraPorLado = 1;
     float velocidadScroll = 3;
     // A fraction of the screen width per drag event.
-    float umbralDeltaScroll = 0.01f;
+    float umbralDeltaScroll = 1;
     platform::Ref<BotonDeRopa> _template;
     // Makes a slot under the template's parent (a copy of the template).
     std::function<BotonDeRopa*(platform::GameObject* parent)> clonar;

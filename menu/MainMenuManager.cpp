@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "backend/AdManager.h"
 #include "backend/BackendManager.h"
 #include "core/state/GlobalData.h"
 #include "editor/ControlNivelesUsuario.h"
@@ -50,6 +51,11 @@ void Click() {
 }  // namespace
 
 void MainMenuManager::Awake() { platform::ClaimSingleton(instance_, this, false); }
+
+void MainMenuManager::OnApplicationFocus(bool focused) {
+    if (focused)
+        if (AdManager* ads = AdManager::Instance()) ads->RequestInterstitial();
+}
 
 void MainMenuManager::OnDestroy() {
     containerTween_.Kill();

@@ -71,6 +71,7 @@ protected:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+    void OnApplicationFocus(bool focused) override;
 
 private:
     int ScreenCount() const { return static_cast<int>(_activarDesactivarEstos.size()); }

@@ -16,6 +16,7 @@
 #include "menu/ZunMeshReferences.h"
 #include "online/NetworkingPlayer.h"
 #include "online/PuntosOnline.h"
+#include "online/RechazosDeRival.h"
 #include "online/RoomServiceManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -255,6 +256,10 @@ void MatchmakingManager::OnMatch() {
     _voted = false;
     juegoIniciado_ = false;
     LoadLevels();
+    // A rival whose lobby opened first may have voted this round already.
+    std::map<int, int> adelantados;
+    adelantados.swap(votosSiguienteRonda_);
+    for (const auto& [actor, value] : adelantados) SubmitVote(value, actor, r ? r->ronda : 0);
     Mostrar(_matchFoundAnimation, true);
     platform::Ref<MatchmakingManager> self = this;
     Invoke([self] {
@@ -402,7 +407,8 @@ void MatchmakingManager::EmitLocalVote(int voteIndex, bool isLocalPlayer) {
 void MatchmakingManager::Recibir(const platform::RoomCall& call) {
     std::int32_t value = 0, round = 0;
     if (!platform::RoomArg(call.args, 0, value) || !platform::RoomArg(call.args, 1, round)) {
-        Log::Error("MatchmakingManager: {0} rechazado: argumentos invalidos", call.method);
+        RechazosDeRival::Rechazar(call.senderActor,
+                                  platform::Format("MatchmakingManager: {0} rechazado: argumentos invalidos", call.method));
         return;
     }
     if (call.method == "SubmitVote")
@@ -410,7 +416,7 @@ void MatchmakingManager::Recibir(const platform::RoomCall& call) {
     else if (call.method == "SubmitLevelToLoad")
         SubmitLevelToLoad(value, call.senderActor, round);
     else
-        Log::Error("MatchmakingManager: mensaje desconocido " + call.method);
+        RechazosDeRival::Rechazar(call.senderActor, "MatchmakingManager: mensaje desconocido " + call.method);
 }
 
 void MatchmakingManager::SubmitVote(int value, int senderActor, int round) {
@@ -419,17 +425,26 @@ void MatchmakingManager::SubmitVote(int value, int senderActor, int round) {
     bool enSala = false;
     if (s)
         for (const platform::RoomPlayer& p : s->Players()) enSala = enSala || p.actor == senderActor;
+    // The rival's lobby may open seconds before this one: its vote for the
+    // next round waits for it, one per player.
+    if (r && enSala && round == r->ronda + 1 && !votosSiguienteRonda_.count(senderActor)) {
+        votosSiguienteRonda_[senderActor] = value;
+        return;
+    }
     if (!r || round != r->ronda || !enSala) {
-        Log::Error("MatchmakingManager: voto rechazado del actor {0} (ronda {1})", senderActor, round);
+        RechazosDeRival::Rechazar(
+            senderActor, platform::Format("MatchmakingManager: voto rechazado del actor {0} (ronda {1})", senderActor, round));
         return;
     }
     if (value < 0 || value >= static_cast<int>(_songVotingButtons.size())) {
-        Log::Error("MatchmakingManager: voto rechazado: la cancion {0} no se ofrece", value);
+        RechazosDeRival::Rechazar(senderActor,
+                                  platform::Format("MatchmakingManager: voto rechazado: la cancion {0} no se ofrece", value));
         return;
     }
     // One vote per player.
     if (votoPorActor_.count(senderActor) || eleccionHecha_) {
-        Log::Error("MatchmakingManager: voto repetido del actor {0} rechazado", senderActor);
+        RechazosDeRival::Rechazar(senderActor,
+                                  platform::Format("MatchmakingManager: voto repetido del actor {0} rechazado", senderActor));
         return;
     }
     votoPorActor_[senderActor] = value;
@@ -440,7 +455,8 @@ void MatchmakingManager::SubmitLevelToLoad(int value, int senderActor, int round
     RoomServiceManager* r = RoomServiceManager::Instance();
     platform::IRoomService* s = Servicio();
     if (!r || !s || round != r->ronda || senderActor != s->MasterActor() || eleccionHecha_ || eleccionRecibida_) {
-        Log::Error("MatchmakingManager: eleccion rechazada del actor {0} (ronda {1})", senderActor, round);
+        RechazosDeRival::Rechazar(senderActor, platform::Format("MatchmakingManager: eleccion rechazada del actor {0} (ronda {1})",
+                                                                senderActor, round));
         return;
     }
     eleccionRecibida_ = value;
@@ -456,10 +472,14 @@ void MatchmakingManager::ColorearVotos() {
 }
 
 platform::Routine MatchmakingManager::CheckVotes() {
+    // The player's own vote comes with the countdown at the latest; a rival
+    // that stays but never votes counts as gone.
+    const double limiteVotos = platform::Time::time() + _timeToVote + tiempoMaximoEleccion;
     while (_votes.size() < 2) {
-        if (!ConRival()) {
-            if (RoomServiceManager* r = RoomServiceManager::Instance())
-                r->Disconnect([] { if (MatchmakingManager* m = Instance()) m->OnDisconnect(); }, Reasons::NormalDisconnection);
+        bool tarde = platform::Time::time() > limiteVotos;
+        if (tarde) Log::Warning("MatchmakingManager: el voto del rival no llego a tiempo");
+        if (!ConRival() || tarde) {
+            DejarSala();
             co_return;
         }
         if (!_votes.empty()) ColorearVotos();
@@ -469,7 +489,7 @@ platform::Routine MatchmakingManager::CheckVotes() {
     co_await platform::WaitForSeconds{2.0};
     RoomServiceManager* r = RoomServiceManager::Instance();
     if (!ConRival()) {
-        if (r) r->Disconnect([] { if (MatchmakingManager* m = Instance()) m->OnDisconnect(); }, Reasons::NormalDisconnection);
+        DejarSala();
         co_return;
     }
     int elegido = _votes[static_cast<size_t>(platform::Random::Range(0, static_cast<int>(_votes.size())))];
@@ -484,8 +504,7 @@ platform::Routine MatchmakingManager::CheckVotes() {
     double limite = platform::Time::time() + tiempoMaximoEleccion;
     while (!eleccionHecha_) {
         if (!ConRival() || platform::Time::time() > limite) {
-            if (RoomServiceManager* m = RoomServiceManager::Instance())
-                m->Disconnect([] { if (MatchmakingManager* x = Instance()) x->OnDisconnect(); }, Reasons::NormalDisconnection);
+            DejarSala();
             co_return;
         }
         if (eleccionRecibida_) {
@@ -493,7 +512,8 @@ platform::Routine MatchmakingManager::CheckVotes() {
             if (std::find(_votes.begin(), _votes.end(), v) != _votes.end()) {
                 LevelToLoad(v);
             } else {
-                Log::Error("MatchmakingManager: eleccion {0} rechazada: nadie voto esa cancion", v);
+                RechazosDeRival::Rechazar(s ? s->MasterActor() : 0,
+                                          platform::Format("MatchmakingManager: eleccion {0} rechazada: nadie voto esa cancion", v));
                 eleccionRecibida_.reset();
             }
         }
@@ -561,6 +581,11 @@ void MatchmakingManager::ToggleVoteButtons() {
     Invoke([self] { if (MatchmakingManager* m = self.Get()) m->StartGame(); }, 1.0f);
 }
 
+void MatchmakingManager::DejarSala() {
+    if (RoomServiceManager* r = RoomServiceManager::Instance())
+        r->Disconnect([] { if (MatchmakingManager* m = Instance()) m->OnDisconnect(); }, Reasons::NormalDisconnection);
+}
+
 void MatchmakingManager::OnDisconnect() {
     _levelToLoad = -1;
     _localVoteIndex = -1;
@@ -577,7 +602,7 @@ void MatchmakingManager::StartGame() {
     RoomServiceManager* r = RoomServiceManager::Instance();
     NetworkingPlayer* rival = r ? r->otherPlayer.Get() : nullptr;
     if (!rival) {
-        if (r) r->Disconnect([] { if (MatchmakingManager* m = Instance()) m->OnDisconnect(); }, Reasons::NormalDisconnection);
+        DejarSala();
         return;
     }
     juegoIniciado_ = true;

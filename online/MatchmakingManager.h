@@ -76,7 +76,8 @@ public:
     platform::Ref<platform::GameObject> rivalPlayerPosition;
     float _effectInitialDelay = 0.1f, _effectDuration = 5, _effectFinalDelay = 0.6f;
     std::vector<platform::AnimationCurve> botCurves;
-    // Seconds a client waits for the master's pick before the rival counts as gone.
+    // Seconds a client waits for the master's pick, and for the rival's vote
+    // past its own countdown, before the rival counts as gone.
     float tiempoMaximoEleccion = 15;
 
     // State.
@@ -140,6 +141,8 @@ private:
     void ColorearVotos();
     void CargarCurvas();
     bool ConRival() const;
+    // The rival is gone: leave the room and go back to the menu.
+    void DejarSala();
     bool ContraHumano() const;
     platform::Routine CheckVotes();
     platform::Routine GenerateBotRandomVote();
@@ -148,6 +151,8 @@ private:
     bool juegoIniciado_ = false;
     bool registrado_ = false;
     std::map<int, int> votoPorActor_;
+    // Votes of the round about to open (a rival whose lobby opened first), by actor.
+    std::map<int, int> votosSiguienteRonda_;
     std::optional<int> eleccionRecibida_;
     bool eleccionHecha_ = false;
     static inline MatchmakingManager* instance_ = nullptr;

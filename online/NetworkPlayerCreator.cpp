@@ -1,5 +1,6 @@
 #include "online/NetworkPlayerCreator.h"
 
+#include "online/RechazosDeRival.h"
 #include "online/RoomServiceManager.h"
 #include "platform/engine/Log.h"
 
@@ -34,13 +35,15 @@ void NetworkPlayerCreator::InstantiatePlayerRPC() {
 void NetworkPlayerCreator::Recibir(const platform::RoomCall& call) {
     platform::IRoomService* s = RoomServiceManager::Servicio();
     if (call.method != "InstantiatePlayerRPC") {
-        platform::Log::Error("NetworkPlayerCreator: mensaje desconocido " + call.method);
+        RechazosDeRival::Rechazar(call.senderActor, "NetworkPlayerCreator: mensaje desconocido " + call.method);
         return;
     }
     // Only the master asks; a second ask makes nothing more.
     if (!s || call.senderActor != s->MasterActor()) {
-        platform::Log::Error("NetworkPlayerCreator: InstantiatePlayerRPC rechazado: el actor {0} no es el master",
-                             call.senderActor);
+        RechazosDeRival::Rechazar(
+            call.senderActor,
+            platform::Format("NetworkPlayerCreator: InstantiatePlayerRPC rechazado: el actor {0} no es el master",
+                             call.senderActor));
         return;
     }
     InstantiatePlayerRPC();

@@ -1,5 +1,6 @@
 #include "online/NetworkingPlayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -10,6 +11,7 @@
 #include "gameplay/MngVidaYPuntos.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+#include "online/RechazosDeRival.h"
 #include "online/RoomServiceManager.h"
 
 namespace game {
@@ -144,24 +146,29 @@ void NetworkingPlayer::SubmitLocalLevelAmount() {
 
 bool NetworkingPlayer::DelDueno(const platform::RoomCall& call) const {
     if (call.senderActor == ownerActor && ownerActor != 0) return true;
-    Log::Error("NetworkingPlayer: {0} rechazado: lo envia el actor {1}, no el dueno {2}", call.method,
-               call.senderActor, ownerActor);
+    RechazosDeRival::Rechazar(call.senderActor,
+                              platform::Format("NetworkingPlayer: {0} rechazado: lo envia el actor {1}, no el dueno {2}",
+                                               call.method, call.senderActor, ownerActor));
     return false;
 }
 
-std::optional<float> NetworkingPlayer::MaximoDelNivel() {
-    if (MngGameplay* g = MngGameplay::Singleton())
-        if (MngVidaYPuntos* v = g->GetMngVidaYPuntos()) return v->puntajeMaximo;
-    return std::nullopt;
+std::optional<float> NetworkingPlayer::MaximoDelNivel(bool enCurso) {
+    MngGameplay* g = MngGameplay::Singleton();
+    MngVidaYPuntos* v = g ? g->GetMngVidaYPuntos() : nullptr;
+    if (!v) return std::nullopt;
+    if (!enCurso) return v->puntajeMaximo;
+    // No more than a perfect play of the notes the song has reached, with the
+    // rival's margin.
+    return std::min(v->puntajeMaximo, v->PuntajeMaximoHasta(g->Tiempo() + kMargenSegundos));
 }
 
-bool NetworkingPlayer::PuntajeValido(float score, const char* mensaje) const {
-    std::optional<float> max = MaximoDelNivel();
+bool NetworkingPlayer::PuntajeValido(float score, const char* mensaje, bool enCurso) const {
+    std::optional<float> max = MaximoDelNivel(enCurso);
     // Outside a level only a reset to 0 makes sense.
     bool ok = std::isfinite(score) && score >= 0 && (max ? score <= *max : score == 0);
     if (!ok)
-        Log::Error("NetworkingPlayer: {0} rechazado: puntaje imposible {1} (maximo {2})", mensaje, score,
-                   max ? *max : 0.f);
+        RechazosDeRival::Rechazar(ownerActor, platform::Format("NetworkingPlayer: {0} rechazado: puntaje imposible {1} (maximo {2})",
+                                                               mensaje, score, max ? *max : 0.f));
     return ok;
 }
 
@@ -175,7 +182,8 @@ void NetworkingPlayer::Recibir(const platform::RoomCall& call) {
         if (!platform::RoomArg(call.args, 0, skin) || !platform::RoomArg(call.args, 1, trophies) ||
             !platform::RoomArg(call.args, 2, hidden) || skin.size() != kSkinIds ||
             std::any_of(skin.begin(), skin.end(), [](const std::string& s) { return s.size() > kMaxSkinIdBytes; })) {
-            Log::Error("NetworkingPlayer: SubmitSkin rechazado: se esperan 5 ids cortos, un entero y un bool");
+            RechazosDeRival::Rechazar(ownerActor,
+                                      "NetworkingPlayer: SubmitSkin rechazado: se esperan 5 ids cortos, un entero y un bool");
             return;
         }
         _trophy = !hidden && trophies > 0;
@@ -184,23 +192,23 @@ void NetworkingPlayer::Recibir(const platform::RoomCall& call) {
     } else if (m == "SubmitLevelAmount") {
         std::int32_t v = 0;
         if (!platform::RoomArg(call.args, 0, v) || v < 0 || v > kMaxLevelsAmount) {
-            Log::Error("NetworkingPlayer: SubmitLevelAmount rechazado");
+            RechazosDeRival::Rechazar(ownerActor, "NetworkingPlayer: SubmitLevelAmount rechazado");
             return;
         }
         _levelsAmount = v;
     } else if (m == "SubmitScore") {
         float v = 0;
         if (!platform::RoomArg(call.args, 0, v)) {
-            Log::Error("NetworkingPlayer: SubmitScore rechazado: falta el puntaje");
+            RechazosDeRival::Rechazar(ownerActor, "NetworkingPlayer: SubmitScore rechazado: falta el puntaje");
             return;
         }
-        if (PuntajeValido(v, "SubmitScore")) _score = v;
+        if (PuntajeValido(v, "SubmitScore", true)) _score = v;
     } else if (m == "SetReady") {
         if (!IsMine()) Log::Message("Other player is ready");
         _isReady = true;
     } else if (m == "SetLevelComplete") {
         float v = 0;
-        if (!platform::RoomArg(call.args, 0, v) || !PuntajeValido(v, "SetLevelComplete")) return;
+        if (!platform::RoomArg(call.args, 0, v) || !PuntajeValido(v, "SetLevelComplete", false)) return;
         if (!IsMine()) Log::Message("Other player complete the level");
         finalScore = v;
         _score = v;
@@ -208,12 +216,12 @@ void NetworkingPlayer::Recibir(const platform::RoomCall& call) {
     } else if (m == "SubmitDifficulty") {
         std::int32_t v = 0;
         if (!platform::RoomArg(call.args, 0, v) || v < 0 || v > 2) {
-            Log::Error("NetworkingPlayer: SubmitDifficulty rechazado");
+            RechazosDeRival::Rechazar(ownerActor, "NetworkingPlayer: SubmitDifficulty rechazado");
             return;
         }
         difficulty = static_cast<OnlineDifficulty>(v);
     } else {
-        Log::Error("NetworkingPlayer: mensaje desconocido " + m);
+        RechazosDeRival::Rechazar(ownerActor, "NetworkingPlayer: mensaje desconocido " + m);
     }
 }
 

@@ -27,6 +27,9 @@ public:
     static constexpr size_t kSkinIds = 5;
     static constexpr size_t kMaxSkinIdBytes = 64;
     static constexpr int kMaxLevelsAmount = 999;
+    // Song seconds a rival's running score may be ahead of this game's song:
+    // its start a message earlier, the network's delay and an early hit.
+    static constexpr double kMargenSegundos = 2.0;
 
     NetworkingPlayer() { wantsLateUpdate_ = false; wantsUpdate_ = false; }
 
@@ -88,9 +91,11 @@ protected:
 
 private:
     bool DelDueno(const platform::RoomCall& call) const;
-    // The highest score a level can give: the running level's maximum.
-    static std::optional<float> MaximoDelNivel();
-    bool PuntajeValido(float score, const char* mensaje) const;
+    // The highest score the running level allows: its maximum for a final
+    // score, and for a running one no more than a perfect play could have
+    // scored by now.
+    static std::optional<float> MaximoDelNivel(bool enCurso);
+    bool PuntajeValido(float score, const char* mensaje, bool enCurso) const;
     bool registrado_ = false;
 };
 

@@ -15,6 +15,7 @@
 #include "services/TransicionManager.h"
 #include "online/MatchmakingManager.h"
 #include "online/NetworkPlayerCreator.h"
+#include "online/RechazosDeRival.h"
 #include "online/ServicioDeSalas.h"
 #include "platform/hosted/BackendService.h"
 
@@ -73,10 +74,24 @@ void RoomServiceManager::OnDestroy() {
 
 void RoomServiceManager::Update() {
     if (servicio_) servicio_->Pump();
+    RechazosDeRival::Resumir();
+    if (avisoPendiente_ && !TransicionManager::bloqueada)
+        if (PopupsManager* p = PopupsManager::Instance()) {
+            AvisoPendiente a = std::move(*avisoPendiente_);
+            avisoPendiente_.reset();
+            p->OpenPopUpMessage(a.text, std::move(a.action), a.closable, a.style);
+        }
 }
 
 void RoomServiceManager::Aviso(const std::string& text, std::function<void()> action, bool closable,
                                const std::string& style) {
+    // During a scene change the notice would go with the scene being left:
+    // it waits for the next one.
+    if (TransicionManager::bloqueada) {
+        avisoPendiente_ = AvisoPendiente{text, std::move(action), closable, style};
+        return;
+    }
+    avisoPendiente_.reset();
     if (PopupsManager* p = PopupsManager::Instance()) p->OpenPopUpMessage(text, std::move(action), closable, style);
 }
 

@@ -8,6 +8,7 @@
 // the player sees next. It pumps the room service once a frame.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,15 @@ private:
     void ParticipanteDestruido(const platform::RoomObject& object);
     void ParticipanteCreado(const platform::RoomObject& object);
 
+    // A notice raised while the scene changes, shown once the next scene is up
+    // (the scene being left takes its popup layer with it).
+    struct AvisoPendiente {
+        std::string text;
+        std::function<void()> action;
+        bool closable = true;
+        std::string style;
+    };
+    std::optional<AvisoPendiente> avisoPendiente_;
     bool buscando_ = false;
     bool leerRivalPropio_ = false;
     bool participantePropio_ = false;

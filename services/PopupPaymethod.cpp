@@ -61,8 +61,7 @@ void PopupPaymethod::OnPurchase() {
         if (action) action();
         // Only a real charge is a spend.
         if (!charged) return;
-        if (AnalyticsManager* analytics = AnalyticsManager::Instance())
-            analytics->AddEventSpendVirtualCurrency(gold ? "monedas" : "gemas", "otros", paid);
+        AnalyticsManager::AddEventSpendVirtualCurrency(gold ? "monedas" : "gemas", "otros", paid);
     };
     if (PopupsManager* layer = PopupsManager::Instance())
         layer->Invoke(execute, PopupsManager::kPayActionDelay);

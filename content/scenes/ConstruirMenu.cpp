@@ -130,6 +130,8 @@ ControlSliderNiveles* CrearCarrusel(GameObject* screen, AnimZunMenu* avatar) {
         c._template = plantilla;
         c.clonar = [size, avatar](GameObject* parent) { return CrearCarta(parent, size, avatar); };
         c.lineaFondo = linea->gameObject();
+        // A hundredth of the screen per drag event moves the carousel.
+        c.umbralDeltaScroll = 0.01f;
     });
 }
 

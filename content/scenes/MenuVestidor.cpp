@@ -275,6 +275,8 @@ ControlSliderRopa* Carrusel(GameObject* pantalla) {
         c._template = plantilla;
         c.clonar = [size](GameObject* parent) { return Ranura(parent, size); };
         c.lineaFondo = linea->gameObject();
+        // A hundredth of the screen per drag event moves the carousel.
+        c.umbralDeltaScroll = 0.01f;
     });
 }
 

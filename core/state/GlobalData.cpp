@@ -291,10 +291,8 @@ bool GlobalData::ProgressCurrentChallenge(int levelScore) {
 
 void GlobalData::LoseCurrentChallenge() {
     if (!currentChallenge) return;
-    if (AnalyticsManager* a = AnalyticsManager::Instance()) {
-        a->AddChallengeLose(currentChallenge->ChallengeId(), CurrentChallengeLevelIndex + 1);
-        a->AddEventWithParameters("ChallengeLose_2", "challenge_name", currentChallenge->ChallengeId());
-    }
+    AnalyticsManager::AddChallengeLose(currentChallenge->ChallengeId(), CurrentChallengeLevelIndex + 1);
+    AnalyticsManager::AddEventWithParameters("ChallengeLose_2", "challenge_name", currentChallenge->ChallengeId());
     currentChallenge->RestartChallengeProgress(true);
 }
 

@@ -26,6 +26,7 @@
 #include "gameplay/MngVidaYPuntos.h"
 #include "gameplay/UIGameplay.h"
 #include "gameplay/UIPopLose.h"
+#include "gameplay/UIPuntajeFinal.h"
 #include "gameplay/UiPopPause.h"
 #include "platform/engine/Log.h"
 #include "platform/render/Graphics.h"
@@ -161,7 +162,16 @@ TEST_F(BuiltSongSceneTest, APerfectPlayScoresTheMaximumWhenALongNoteSpansLaterNo
     std::vector<Nota> notas{{0, 1.0, 4.0}};
     for (int i = 0; i < 15; ++i) notas.push_back({1 + i % 3, 1.25 + 0.25 * i});
     EnterChart(notas);
-    Play();
+    // No moment of the play scores above what the notes begun by then allow
+    // (the bound a rival's running score is held to).
+    float peor = 0;
+    Play([&] {
+        peor = std::max(peor, score->puntos - score->PuntajeMaximoHasta(gp->Tiempo() + 0.5));
+        return false;
+    });
+    EXPECT_LE(peor, 0.f);
+    EXPECT_GE(score->PuntajeMaximoHasta(1e9), score->puntajeMaximo);
+    EXPECT_FLOAT_EQ(score->PuntajeMaximoHasta(0.5), 0);
     h->Frames(2);
     for (const auto& n : *gp->notas) ASSERT_GE(n->PrecisionToque(), 0.9f) << n->segundo;
     EXPECT_EQ(score->MaxCombo(), 16);
@@ -245,6 +255,44 @@ TEST_F(BuiltSongSceneTest, ALostCampaignLevelReportsItsCause) {
         TearDown();
         SetUp();
     }
+}
+
+TEST_F(BuiltSongSceneTest, TheResultsAndTheLoseDialogReportWithoutAnyAnalyticsComponent) {
+    auto sinComponente = [&] {
+        if (AnalyticsManager* a = AnalyticsManager::Instance()) platform::Destroy(a);
+        h->Frames(1);
+        ASSERT_EQ(AnalyticsManager::Instance(), nullptr);
+    };
+    auto eventos = [](const std::string& name) {
+        std::vector<AnalyticsEvent> out;
+        for (const AnalyticsEvent& e : AnalyticsManager::Log())
+            if (e.name == name) out.push_back(e);
+        return out;
+    };
+    // Level 1 won: its result is reported as it is stored.
+    Enter({"song_amanecer", "", 1});
+    sinComponente();
+    Play();
+    ASSERT_TRUE(h->RunUntil([&] { return gp->Ganaste(); }, 60 * 60));
+    UIPuntajeFinal* results = ui->popupWin.Get();
+    ASSERT_TRUE(h->RunUntil([&] { return !eventos("LevelEnd").empty(); }, 60 * 10));
+    std::vector<AnalyticsEvent> ends = eventos("LevelEnd");
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].Param("level"), "1");
+    EXPECT_EQ(ends[0].Param("score"), std::to_string(results->resultado.puntajeFinal));
+    TearDown();
+    SetUp();
+
+    // Level 1 lost, the revive declined: both are reported.
+    Enter({"song_amanecer", "", 1});
+    sinComponente();
+    UIPopLose* lose = ui->popUpPerdio.Get();
+    ASSERT_TRUE(h->RunUntil([&] { return lose->EstadoActual() == UIPopLose::Estado::Oferta; }, 60 * 120));
+    Tap(lose->btnNoRevivir.Get());
+    ASSERT_EQ(eventos("Revivir_Declined").size(), 1u);
+    EXPECT_EQ(eventos("Revivir_Declined")[0].Param("LevelNum"), "Level_1");
+    ASSERT_EQ(eventos("LevelLose").size(), 1u);
+    EXPECT_EQ(eventos("LevelLose")[0].Param("level"), "1");
 }
 
 TEST_F(BuiltSongSceneTest, TheHudShowsThePlayersNameAsWrittenAndFollowsItsChanges) {

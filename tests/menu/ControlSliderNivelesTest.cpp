@@ -219,6 +219,36 @@ TEST_F(CarouselTest, MouseDragScrollsWhileHeldAndStopsOnRelease) {
     EXPECT_TRUE(transicion->escenasPedidas.empty());
 }
 
+TEST_F(CarouselTest, TheCodesThresholdIsAWholeScreenPerDragEventAndTheMenuSetsItsOwn) {
+    Open();
+    Ganados(12);
+    const platform::Vector2 en{480, 367};
+    auto arrastrar = [&](float dx) {
+        h->MouseMove(en);
+        h->MouseDown(0);
+        h->Frames(1);
+        h->MouseMove({en.x - 10, en.y});
+        h->Frames(1);
+        h->MouseMove({en.x - 10 - dx, en.y});
+        h->Frames(1);
+        h->MouseUp(0);
+        h->Frames(1);
+        EndSlide();
+    };
+    // Without the menu's value, a carousel keeps the code's: no drag event
+    // crosses a whole screen width.
+    const float delMenu = carrusel->umbralDeltaScroll;
+    EXPECT_FLOAT_EQ(delMenu, 0.01f);
+    carrusel->umbralDeltaScroll = game::ControlSliderNiveles().umbralDeltaScroll;
+    arrastrar(400);
+    EXPECT_EQ(GlobalData::NivelDeCampaniaActualIndex(), 0);
+    EXPECT_EQ(carrusel->Direction(), 0);
+    // The menu's own value: the same drag moves on.
+    carrusel->umbralDeltaScroll = delMenu;
+    arrastrar(400);
+    EXPECT_GE(GlobalData::NivelDeCampaniaActualIndex(), 1);
+}
+
 TEST_F(CarouselTest, CardShowsLockStarsAndChest) {
     Open();
     auto* primero = campania->Item(0);

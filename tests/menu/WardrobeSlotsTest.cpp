@@ -280,6 +280,14 @@ TEST_F(WardrobeSlotsTest, TheCarouselRepeatsAShortListHidesAnEmptyOneAndKeepsWit
     EXPECT_EQ(carrusel->SlotEnPosicion(0)->EstadoActual(), BotonDeRopa::Estado::Oculto);
     EXPECT_EQ(carrusel->SlotEnPosicion(1)->EstadoActual(), BotonDeRopa::Estado::Desenfocado);
     EXPECT_EQ(carrusel->SlotEnPosicion(2)->EstadoActual(), BotonDeRopa::Estado::Enfocado);
+    // The code's drag threshold is a whole screen width per event (the
+    // wardrobe's builder sets its own): a 50 px drag moves nothing.
+    carrusel->OnDrag({-1, {}, {-50, 0}, {}});
+    EXPECT_FALSE(carrusel->Navegando());
+    carrusel->umbralDeltaScroll = 0.01f;
+    carrusel->OnDrag({-1, {}, {-50, 0}, {}});
+    EXPECT_TRUE(carrusel->Navegando());
+    ASSERT_TRUE(h->RunUntil([&] { return !carrusel->Navegando(); }, 120));
 
     // An empty category: nothing shown, nothing tried on, taps ignored.
     tabs->ActivarCategoria(static_cast<int>(Cat::Face));

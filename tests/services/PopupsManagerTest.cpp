@@ -42,7 +42,7 @@ protected:
         h->Scene("Popups", [this] {
             auto* keep = platform::GameObject::Create("Servicios");
             ads = keep->AddComponent<AdManager>();
-            keep->AddComponent<AnalyticsManager>();
+            // No analytics component: the spends reach the hooks all the same.
             audio = keep->AddComponent<AudioManager>();
             keep->AddComponent<platform::EventSystem>();
             layer = BuildPopupLayer();

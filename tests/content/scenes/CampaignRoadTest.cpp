@@ -142,4 +142,52 @@ TEST_F(CampaignRoadTest, FirstWinPaysStoresAndAdvancesARepeatPaysHalfALossRevive
     EXPECT_EQ(GlobalData::NivelDeCampaniaActualIndex(), 0);
 }
 
+// The ads client hears the menu's return to focus and every leave of a level
+// that was not tripled: the results' next button, the pause dialog's replay
+// and menu buttons. It shows nothing, and each leave goes on.
+TEST_F(CampaignRoadTest, TheAdsClientHearsTheMenusFocusAndEveryLeaveOfALevel) {
+    platform::LogCapture log;
+    auto veces = [&](const std::string& linea) {
+        int n = 0;
+        for (const auto& e : log.Entries()) n += e.text.find(linea) != std::string::npos;
+        return n;
+    };
+    ControlSliderNiveles* carrusel = Boot();
+    ASSERT_NE(carrusel, nullptr);
+    EXPECT_EQ(veces("RequestInterstitial"), 0);
+    h->engine().SetApplicationFocus(false);
+    h->engine().SetApplicationFocus(true);
+    h->Frames(1);
+    EXPECT_EQ(veces("RequestInterstitial"), 1);
+
+    // The results of a first win, the triple declined: on to the next level.
+    UIPuntajeFinal* results = WinFocusedLevel(carrusel);
+    ASSERT_NE(results, nullptr);
+    Tap(results->btnNoTriplicar.Get()->gameObject());
+    AnswerNotice();
+    ASSERT_EQ(veces("ShowInterstitial"), 0);
+    Tap(results->contBtnsCampania->FindChild("Siguiente"));
+    EXPECT_EQ(veces("ShowInterstitial"), 1);
+    ASSERT_EQ(GlobalData::NivelDeCampaniaActualIndex(), 1);
+    MngGameplay* gp = ReachLevel(SongScene::Nombre(*GlobalData::CurrentSong()), MngGameplay::Singleton());
+    ASSERT_NE(gp, nullptr);
+
+    // The pause dialog's replay, then its menu button.
+    auto enPausa = [&](std::vector<platform::Ref<platform::Button>>& botones) {
+        h->TapKey(platform::KeyCode::Escape);
+        h->Frames(1);
+        for (auto& b : botones)
+            if (b && b->gameObject()->activeInHierarchy()) return Tap(b->gameObject());
+        ADD_FAILURE() << "no button of the pause dialog shows";
+    };
+    enPausa(gp->UiGameplay()->botonReplay);
+    EXPECT_EQ(veces("ShowInterstitial"), 2);
+    gp = ReachLevel(SongScene::Nombre(*GlobalData::CurrentSong()), gp);
+    ASSERT_NE(gp, nullptr);
+    h->Seconds(0.5);
+    enPausa(gp->UiGameplay()->botonVolver);
+    EXPECT_EQ(veces("ShowInterstitial"), 3);
+    EXPECT_NE(ReachMenu(), nullptr);
+}
+
 }  // namespace

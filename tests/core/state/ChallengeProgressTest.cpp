@@ -143,8 +143,10 @@ TEST_F(ChallengeTest, ARunGoesStageByStageToAWinThenStartsOverAtTheRepeatPrice) 
 }
 
 TEST_F(ChallengeTest, ALostStageEndsTheRunButKeepsWinsAndBest) {
-    AnalyticsManager* analytics = AnalyticsManager::Instance();  // one of the first scene's services
-    ASSERT_NE(analytics, nullptr);
+    // The analytics hooks need no component of the first scene.
+    if (AnalyticsManager* analytics = AnalyticsManager::Instance()) platform::Destroy(analytics);
+    h->Frames(1);
+    ASSERT_EQ(AnalyticsManager::Instance(), nullptr);
     ChallengeData& c = Challenge(1);
     GlobalData::UnlockNewChallenge(1);
     GlobalData::ProgressCurrentChallenge(900);
@@ -159,7 +161,9 @@ TEST_F(ChallengeTest, ALostStageEndsTheRunButKeepsWinsAndBest) {
     c.SetChallengeActive();
     GlobalData::ProgressCurrentChallenge(50);
     GlobalData::LoseCurrentChallenge();
-    ASSERT_FALSE(AnalyticsManager::Log().empty());
+    ASSERT_GE(AnalyticsManager::Log().size(), 2u);
+    EXPECT_EQ(AnalyticsManager::Log().end()[-2].name, "ChallengeLose");
+    EXPECT_EQ(AnalyticsManager::Log().end()[-2].Param("level"), "2");
     EXPECT_EQ(AnalyticsManager::Log().back().name, "ChallengeLose_2");
     EXPECT_EQ(AnalyticsManager::Log().back().Param("challenge_name"), "neon_nights");
     EXPECT_FALSE(c.Active());
