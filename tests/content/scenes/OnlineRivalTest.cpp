@@ -338,9 +338,11 @@ protected:
         server_ = std::make_unique<server::RoomServer>(server::RoomServer::Options{});
         const int port = server_->Start();
         ASSERT_GT(port, 0);
-        net_ = std::make_unique<platform::NetRoomService>(platform::NetRoomService::Options{"127.0.0.1", port});
+        platform::NetRoomService::Options at;
+        at.port = port;
+        net_ = std::make_unique<platform::NetRoomService>(at);
         platform::RoomService::Install(net_.get());
-        netPeer_ = std::make_unique<platform::NetRoomService>(platform::NetRoomService::Options{"127.0.0.1", port});
+        netPeer_ = std::make_unique<platform::NetRoomService>(at);
         oyente_ = std::make_unique<roomtest::Recorder>(*netPeer_, std::vector<std::string>{NetworkingPlayer::kTemplate});
         for (int v : {MatchmakingManager::kViewId, 2, UIPuntajeFinal::kViewId}) oyente_->ListenTo(v);
     }
