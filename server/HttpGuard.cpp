@@ -397,6 +397,9 @@ public:
         : Base(std::forward<A>(args)...), limits_(limits), ledger_(limits) {
         const std::size_t threads = static_cast<std::size_t>(limits.maxConnections) + 16;
         this->new_task_queue = [threads] { return new ConnectionThreads(threads); };
+        // What the answers' Keep-Alive header tells the client.
+        this->set_keep_alive_max_count(static_cast<std::size_t>(std::max(1, limits.maxRequestsPerConnection)));
+        this->set_keep_alive_timeout(static_cast<time_t>(std::max(1.0, limits.idleSeconds)));
     }
 
 private:
