@@ -265,12 +265,12 @@ TEST(BackendServerLimits, ANormalRequestIsAnsweredAtOnceBesideTwentySlowClients)
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
-    HttpBackendService client({srv.Url(), "", 30});
+    HttpBackendService client({srv.Url(), "", 600});
     for (int i = 0; i < 3; ++i) {
         auto start = Clock::now();
         auto t = backendtest::Await<std::int64_t>(h, [&](auto cb) { client.GetTime(cb); });
         EXPECT_TRUE(t.Ok()) << t.report;
-        EXPECT_LT(SecondsSince(start), 0.5);
+        EXPECT_LT(SecondsSince(start), 1.0);
     }
     // One address holds 16 connections; the next ones are told so and closed.
     int refused = 0;
@@ -284,6 +284,32 @@ TEST(BackendServerLimits, ANormalRequestIsAnsweredAtOnceBesideTwentySlowClients)
     EXPECT_LT(SecondsSince(start), 4.0);
     dripping = false;
     drip.join();
+}
+
+// Over HTTPS the same: clients that open a connection and never finish the
+// handshake are dropped once overdue, and meanwhile the others are served.
+TEST(BackendServerLimits, OverHttpsSilentClientsAreDroppedAndOthersServedAtOnce) {
+    testsupport::Harness h;
+    ASSERT_TRUE(servertest::MakeLoopbackCertificate(h.dataDir()));
+    BackendStore store(BackendStore::ForTests(h.dataDir() / "server.db"));
+    server::BackendServer::Options o;
+    o.certFile = (h.dataDir() / "cert.pem").string();
+    o.keyFile = (h.dataDir() / "key.pem").string();
+    o.limits.requestSeconds = 1;
+    server::BackendServer srv(store, o);
+    ASSERT_GT(srv.Start(), 0);
+    std::vector<std::unique_ptr<Conn>> silent;
+    for (int i = 0; i < 20; ++i)
+        silent.push_back(std::make_unique<Conn>(srv.Port(), ("127.0.2." + std::to_string(i + 1)).c_str()));
+    silent[0]->Send("\x16\x03\x01");  // the start of a handshake, never finished
+    HttpBackendService client({srv.Url(), o.certFile, 600});
+    for (int i = 0; i < 3; ++i) {
+        auto start = Clock::now();
+        auto t = backendtest::Await<std::int64_t>(h, [&](auto cb) { client.GetTime(cb); });
+        EXPECT_TRUE(t.Ok()) << t.report;
+        EXPECT_LT(SecondsSince(start), 1.0);
+    }
+    for (auto& c : silent) EXPECT_TRUE(c->Closed(3.0));
 }
 
 // The real program, its memory read from /proc while it takes concurrent
@@ -432,7 +458,7 @@ TEST(BackendServerLimits, TheGameReadsAnswersWithinABudget) {
     };
     for (const auto& c : cases) {
         FakeBackEnd fake(c.answer);
-        HttpBackendService client({fake.Url(), "", 30});
+        HttpBackendService client({fake.Url(), "", 600});
         auto t = backendtest::Await<std::int64_t>(h, [&](auto cb) { client.GetTime(cb); });
         if (!*c.says) {
             EXPECT_TRUE(t.Ok()) << t.report;

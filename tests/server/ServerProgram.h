@@ -18,6 +18,16 @@ inline std::filesystem::path BinaryDir() {
     return dir ? dir : ZQ_BUILD_DIR;
 }
 
+// A certificate for 127.0.0.1 and its key, made in `dir` ("cert.pem",
+// "key.pem"); false when openssl could not make them.
+inline bool MakeLoopbackCertificate(const std::filesystem::path& dir) {
+    std::string make =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
+        "subjectAltName=IP:127.0.0.1 -keyout '" +
+        (dir / "key.pem").string() + "' -out '" + (dir / "cert.pem").string() + "' >/dev/null 2>&1";
+    return std::system(make.c_str()) == 0;
+}
+
 class ServerProgram {
 public:
     // "--port 0 --db DB --quiet" and the given options.

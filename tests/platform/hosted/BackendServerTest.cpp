@@ -26,11 +26,7 @@ using servertest::BinaryDir;
 TEST(BackendServer, ServesHttpsWithAGivenCertificateAndRefusesAnUntrustedOne) {
     testsupport::Harness h;
     auto cert = h.dataDir() / "cert.pem", key = h.dataDir() / "key.pem";
-    std::string make =
-        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
-        "subjectAltName=IP:127.0.0.1 -keyout " +
-        key.string() + " -out " + cert.string() + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(make.c_str()), 0) << "openssl could not make a certificate";
+    ASSERT_TRUE(servertest::MakeLoopbackCertificate(h.dataDir())) << "openssl could not make a certificate";
     BackendStore store(BackendStore::ForTests(h.dataDir() / "server.db"));
     server::BackendServer::Options o;
     o.certFile = cert.string();
