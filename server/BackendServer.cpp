@@ -120,7 +120,9 @@ void BackendServer::Stop() {
 }
 
 std::string BackendServer::Url() const {
-    return std::string(tls_ ? "https://" : "http://") + options_.host + ":" + std::to_string(port_);
+    const std::string host =
+        options_.host.find(':') == std::string::npos ? options_.host : "[" + options_.host + "]";
+    return std::string(tls_ ? "https://" : "http://") + host + ":" + std::to_string(port_);
 }
 
 }  // namespace server

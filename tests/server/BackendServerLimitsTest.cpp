@@ -518,6 +518,14 @@ TEST(BackendServerLimits, NeitherEndSpeaksPlainHttpAcrossANetwork) {
         o.host = loopback;
         EXPECT_NO_THROW(server::BackendServer(store, o)) << loopback;
     }
+    // Plain HTTP on the IPv6 loopback, where the machine has one.
+    o.host = "::1";
+    server::BackendServer v6(store, o);
+    if (v6.Start() > 0) {
+        EXPECT_EQ(v6.Url().rfind("http://[::1]:", 0), 0u) << v6.Url();
+        HttpBackendService client({v6.Url(), "", 600});
+        EXPECT_TRUE(backendtest::Await<std::int64_t>(h, [&](auto cb) { client.GetTime(cb); }).Ok());
+    }
 }
 
 }  // namespace
