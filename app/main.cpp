@@ -61,8 +61,9 @@ void PrintHelp() {
         "                     default: the XDG data folder, zunquenzo/\n"
         "  --verbose          print every developer message, not only warnings and\n"
         "                     errors (all of them always go to log.txt in the data folder)\n"
-        "  --backend URL      the back end: zunquenzo-server at http://HOST:PORT or\n"
-        "                     https://HOST:PORT (also ZQ_BACKEND; ZQ_BACKEND_CA names\n"
+        "  --backend URL      the back end: zunquenzo-server at https://HOST:PORT, or\n"
+        "                     http://HOST:PORT on this machine only (localhost,\n"
+        "                     127.x.x.x, [::1]) (also ZQ_BACKEND; ZQ_BACKEND_CA names\n"
         "                     the certificates to trust); default: the embedded one\n"
         "  --rooms HOST:PORT  the room server for online matches (also ZQ_ROOMS);\n"
         "                     default: that of the --backend server (its port + 1),\n"
@@ -251,9 +252,9 @@ int main(int argc, char** argv) {
     // The back end: zunquenzo-server when one is named, else the embedded service.
     std::unique_ptr<platform::IBackendService> backend;
     if (!opt.backend.empty()) {
-        if (!platform::HttpBackendService::ValidUrl(opt.backend)) {
-            std::fprintf(stderr,
-                         "zunquenzo: --backend takes http://HOST:PORT or https://HOST:PORT\n");
+        std::string problem = platform::HttpBackendService::UrlProblem(opt.backend);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "zunquenzo: %s\n", problem.c_str());
             return 2;
         }
         const char* ca = std::getenv("ZQ_BACKEND_CA");

@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/engine/Log.h"
@@ -9,21 +11,55 @@
 
 namespace server {
 
+namespace {
+
+// What a request to a path may carry: an operation's own limit, and for any
+// other path (pages) a small form.
+std::size_t BodyLimit(const std::string& path) {
+    if (path.rfind("/v1/", 0) == 0) return platform::BackendMaxRequestBytes(path.substr(4));
+    return platform::BackendMaxRequestBytes("");
+}
+
+void Refuse(httplib::Response& res, int status, const std::string& report) {
+    res.status = status;
+    res.set_content(platform::JsonCompact(
+                        platform::BackendAnswerJson(platform::BackendCode::InvalidRequest, report)),
+                    "application/json");
+    // The body was not read: the connection cannot carry another request.
+    CloseAfterThisAnswer();
+}
+
+}  // namespace
+
 BackendServer::BackendServer(platform::BackendStore& store, Options options)
-    : store_(store), options_(std::move(options)) {
-    if (!options_.certFile.empty() || !options_.keyFile.empty()) {
-        if (options_.certFile.empty() || options_.keyFile.empty())
-            throw std::runtime_error("HTTPS needs both a certificate and a key");
-        auto tls = std::make_unique<httplib::SSLServer>(options_.certFile.c_str(),
-                                                        options_.keyFile.c_str());
-        if (!tls->is_valid()) throw std::runtime_error("the certificate or the key cannot be used");
-        http_ = std::move(tls);
-        tls_ = true;
-    } else {
-        http_ = std::make_unique<httplib::Server>();
-    }
-    http_->set_payload_max_length(platform::kBackendMaxBodyBytes);
+    : store_(store),
+      options_(std::move(options)),
+      hashes_(options_.hashSlots, options_.hashWaiting, options_.hashWaitSeconds) {
+    if (options_.certFile.empty() && options_.keyFile.empty() &&
+        !platform::IsLoopbackHost(options_.host))
+        throw std::runtime_error("to listen on " + options_.host +
+                                 ", which is not this machine's loopback, give a certificate "
+                                 "(--cert FILE --key FILE): without one, passwords, sessions "
+                                 "and saves would cross the network in clear");
+    http_ = MakeGuardedHttp(options_.limits, options_.certFile, options_.keyFile);
+    tls_ = !options_.certFile.empty();
+    http_->set_payload_max_length(platform::BackendMaxRequestBytes("put"));
     http_->set_tcp_nodelay(true);
+    // Before a body is read: over its operation's limit, or of a length not
+    // given, it is refused unread.
+    http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        if (req.has_header("Transfer-Encoding")) {
+            Refuse(res, 411, "the request needs a Content-Length");
+        } else if (req.get_header_value<std::uint64_t>("Content-Length") > BodyLimit(req.path)) {
+            Refuse(res, 413, "the request is over " + std::to_string(BodyLimit(req.path)) +
+                                 " bytes");
+        } else {
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
+        if (options_.logRequests)
+            platform::Log::Message("zunquenzo-server: refused a request ({0})", res.status);
+        return httplib::Server::HandlerResponse::Handled;
+    });
     http_->Post(R"(/v1/([a-z_]{1,32}))", [this](const httplib::Request& req,
                                                 httplib::Response& res) {
         std::string op = req.matches[1];
@@ -31,14 +67,30 @@ BackendServer::BackendServer(platform::BackendStore& store, Options options)
         std::string auth = req.get_header_value("Authorization");
         if (auth.rfind("Bearer ", 0) == 0) token = auth.substr(7);
         platform::WipeSecret(auth);
-        platform::Json body = platform::Json::parse(req.body, nullptr, false);
+        std::string why;
+        std::optional<platform::Json> body = platform::TryParseJson(
+            req.body, why, {BodyLimit(req.path), platform::kBackendMaxRequestValues});
         // The request's text may hold a password: gone once parsed.
         auto& text = const_cast<std::string&>(req.body);
         platform::WipeSecret(text);
-        platform::Json answer =
-            body.is_discarded() ? platform::BackendAnswerJson(platform::BackendCode::InvalidRequest,
-                                                              "the body is not JSON")
-                                : platform::BackendDispatch(store_, op, token, body);
+        platform::Json answer;
+        if (!body) {
+            answer = platform::BackendAnswerJson(platform::BackendCode::InvalidRequest,
+                                                 "the body is not JSON (" + why + ")");
+        } else if (platform::BackendHashesPassword(op)) {
+            HashGate::Turn turn(hashes_);
+            if (turn.Held()) {
+                answer = platform::BackendDispatch(store_, op, token, *body);
+            } else {
+                platform::WipeJsonSecrets(*body);
+                answer = platform::BackendAnswerJson(
+                    platform::BackendCode::Busy,
+                    "the server is busy checking passwords; try again in a moment");
+                res.set_header("Retry-After", "5");
+            }
+        } else {
+            answer = platform::BackendDispatch(store_, op, token, *body);
+        }
         platform::WipeSecret(token);
         int code = answer["code"].get<int>();
         if (options_.logRequests) platform::Log::Message("zunquenzo-server: {0} -> {1}", op, code);
@@ -56,6 +108,7 @@ int BackendServer::Start() {
     else
         port_ = http_->bind_to_port(options_.host.c_str(), options_.port) ? options_.port : -1;
     if (port_ < 0) return -1;
+    ListenDeep(*http_);
     thread_ = std::thread([this] { http_->listen_after_bind(); });
     // Serving once the thread runs its loop; requests before that wait in the backlog.
     return port_;
@@ -67,7 +120,9 @@ void BackendServer::Stop() {
 }
 
 std::string BackendServer::Url() const {
-    return std::string(tls_ ? "https://" : "http://") + options_.host + ":" + std::to_string(port_);
+    const std::string host =
+        options_.host.find(':') == std::string::npos ? options_.host : "[" + options_.host + "]";
+    return std::string(tls_ ? "https://" : "http://") + host + ":" + std::to_string(port_);
 }
 
 }  // namespace server

@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "platform/hosted/BackendStore.h"
+#include "server/HashGate.h"
+#include "server/HttpGuard.h"
 
 namespace httplib {
 class Server;
@@ -22,9 +24,15 @@ public:
         int port = 0;                   // 0: any free port
         std::string certFile, keyFile;  // both set: HTTPS
         bool logRequests = false;       // one line per request: operation and answer code
+        HttpLimits limits;              // time, connections, requests per connection
+        int hashSlots = 2;              // password hashes at once (Argon2id: 64 MiB each)
+        int hashWaiting = 64;           // more that wait for a slot; past them: Busy
+        double hashWaitSeconds = 10;    // the longest wait for a slot, then Busy
     };
 
-    // Throws std::runtime_error when the certificate or key cannot be used.
+    // Throws std::runtime_error when the certificate or key cannot be used, and
+    // when the host is not this machine's loopback and no certificate is given:
+    // passwords, sessions and saves never cross a network in clear.
     BackendServer(platform::BackendStore& store, Options options);
     ~BackendServer();
     BackendServer(const BackendServer&) = delete;
@@ -41,6 +49,7 @@ public:
 private:
     platform::BackendStore& store_;
     Options options_;
+    HashGate hashes_;
     std::unique_ptr<httplib::Server> http_;
     std::thread thread_;
     int port_ = -1;

@@ -22,12 +22,18 @@ void PrintHelp() {
         "       zunquenzo-server seed-catalogue FILE     replace the prize catalogue with a JSON "
         "list\n"
         "       zunquenzo-server grant EMAIL ITEM [USES] give a catalogue item to an account\n\n"
-        "  --host ADDRESS   address to listen on (default 127.0.0.1)\n"
+        "  --host ADDRESS   address to listen on (default 127.0.0.1); any other than\n"
+        "                   this machine's loopback needs --cert and --key\n"
         "  --port N         port to listen on (default 8427; 0 picks a free one)\n"
         "  --db FILE        the database (default: XDG data folder, zunquenzo-server/backend.db)\n"
         "  --outbox DIR     where recovery mails are written (default: beside the database)\n"
         "  --cert FILE      certificate (PEM) for HTTPS and the rooms' TLS, with:\n"
         "  --key FILE       its private key (PEM)\n"
+        "  --request-timeout S  seconds a request may take to arrive whole, headers\n"
+        "                   and body, and its answer to leave (default 10)\n"
+        "  --max-connections N  HTTP connections open at once (default 256)\n"
+        "  --max-per-address N  of those, from one address (default 16)\n"
+        "  --hash-slots N   password checks at once, 64 MiB each (default 2)\n"
         "  --room-port N    the room service's port (default: --port + 1; 0 picks a free one)\n"
         "  --max-users N    room service: most players at once (default 1000; at most what the\n"
         "                   open-file limit leaves, see the README)\n"
@@ -90,6 +96,18 @@ int main(int argc, char** argv) {
             serve.certFile = CommandLinePath(value()).string();
         } else if (a == "--key") {
             serve.keyFile = CommandLinePath(value()).string();
+        } else if (a == "--request-timeout") {
+            int seconds = 0;
+            if (!ParseInt(value(), 1, 3600, seconds)) return Fail("--request-timeout takes 1 to 3600 seconds");
+            serve.limits.requestSeconds = seconds;
+        } else if (a == "--max-connections") {
+            if (!ParseInt(value(), 1, 100000, serve.limits.maxConnections))
+                return Fail("--max-connections takes 1 to 100000");
+        } else if (a == "--max-per-address") {
+            if (!ParseInt(value(), 1, 100000, serve.limits.maxPerAddress))
+                return Fail("--max-per-address takes 1 to 100000");
+        } else if (a == "--hash-slots") {
+            if (!ParseInt(value(), 1, 64, serve.hashSlots)) return Fail("--hash-slots takes 1 to 64");
         } else if (a == "--room-port") {
             if (!ParseInt(value(), 0, 65535, roomPort)) return Fail("--room-port takes a port number");
         } else if (a == "--max-users") {

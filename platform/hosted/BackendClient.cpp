@@ -2,10 +2,12 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/engine/Log.h"
@@ -387,7 +389,8 @@ std::string WithoutSlash(std::string url) {
 
 class HttpTransport : public BackendTransport {
 public:
-    explicit HttpTransport(const HttpBackendService::Options& o) : client_(WithoutSlash(o.url)) {
+    explicit HttpTransport(const HttpBackendService::Options& o)
+        : client_(WithoutSlash(o.url)), timeout_(std::max(1.0, o.timeoutSeconds - 1)) {
         auto seconds = static_cast<time_t>(std::max(1.0, o.timeoutSeconds - 1));
         client_.set_connection_timeout(std::min<time_t>(5, seconds), 0);
         client_.set_read_timeout(seconds, 0);
@@ -400,51 +403,110 @@ public:
         }
     }
     Json Call(const std::string& op, const std::string& token, Json& body) override {
-        httplib::Headers headers;
-        if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
-        std::string text = JsonCompact(body);
-        auto res = client_.Post(("/v1/" + op).c_str(), headers, text, "application/json");
-        WipeSecret(text);
-        for (auto& h : headers) WipeSecret(h.second);
-        if (!res)
-            return BackendAnswerJson(
+        httplib::Request req;
+        req.method = "POST";
+        req.path = "/v1/" + op;
+        if (!token.empty()) req.headers.emplace("Authorization", "Bearer " + token);
+        req.headers.emplace("Content-Type", "application/json");
+        req.body = JsonCompact(body);
+        // The answer is read up to its cap and within the time-out, whatever
+        // the other end sends.
+        std::string text;
+        bool tooLarge = false;
+        const auto deadline = std::chrono::steady_clock::now() + timeout_;
+        req.content_receiver = [&](const char* data, std::size_t n, std::uint64_t, std::uint64_t) {
+            if (text.size() + n > kBackendMaxAnswerBytes) {
+                tooLarge = true;
+                return false;
+            }
+            text.append(data, n);
+            return std::chrono::steady_clock::now() < deadline;
+        };
+        auto res = client_.send(req);
+        WipeSecret(req.body);
+        for (auto& h : req.headers) WipeSecret(h.second);
+        Json answer;
+        if (tooLarge) {
+            answer = BackendAnswerJson(BackendCode::InternalError,
+                                       "the back end's answer is over " +
+                                           std::to_string(kBackendMaxAnswerBytes) + " bytes");
+        } else if (!res) {
+            answer = BackendAnswerJson(
                 BackendCode::Timeout,
                 "the back end cannot be reached (" + httplib::to_string(res.error()) + ")");
-        if (res->status != 200)
-            return BackendAnswerJson(BackendCode::InvalidRequest,
-                                     "the back end answered HTTP " + std::to_string(res->status));
-        Json answer = Json::parse(res->body, nullptr, false);
-        if (answer.is_discarded())
-            return BackendAnswerJson(BackendCode::InternalError,
-                                     "malformed answer from the back end");
+        } else if (res->status == 200) {
+            std::string why;
+            std::optional<Json> parsed =
+                TryParseJson(text, why, {kBackendMaxAnswerBytes, kBackendMaxAnswerValues});
+            answer = parsed ? std::move(*parsed)
+                            : BackendAnswerJson(BackendCode::InternalError,
+                                                "malformed answer from the back end (" + why + ")");
+        } else {
+            answer = BackendAnswerJson(res->status == 503 ? BackendCode::Busy
+                                                          : BackendCode::InvalidRequest,
+                                       "the back end answered HTTP " + std::to_string(res->status));
+        }
+        WipeSecret(text);  // a log-in's answer holds the session token
         return answer;
     }
 
 private:
     httplib::Client client_;
+    std::chrono::duration<double> timeout_;
 };
 }  // namespace
 
-bool HttpBackendService::ValidUrl(const std::string& url) {
-    for (const char* scheme : {"http://", "https://"}) {
-        std::string s = scheme;
-        if (url.rfind(s, 0) != 0) continue;
-        std::string rest = url.substr(s.size());
-        if (!rest.empty() && rest.back() == '/') rest.pop_back();
-        std::size_t colon = rest.rfind(':');
-        if (rest.empty() || rest.find('/') != std::string::npos) return false;
-        if (colon == std::string::npos) return true;
-        std::string port = rest.substr(colon + 1);
-        if (colon == 0 || port.empty() || port.size() > 5) return false;
-        for (char c : port)
-            if (c < '0' || c > '9') return false;
-        int p = std::stoi(port);
-        return p > 0 && p < 65536;
+std::string HttpBackendService::UrlProblem(const std::string& url) {
+    const std::string form = "--backend takes http://HOST:PORT or https://HOST:PORT";
+    bool tls = url.rfind("https://", 0) == 0;
+    if (!tls && url.rfind("http://", 0) != 0) return form;
+    std::string rest = url.substr(tls ? 8 : 7);
+    if (!rest.empty() && rest.back() == '/') rest.pop_back();
+    if (rest.empty() || rest.find('/') != std::string::npos) return form;
+    std::string host = rest, port;
+    if (rest[0] == '[') {  // an IPv6 address
+        std::size_t close = rest.find(']');
+        if (close == std::string::npos || close == 1) return form;
+        host = rest.substr(1, close - 1);
+        std::string after = rest.substr(close + 1);
+        if (!after.empty()) {
+            if (after[0] != ':') return form;
+            port = after.substr(1);
+            if (port.empty()) return form;
+        }
+    } else if (std::size_t colon = rest.rfind(':'); colon != std::string::npos) {
+        host = rest.substr(0, colon);
+        port = rest.substr(colon + 1);
+        if (host.empty() || port.empty()) return form;
     }
-    return false;
+    if (!port.empty()) {
+        if (port.size() > 5) return form;
+        for (char c : port)
+            if (c < '0' || c > '9') return form;
+        int p = std::stoi(port);
+        if (p < 1 || p > 65535) return form;
+    }
+    if (!tls && !IsLoopbackHost(host))
+        return "plain http:// is only for a server on this machine (localhost, 127.x.x.x or "
+               "[::1]): to " + host +
+               " the password, the session and the cloud save would cross the network "
+               "unencrypted; use https://" + rest;
+    return "";
 }
 
+bool HttpBackendService::ValidUrl(const std::string& url) {
+    return UrlProblem(url).empty();
+}
+
+namespace {
+const HttpBackendService::Options& Checked(const HttpBackendService::Options& o) {
+    std::string problem = HttpBackendService::UrlProblem(o.url);
+    if (!problem.empty()) throw std::invalid_argument(problem);
+    return o;
+}
+}  // namespace
+
 HttpBackendService::HttpBackendService(Options options)
-    : BackendClient(std::make_unique<HttpTransport>(options), options.timeoutSeconds) {}
+    : BackendClient(std::make_unique<HttpTransport>(Checked(options)), options.timeoutSeconds) {}
 
 }  // namespace platform

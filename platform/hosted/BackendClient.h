@@ -106,8 +106,12 @@ public:
         std::string caFile;  // for https: the certificates to trust (default: the system's)
         double timeoutSeconds = BackendAnswers::kDefaultTimeoutSeconds;
     };
+    // Throws std::invalid_argument for an address it may not use (UrlProblem).
     explicit HttpBackendService(Options options);
-    // Whether a --backend value is an address this client can use.
+    // Why a --backend value cannot be used, or "" when it can: the form is
+    // http(s)://HOST[:PORT], and plain http only to this machine's loopback, so
+    // that passwords, sessions and saves never cross a network in clear.
+    static std::string UrlProblem(const std::string& url);
     static bool ValidUrl(const std::string& url);
 };
 

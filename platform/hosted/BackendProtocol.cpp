@@ -1,7 +1,10 @@
 #include "platform/hosted/BackendProtocol.h"
 
+#include <arpa/inet.h>
 #include <sodium.h>
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
 #include <unordered_map>
 
@@ -45,6 +48,36 @@ bool BackendUnbase64(const std::string& text, std::string& bytes) {
     }
     bytes.resize(length);
     return true;
+}
+
+std::size_t BackendMaxRequestBytes(const std::string& op) {
+    // Names, texts and numbers: an e-mail and a password, a few statistic or
+    // file names. The player-data record is the contest form's (under 2 KB).
+    constexpr std::size_t kSmall = 4 * 1024;
+    if (op == "put")
+        return sodium_base64_ENCODED_LEN(kBackendMaxSaveBytes, sodium_base64_VARIANT_ORIGINAL) +
+               kSmall;
+    if (op == "update_data") return 32 * 1024;
+    if (op == "update_stats" || op == "get_stats") return 8 * 1024;
+    return kSmall;
+}
+
+bool BackendHashesPassword(const std::string& op) {
+    return op == "register" || op == "login" || op == "reset_password";
+}
+
+bool IsLoopbackHost(const std::string& host) {
+    std::string h = host;
+    std::transform(h.begin(), h.end(), h.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (h == "localhost" || h == "localhost.") return true;
+    in_addr v4{};
+    if (inet_pton(AF_INET, h.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, h.c_str(), &v6) == 1) {
+        if (IN6_IS_ADDR_LOOPBACK(&v6)) return true;
+        if (IN6_IS_ADDR_V4MAPPED(&v6)) return v6.s6_addr[12] == 127;
+    }
+    return false;
 }
 
 namespace {
@@ -182,7 +215,10 @@ const std::unordered_map<std::string, Handler>& Handlers() {
         {"put",
          [](BackendStore& s, const std::string& t, Json& b) {
              std::string bytes;
-             if (!BackendUnbase64(Str(b, "bytes", kBackendMaxBodyBytes), bytes))
+             if (!BackendUnbase64(
+                     Str(b, "bytes", sodium_base64_ENCODED_LEN(BackendStore::kMaxFileBytes,
+                                                               sodium_base64_VARIANT_ORIGINAL)),
+                     bytes))
                  throw BadRequest{"bytes is not Base64"};
              return Answer(s.PutFile(t, Str(b, "handle", 256), bytes), Nothing);
          }},

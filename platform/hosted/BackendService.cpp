@@ -29,6 +29,8 @@ const char* BackendCodeName(int code) {
             return "InvalidPassword";
         case BackendCode::TooManyAttempts:
             return "TooManyAttempts";
+        case BackendCode::Busy:
+            return "Busy";
         case BackendCode::NameTaken:
             return "NameTaken";
         case BackendCode::InvalidName:

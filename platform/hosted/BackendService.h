@@ -39,6 +39,7 @@ inline constexpr int NoUsesLeft = 1012;
 inline constexpr int NoPendingUpload = 1013;
 inline constexpr int MailNotAvailable = 1014;
 inline constexpr int InternalError = 1015;
+inline constexpr int Busy = 1030;  // the server is at capacity for this kind of request: try again shortly
 inline constexpr int Timeout = 1123;        // no answer in time, or the service is unreachable
 inline constexpr int UploadPending = 1350;  // an upload of that file is already pending
 }  // namespace BackendCode

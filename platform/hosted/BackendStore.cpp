@@ -1082,8 +1082,11 @@ BackendResult<std::int64_t> BackendStore::GetTime() const {
 
 BackendResult<int> BackendStore::SeedCatalogue(const std::string& jsonText) {
     using R = BackendResult<int>;
-    Json list = Json::parse(jsonText, nullptr, false);
-    if (list.is_discarded() || !list.is_array())
+    std::string why;
+    std::optional<Json> parsed = TryParseJson(jsonText, why);
+    if (!parsed) return R::Fail(BackendCode::InvalidRequest, "the catalogue is not JSON (" + why + ")");
+    const Json& list = *parsed;
+    if (!list.is_array())
         return R::Fail(BackendCode::InvalidRequest, "the catalogue is not a JSON list");
     std::vector<BackendCatalogItem> items;
     for (const auto& item : list) {

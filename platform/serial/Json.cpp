@@ -49,6 +49,7 @@ Members& MembersOf(Json& object) { return object.get_ref<Json::object_t&>(); }
 // of its member names, so a member is found or appended in constant time.
 class Builder {
 public:
+    explicit Builder(const JsonBudget& budget) : budget_(budget) {}
     Json root;
     std::string error;
 
@@ -78,6 +79,8 @@ private:
         std::unordered_map<std::string, std::size_t> index;
     };
     std::vector<Open_> open_;
+    const JsonBudget& budget_;
+    std::size_t values_ = 0;
 
     bool Fail(std::string why) {
         if (error.empty()) error = std::move(why);
@@ -99,14 +102,21 @@ private:
         return &members.back().second;
     }
 
+    bool Count() {
+        if (++values_ <= budget_.maxValues) return true;
+        return Fail("more than " + std::to_string(budget_.maxValues) + " values");
+    }
+
     bool Put(Json v) {
+        if (!Count()) return false;
         *Slot() = std::move(v);
         return true;
     }
 
     bool Open(Json container) {
-        if (static_cast<int>(open_.size()) >= kJsonMaxDepth)
-            return Fail("nested deeper than " + std::to_string(kJsonMaxDepth) + " levels");
+        if (static_cast<int>(open_.size()) >= budget_.maxDepth)
+            return Fail("nested deeper than " + std::to_string(budget_.maxDepth) + " levels");
+        if (!Count()) return false;
         Json* slot = Slot();
         *slot = std::move(container);
         open_.push_back({slot, {}, {}});
@@ -121,8 +131,13 @@ private:
 
 }  // namespace
 
-std::optional<Json> TryParseJson(const std::string& text, std::string& error) {
-    Builder builder;
+std::optional<Json> TryParseJson(const std::string& text, std::string& error,
+                                 const JsonBudget& budget) {
+    if (text.size() > budget.maxBytes) {
+        error = "longer than " + std::to_string(budget.maxBytes) + " bytes";
+        return std::nullopt;
+    }
+    Builder builder(budget);
     bool ok = false;
     try {
         ok = Json::sax_parse(text, &builder);

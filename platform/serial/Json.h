@@ -1,5 +1,6 @@
 #pragma once
 // JSON for the game: members keep their order, as several stored forms fix it.
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -14,9 +15,18 @@ using Json = nlohmann::ordered_json;
 // place and its last value), as the ordered type's own parser looks each one up
 // among all the members before it.
 constexpr int kJsonMaxDepth = 128;
+// What a text from outside may cost: its length and its number of values (every
+// number, text, list and object counts one), so that the tree it builds stays
+// small whatever the text holds.
+struct JsonBudget {
+    std::size_t maxBytes = SIZE_MAX;
+    std::size_t maxValues = SIZE_MAX;
+    int maxDepth = kJsonMaxDepth;
+};
 std::optional<Json> ParseJson(const std::string& text, const std::string& what = "json");
 // The same without the log: why the text was refused goes to `error`.
-std::optional<Json> TryParseJson(const std::string& text, std::string& error);
+std::optional<Json> TryParseJson(const std::string& text, std::string& error,
+                                 const JsonBudget& budget = {});
 
 // Appends a member known to be new, without the ordered type's linear search:
 // for writers of large objects whose names are unique by construction.

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "tests/content/scenes/AccountFixture.h"
+#include "tests/server/ServerProgram.h"
 
 #ifdef ZQ_HAVE_SERVER
 
@@ -26,52 +27,7 @@ using boottest::kEmail;
 using boottest::kPassword;
 namespace fs = std::filesystem;
 
-fs::path BinaryDir() {
-    const char* dir = std::getenv("ZQ_TEST_BINARY_DIR");
-    return dir ? dir : ZQ_BUILD_DIR;
-}
-
-// The real server program, serving until the test ends.
-class ServerProcess {
-public:
-    explicit ServerProcess(const fs::path& db) {
-        int out[2];
-        if (pipe(out) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(out[1], 1);
-            close(out[0]);
-            std::string exe = (BinaryDir() / "zunquenzo-server").string();
-            execl(exe.c_str(), exe.c_str(), "--port", "0", "--db", db.c_str(), "--quiet", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        lines_ = fdopen(out[0], "r");
-        char first[256] = {};
-        if (lines_ && fgets(first, sizeof first, lines_)) {
-            std::string line = first;
-            auto at = line.find("http://");
-            if (at != std::string::npos) {
-                url_ = line.substr(at);
-                url_.erase(url_.find_last_not_of("\n") + 1);
-            }
-        }
-    }
-    ~ServerProcess() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            int status = 0;
-            waitpid(pid_, &status, 0);
-        }
-        if (lines_) fclose(lines_);
-    }
-    const std::string& url() const { return url_; }
-
-private:
-    pid_t pid_ = -1;
-    FILE* lines_ = nullptr;
-    std::string url_;
-};
+using servertest::BinaryDir;
 
 class AccountServerSmokeTest : public boottest::AccountFixture {
 protected:
@@ -83,7 +39,7 @@ protected:
             std::string pattern = (fs::temp_directory_path() / "zq-server-XXXXXX").string();
             ASSERT_NE(mkdtemp(pattern.data()), nullptr);
             serverDir = pattern;
-            server = std::make_unique<ServerProcess>(serverDir / "server.db");
+            server = std::make_unique<servertest::ServerProgram>((serverDir / "server.db").string());
             url = server->url();
             ASSERT_FALSE(url.empty()) << "the server named no address";
         }
@@ -124,7 +80,7 @@ protected:
 
     std::string url;
     fs::path serverDir;
-    std::unique_ptr<ServerProcess> server;
+    std::unique_ptr<servertest::ServerProgram> server;
 };
 
 TEST_F(AccountServerSmokeTest, AnAccountMadeInOneGameProcessIsLoggedIntoFromAnother) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 
 #include "platform/hosted/BackendClient.h"
 #include "platform/hosted/BackendDouble.h"
@@ -99,13 +100,23 @@ TEST(BackendAnswers, AServiceMayOutliveItsEngine) {
                                 ("zq-outlive-" + std::to_string(::getpid()) + ".db" + suffix));
 }
 
-TEST(BackendUrls, OnlyHostAndPortAddresses) {
-    EXPECT_TRUE(HttpBackendService::ValidUrl("http://127.0.0.1:8427"));
-    EXPECT_TRUE(HttpBackendService::ValidUrl("https://example.org"));
-    EXPECT_TRUE(HttpBackendService::ValidUrl("http://localhost:80/"));
-    for (const char* bad : {"ftp://x:1", "http://", "http://host:0", "http://host:99999",
-                            "http://host/path", "host:80"})
-        EXPECT_FALSE(HttpBackendService::ValidUrl(bad)) << bad;
+TEST(BackendUrls, OnlyHostAndPortAddressesAndPlainHttpOnlyToThisMachine) {
+    for (const char* good : {"http://127.0.0.1:8427", "https://example.org", "http://localhost:80/",
+                             "http://127.4.5.6:1", "http://[::1]:8427", "https://192.0.2.7:8427",
+                             "https://[2001:db8::1]:443", "http://LOCALHOST:9"})
+        EXPECT_EQ(HttpBackendService::UrlProblem(good), "") << good;
+    for (const char* bad : {"ftp://x:1", "http://", "https://host:0", "https://host:99999",
+                            "https://host/path", "host:80", "https://[::1", "https://:80"})
+        EXPECT_NE(HttpBackendService::UrlProblem(bad).find("--backend takes"), std::string::npos)
+            << bad;
+    // Across a network only HTTPS: the password, the token and the save travel in these requests.
+    for (const char* plain : {"http://192.0.2.7:8427", "http://example.org", "http://[2001:db8::1]:80",
+                              "http://0.0.0.0:8427", "http://128.0.0.1:1", "http://localhost.example.org"}) {
+        std::string problem = HttpBackendService::UrlProblem(plain);
+        EXPECT_NE(problem.find("use https://"), std::string::npos) << plain << ": " << problem;
+        EXPECT_FALSE(HttpBackendService::ValidUrl(plain));
+        EXPECT_THROW(HttpBackendService({plain, "", 5}), std::invalid_argument) << plain;
+    }
 }
 
 }  // namespace

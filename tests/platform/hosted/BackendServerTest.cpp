@@ -13,6 +13,7 @@
 #include "platform/store/Files.h"
 #include "server/BackendServer.h"
 #include "tests/platform/hosted/BackendTestSupport.h"
+#include "tests/server/ServerProgram.h"
 
 namespace {
 
@@ -20,19 +21,12 @@ using namespace platform;
 namespace C = BackendCode;
 using backendtest::Await;
 
-std::filesystem::path BinaryDir() {
-    const char* dir = std::getenv("ZQ_TEST_BINARY_DIR");
-    return dir ? dir : ZQ_BUILD_DIR;
-}
+using servertest::BinaryDir;
 
 TEST(BackendServer, ServesHttpsWithAGivenCertificateAndRefusesAnUntrustedOne) {
     testsupport::Harness h;
     auto cert = h.dataDir() / "cert.pem", key = h.dataDir() / "key.pem";
-    std::string make =
-        "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
-        "subjectAltName=IP:127.0.0.1 -keyout " +
-        key.string() + " -out " + cert.string() + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(make.c_str()), 0) << "openssl could not make a certificate";
+    ASSERT_TRUE(servertest::MakeLoopbackCertificate(h.dataDir())) << "openssl could not make a certificate";
     BackendStore store(BackendStore::ForTests(h.dataDir() / "server.db"));
     server::BackendServer::Options o;
     o.certFile = cert.string();
@@ -111,23 +105,9 @@ TEST(BackendServer, TheProgramSeedsGrantsAndServesUntilStopped) {
         0);
 
     // Serve on a free port; the first line names it.
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], 1);
-        close(out[0]);
-        execl(exe.c_str(), exe.c_str(), "--port", "0", "--db", db.c_str(), "--quiet",
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    FILE* lines = fdopen(out[0], "r");
-    char first[256] = {};
-    ASSERT_NE(fgets(first, sizeof first, lines), nullptr);
-    std::string url = first;
-    url = url.substr(url.find("http://"));
-    url.erase(url.find_last_not_of("\n") + 1);
+    servertest::ServerProgram program(db);
+    const std::string& url = program.url();
+    ASSERT_FALSE(url.empty());
     {
         HttpBackendService client({url, "", 600});
         ASSERT_TRUE(Await<BackendSession>(h, [&](auto cb) {
@@ -138,11 +118,7 @@ TEST(BackendServer, TheProgramSeedsGrantsAndServesUntilStopped) {
         ASSERT_EQ(items.value.size(), 1u);
         EXPECT_EQ(items.value[0].itemClass, "gems");
     }
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    fclose(lines);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(program.Stop(), 0);
 }
 
 }  // namespace

@@ -187,3 +187,30 @@ TEST(Json, TextNestedTooDeepIsRefused) {
     JsonAppendNew(built, "a", Json::array({2}));
     EXPECT_EQ(JsonCompact(built), R"({"z":1,"a":[2]})");
 }
+
+// A text from outside has a budget: past its length or its count of values it
+// is refused, however it is shaped, before its tree can grow large.
+TEST(Json, ABudgetRefusesTextsOverItsLengthOrItsValues) {
+    const JsonBudget budget{1000, 10};
+    struct Case {
+        std::string text;
+        bool fits;
+        const char* why;
+    };
+    const Case cases[] = {
+        {R"({"email":"a@b.c","password":"secret","n":[1,2,3]})", true, ""},
+        {"[" + std::string(2000, ' ') + "]", false, "longer than 1000 bytes"},
+        {"[[],[],[],[],[],[],[],[],[],[]]", false, "more than 10 values"},
+        {R"({"a":1,"b":2,"c":3,"d":4,"e":5,"f":6,"g":7,"h":8,"i":9,"j":10})", false,
+         "more than 10 values"},
+        {std::string(9, '[') + std::string(9, ']'), true, ""},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_EQ(TryParseJson(c.text, why, budget).has_value(), c.fits) << c.text;
+        EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    }
+    std::string why;
+    EXPECT_FALSE(TryParseJson("[[[[]]]]", why, {SIZE_MAX, SIZE_MAX, 3}));
+    EXPECT_NE(why.find("nested deeper than 3"), std::string::npos) << why;
+}
