@@ -18,6 +18,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Text.h"
 
 namespace game {
 
@@ -175,6 +176,22 @@ protected:
         for (const auto& r : imagenes)
             if (platform::Image* img = r.Get())
                 if (auto it = colores.find(img->sprite); it != colores.end()) img->color = it->second;
+    }
+};
+
+// An icon that goes with a text: shown while the text says something (a
+// price's coin beside its amount, hidden with it).
+class IconoDeTexto : public platform::Component {
+public:
+    IconoDeTexto() { wantsUpdate_ = false; }
+    platform::Ref<platform::Text> texto;
+    platform::Ref<platform::Image> icono;
+
+protected:
+    void LateUpdate() override {
+        platform::Image* i = icono.Get();
+        platform::Text* t = texto.Get();
+        if (i && t) i->SetEnabled(!t->text.empty() && t->isActiveAndEnabled());
     }
 };
 
