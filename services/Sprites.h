@@ -19,6 +19,7 @@ inline constexpr const char* kEscudoOn = "escudo_on";
 inline constexpr const char* kEscudoOff = "escudo_off";
 inline constexpr const char* kCandado = "candado";
 inline constexpr const char* kJugar = "jugar";
+inline constexpr const char* kJugarBloqueado = "jugar_bloqueado";  // a play button that cannot be pressed
 inline constexpr const char* kPausa = "pausa";
 inline constexpr const char* kRepetir = "repetir";
 inline constexpr const char* kMenu = "menu";
@@ -51,7 +52,7 @@ inline constexpr const char* kLogoMarca = "logo_marca";  // the collaboration br
 
 inline constexpr const char* kTodos[] = {
     kMoneda, kOro, kGema, kGemas, kEstrellaActiva, kEstrellaInactiva, kEstrellaGanada, kEstrellaGris,
-    kEscudo, kEscudoOn, kEscudoOff, kCandado, kJugar, kPausa, kRepetir, kMenu, kSiguiente, kCerrar,
+    kEscudo, kEscudoOn, kEscudoOff, kCandado, kJugar, kJugarBloqueado, kPausa, kRepetir, kMenu, kSiguiente, kCerrar,
     kCofre, kTrofeo, kRegalo, kInsignia, kFlechaOn, kFlechaOff, kMedallaOro, kMedallaPlata,
     kMedallaBronce, kPuntoCero, kLogo, kSalir, kFondoMenu, kRiel, kHeaderTormenta, kHeaderNeon,
     kHeaderSecreto, kHeaderSecretoAnim, kLogoNeon, kLogoSecreto, kVideo, kDegradado, kLogoMarca,

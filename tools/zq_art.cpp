@@ -207,6 +207,10 @@ void Play(Canvas& c) {
     Round(c, kGreen);
     c.Fill(Poly({{0.4f, 0.28f}, {0.74f, 0.5f}, {0.4f, 0.72f}}), kWhite);
 }
+void PlayLocked(Canvas& c) {
+    Round(c, kGrey);
+    c.Fill(Poly({{0.4f, 0.28f}, {0.74f, 0.5f}, {0.4f, 0.72f}}), Hex(0x3a3648));
+}
 void Pause(Canvas& c) {
     Round(c, kViolet);
     c.Fill(RoundRect(0.34f, 0.28f, 0.45f, 0.72f, 0.03f), kWhite);
@@ -534,6 +538,7 @@ int main(int argc, char** argv) {
         {"escudo_off", 128, 128, [](Canvas& c) { Shield(c, kGrey); }},
         {"candado", 128, 128, Lock},
         {"jugar", 128, 128, Play},
+        {"jugar_bloqueado", 128, 128, PlayLocked},
         {"pausa", 128, 128, Pause},
         {"repetir", 128, 128, Replay},
         {"menu", 128, 128, Menu},

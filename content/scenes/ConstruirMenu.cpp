@@ -71,6 +71,20 @@ platform::Image* Icono(RectTransform* rt, const char* sprite) {
     return img;
 }
 
+// A locked card's play button is a grey one: the lock's tint alone would
+// leave the green of the playable one showing through.
+class PlayDeCarta : public platform::Component {
+public:
+    PlayDeCarta() { wantsUpdate_ = false; }
+
+protected:
+    void LateUpdate() override {
+        BotonDeNivel* c = gameObject()->GetComponent<BotonDeNivel>();
+        if (platform::Image* i = c ? c->imgPlay.Get() : nullptr)
+            i->sprite = c->Jugable() ? sprites::kJugar : sprites::kJugarBloqueado;
+    }
+};
+
 // One level card, the carousel's template and every clone of it.
 BotonDeNivel* CrearCarta(GameObject* parent, Vector2 size, AnimZunMenu* avatar) {
     GameObject* o = GameObject::Create("BotonDeNivel", parent);
@@ -114,6 +128,7 @@ BotonDeNivel* CrearCarta(GameObject* parent, Vector2 size, AnimZunMenu* avatar) 
         b.spriteEstrellaActiva = sprites::kEstrellaActiva;
         b.spriteEstrellaInactiva = sprites::kEstrellaInactiva;
     });
+    o->AddComponent<PlayDeCarta>();
     return carta;
 }
 

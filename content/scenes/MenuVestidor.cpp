@@ -191,8 +191,9 @@ BotonDeRopa* Ranura(GameObject* parent, Vector2 size) {
                                           "", 22, TextAnchor::MiddleCenter, {0, 0, 0, 0.5f});
     Text* nombre = UiBuilder::Label(UiBuilder::Place("Nombre", o, {0.5f, 1}, {0, -71}, {size.x - 10, 30}), "", 22);
     RectTransform* fila = UiBuilder::Place("Precio", o, {0.5f, 0}, {0, 24}, {size.x - 16, 34});
-    UiBuilder::Box(fila, {0, 0, 0, 0.25f}, false);
-    // A price in both currencies fills the price row: coin, gold, "+", gem, gems.
+    Image* fondoFila = UiBuilder::Box(fila, {0, 0, 0, 0.25f}, false);
+    // A price in both currencies reads coin, gold, "+", gem, gems: on the
+    // price row, or above it when the row has a label of its own.
     RectTransform* montos = UiBuilder::Place("Montos", o, {0.5f, 0}, {0, 24}, {size.x - 16, 34});
     GameObject* m = montos->gameObject();
     Text* oro = UiBuilder::Label(UiBuilder::Place("Oro", m, kCentre, {-40, 0}, {58, 30}), "", 20, TextAnchor::MiddleLeft, kGold);
@@ -214,6 +215,12 @@ BotonDeRopa* Ranura(GameObject* parent, Vector2 size) {
     Text* sombraPrecio = UiBuilder::Label(UiBuilder::Place("SombraTexto", fila->gameObject(), kCentre, {12, -2}, {size.x - 60, 32}),
                                           "", 20, TextAnchor::MiddleCenter, {0, 0, 0, 0.5f});
     Text* precio = UiBuilder::Label(UiBuilder::Place("Texto", fila->gameObject(), kCentre, {10, 0}, {size.x - 60, 32}), "", 20);
+    o->AddComponentWith<FilaDePrecio>([&](FilaDePrecio& f) {
+        f.etiqueta = precio;
+        f.fondo = fondoFila;
+        f.icono = moneda;
+        f.montos = montos->gameObject();
+    });
     RectTransform* marca = UiBuilder::Place("Marca", o, {1, 1}, {-28, -20}, {44, 31});
     Image* logo = UiBuilder::Box(marca, Color::White(), false);
     Button* info = UiBuilder::Button("Info", o, {0, 1}, {22, -18}, {30, 30}, "i", kButton, {});

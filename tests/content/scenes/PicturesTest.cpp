@@ -197,8 +197,8 @@ TEST_F(PicturesTest, TheEntryFeesButtonsSayWhatEachTakes) {
     }
 }
 
-// A locked card's play button, title and chest are greyed by the lock's
-// colour; a playable one's show in their own colours.
+// A locked card's play button is a grey one, and its title and chest are
+// greyed by the lock's colour; a playable one's show in their own colours.
 TEST_F(PicturesTest, ALockedCardDoesNotShowTheGreenPlayButton) {
     ControlSliderNiveles* carrusel = Boot();
     ASSERT_NE(carrusel, nullptr);
@@ -211,6 +211,11 @@ TEST_F(PicturesTest, ALockedCardDoesNotShowTheGreenPlayButton) {
     EXPECT_EQ(gris, bloqueada->bloqueadoRenderer->color);
     EXPECT_LT(gris.r + gris.g + gris.b, 2.4f) << "the locked tint is not white";
     EXPECT_TRUE(DibujadoBajo(bloqueada->bloqueadoRenderer->gameObject()).Muestra(sprites::kCandado));
+    // As drawn: the green play button on the playable card only.
+    h->Frames(1);
+    EXPECT_TRUE(DibujadoBajo(jugable->imgPlay->gameObject()).Muestra(sprites::kJugar));
+    EXPECT_FALSE(DibujadoBajo(bloqueada->imgPlay->gameObject()).Muestra(sprites::kJugar));
+    EXPECT_TRUE(DibujadoBajo(bloqueada->imgPlay->gameObject()).Muestra(sprites::kJugarBloqueado));
 }
 
 }  // namespace

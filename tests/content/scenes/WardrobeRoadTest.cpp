@@ -258,6 +258,12 @@ TEST_F(WardrobeRoadTest, TheBrandPopupOffersItsOutfitForBothCurrencies) {
     EXPECT_TRUE(precio.Muestra(sprites::kGema) && precio.Dice("5")) << "the gem price with its gem";
     EXPECT_TRUE(precio.Dice("+"));
     EXPECT_TRUE(DibujadoBajo(bot->iconoCurrency->gameObject()).sprites.empty()) << "no lone coin";
+    // The jacket's label ("With a code") keeps its row; its amounts sit above it.
+    const Dibujado chaqueta = DibujadoBajo(top->gameObject());
+    EXPECT_TRUE(chaqueta.Dice("800") && chaqueta.Dice("8") && chaqueta.Dice(LanguageManager::Trad("collection_code")));
+    const platform::Rect monto = platform::RectTransform::Of(top->precioCRenderer->gameObject())->ScreenRect();
+    const platform::Rect etiqueta = platform::RectTransform::Of(top->precioRenderer->gameObject())->ScreenRect();
+    EXPECT_GE(monto.y, etiqueta.yMax()) << "the amounts over the label, not on it";
     EXPECT_EQ(top->EstadoActual(), BotonDeRopa::Estado::Enfocado);
     EXPECT_FALSE(Find("Categorias")->activeSelf()) << "the wardrobe's controls hide under the popup";
     // Sparks round the figure, again and again while it is open.

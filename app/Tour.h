@@ -1,0 +1,31 @@
+#pragma once
+// A tour of the game's screens and dialogs, as a player takes it from the
+// first scene: taps and keys through the input layer at each control's place
+// on the screen, and a picture of each screen, named after it, into a folder.
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "platform/front/sdl/SdlFront.h"
+
+namespace game {
+
+class Tour {
+public:
+    explicit Tour(std::filesystem::path folder);
+    ~Tour();
+    Tour(const Tour&) = delete;
+    Tour& operator=(const Tour&) = delete;
+
+    // The window's frame script.
+    void Frame(int frame, platform::WindowOptions::FrameScript& script);
+    // Screens that were not reached, and pictures that showed a sprite
+    // without a drawing (the window's "drawn as a box").
+    int Failures() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
+
+}  // namespace game
