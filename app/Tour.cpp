@@ -7,6 +7,7 @@
 
 #include "gameplay/MngGameplay.h"
 #include "gameplay/MngInputBasico.h"
+#include "gameplay/PopOnlineWinner.h"
 #include "gameplay/PopPremioExtra.h"
 #include "gameplay/UIGameplay.h"
 #include "gameplay/UIPopLose.h"
@@ -17,6 +18,7 @@
 #include "menu/ControlSliderNiveles.h"
 #include "menu/ControlSliderRopa.h"
 #include "menu/MainMenuManager.h"
+#include "online/MatchmakingManager.h"
 #include "platform/render/Camera.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
@@ -167,7 +169,21 @@ struct Tour::State {
     }
 
     void Build();
+    void BuildOnline();
+    void ReachMenu(const std::string& home);
 };
+
+// The first scene, then the menu (with the news, when they show, closed);
+// the home screen's picture is `home`, the others only the first part's.
+void Tour::State::ReachMenu(const std::string& home) {
+    auto nothing = [](State&) { return true; };
+    const bool first = home == "home";
+    Add(first ? "boot" : "", nothing, [] { return Motor() && Motor()->ActiveSceneName() == "LoadScene"; }, 0.6);
+    Add("", nothing, [] { return InScene(TransicionManager::MENU_SCENE_NAME); }, 1.5);
+    Optional(first ? "news" : "", nothing, [] { return Shown(Find("PopupNovedades")); });
+    Add(home, [](State& s) { return Shown(Find("PopupNovedades")) ? s.Tap(Under("PopupNovedades", "Panel/Cerrar")) : true; },
+        [] { return !Shown(Find("PopupNovedades")) && MenuUp(); });
+}
 
 void Tour::State::Build() {
     auto nothing = [](State&) { return true; };
@@ -183,12 +199,7 @@ void Tour::State::Build() {
         return [key]() -> GameObject* { return Find("Pestania_" + key); };
     };
 
-    // The first scene, then the menu (with the news when they show).
-    Add("boot", nothing, [] { return Motor() && Motor()->ActiveSceneName() == "LoadScene"; }, 0.6);
-    Add("", nothing, [] { return InScene(TransicionManager::MENU_SCENE_NAME); }, 1.5);
-    Optional("news", nothing, [] { return Shown(Find("PopupNovedades")); });
-    Add("home", [](State& s) { return Shown(Find("PopupNovedades")) ? s.Tap(Under("PopupNovedades", "Panel/Cerrar")) : true; },
-        [] { return !Shown(Find("PopupNovedades")) && MenuUp(); });
+    ReachMenu("home");
     Add("quit_question", [](State& s) { return s.Key(platform::KeyCode::Escape); }, dialog(PopupName::CONFIRMATION_AD));
     TapTo("", inDialog(PopupName::CONFIRMATION_AD, "No"), NoDialog);
 
@@ -317,9 +328,58 @@ void Tour::State::Build() {
     }, MenuUp, 0.5);
 }
 
-Tour::Tour(std::filesystem::path folder) : s_(std::make_unique<State>()) {
+
+void Tour::State::BuildOnline() {
+    ReachMenu("home_online");
+    Add("", [](State& s) { return Shown(Find("PopUpDiario")) ? s.Tap(Under("PopUpDiario", "Panel/Cerrar")) : true; },
+        [] { return !Shown(Find("PopUpDiario")); });
+    auto dialog = [](PopupName kind) { return [kind] { return Dialog(kind) != nullptr; }; };
+    auto inDialog = [](PopupName kind, std::string path) {
+        return [kind, path]() -> GameObject* {
+            PopupBase* d = Dialog(kind);
+            return d ? d->gameObject()->FindChild(path) : nullptr;
+        };
+    };
+    auto lobby = [] { return MatchmakingManager::Instance(); };
+    TapTo("online", [] { return Find("BtnOnline"); }, dialog(PopupName::ONLINE));
+    TapTo("online_room", inDialog(PopupName::ONLINE, "Online/Crear"), [] { return Shown(Find("Sala")); });
+    Back();
+    TapTo("", [] { return Find("BtnOnline"); }, dialog(PopupName::ONLINE));
+    TapTo("online_difficulty", inDialog(PopupName::ONLINE, "Online/Aleatoria"), [lobby] {
+        return lobby() && Shown(lobby()->_difficultiesContainer.Get());
+    });
+    TapTo("online_fee", [lobby] { return lobby() ? lobby()->_difficultiesContainer->FindChild("Facil") : nullptr; },
+          dialog(PopupName::PAYMETHOD));
+    TapTo("online_search", inDialog(PopupName::PAYMETHOD, "Pagar"), dialog(PopupName::MESSAGE));
+    Add("online_vote", [](State&) { return true; }, [lobby] { return lobby() && lobby()->_voting; }, 1.0);
+    Add("", [lobby](State& s) {
+        auto* m = lobby();
+        return m && !m->_songVotingButtons.empty() && s.Tap(m->_songVotingButtons[0]->gameObject());
+    }, [] { return MngGameplay::Singleton() && !TransicionManager::bloqueada && MngGameplay::Singleton()->Tiempo() > 2; }, 0);
+    Add("online_level", [](State& s) {
+        s.playing = true;
+        s.nextNote = 0;
+        return true;
+    }, [] { return true; }, 3.0);
+    Add("online_winner_chest", [](State&) { return true; }, [] {
+        UIPuntajeFinal* r = Results();
+        return r && r->popOnlineWinner && r->popOnlineWinner->gameObject()->activeInHierarchy();
+    }, 1.0);
+    Add("", [](State& s) { return Results() && s.Tap(Results()->popOnlineWinner->gameObject()); }, [] { return true; }, 1.0);
+    Add("", [](State& s) { return Results() && s.Tap(Results()->popOnlineWinner->gameObject()); },
+        [] { return Results() && Results()->AnimacionIniciada(); }, 0.2);
+    Add("online_results", [](State& s) {
+        s.playing = false;
+        return true;
+    }, [] { return Results() && Results()->contBtnsOnline && Results()->contBtnsOnline->activeSelf(); }, 1.0);
+}
+
+Tour::Tour(std::filesystem::path folder, Part part) : s_(std::make_unique<State>()) {
     s_->folder = std::move(folder);
-    s_->Build();
+    if (part == Part::Online)
+        s_->BuildOnline();
+    else
+        s_->Build();
     State* s = s_.get();
     s_->logSink = platform::Log::PushSink([s](const platform::LogEntry& e) {
         // The challenge card names a garment prize by the garment's id until

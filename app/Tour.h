@@ -12,7 +12,12 @@ namespace game {
 
 class Tour {
 public:
-    explicit Tour(std::filesystem::path folder);
+    // The parts: "player" (a new player's screens: the menu, its dialogs,
+    // the wardrobe, challenges, a level won and one lost) and "online" (a
+    // named account with the online mode and coins: the online dialog, the
+    // entry fee, the search, the vote, a match against the bot and its results).
+    enum class Part { Player, Online };
+    Tour(std::filesystem::path folder, Part part);
     ~Tour();
     Tour(const Tour&) = delete;
     Tour& operator=(const Tour&) = delete;

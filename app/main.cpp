@@ -49,6 +49,9 @@ void PrintHelp() {
         "  --tour DIR         in the window: tour every screen from the first scene,\n"
         "                     tapping as a player, a picture of each into DIR\n"
         "                     (scripts/tour.sh takes it in both languages)\n"
+        "  --tour-part PART   player (a new player's screens, the default) or\n"
+        "                     online (a data folder with a named account and the\n"
+        "                     online mode: the online dialog, fee, vote and match)\n"
         "  --window FRAME:WHAT  in the window: the window is minimised, restored,\n"
         "                     loses or gains the focus at a frame (WHAT: minimise,\n"
         "                     restore, blur, focus; repeatable)\n"
@@ -87,6 +90,7 @@ struct Options {
     std::vector<std::array<int, 3>> clicks;
     bool demo = false;
     std::string tour;
+    std::string tourPart = "player";
     std::string dataDir;
     std::string backend;
     std::string rooms;
@@ -138,6 +142,12 @@ int main(int argc, char** argv) {
             opt.demo = true;
         } else if (a == "--tour") {
             opt.tour = value("--tour");
+        } else if (a == "--tour-part") {
+            opt.tourPart = value("--tour-part");
+            if (opt.tourPart != "player" && opt.tourPart != "online") {
+                std::fprintf(stderr, "zunquenzo: --tour-part takes player or online\n");
+                return 2;
+            }
         } else if (a == "--tap") {
             std::string t = value("--tap");
             size_t colon = t.find(':');
@@ -342,7 +352,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "zunquenzo: cannot make the folder %s: %s\n", opt.tour.c_str(), ec.message().c_str());
                 return 1;
             }
-            tour = std::make_unique<game::Tour>(opt.tour);
+            tour = std::make_unique<game::Tour>(
+                opt.tour, opt.tourPart == "online" ? game::Tour::Part::Online : game::Tour::Part::Player);
             window.script = [&tour](int frame, platform::WindowOptions::FrameScript& s) { tour->Frame(frame, s); };
             window.fixedStep = true;
             window.audio = false;

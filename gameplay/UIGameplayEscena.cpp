@@ -466,6 +466,8 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
     GameObject* perdioObj = PanelCompleto("PopPerdio", root, 0.7f);
     GameObject* contRevivir = Colocado("Revivir", perdioObj, kCentro, {0, 40}, {600, 220});
     platform::Button* revivir = BotonCentrado("BotonRevivir", contRevivir, {0, -20}, "", {320, 90});
+    // The revive is a video's reward: its button says so.
+    Icono(Colocado("IconoVideo", revivir->gameObject(), {0, 0.5f}, {14, 0}, {60, 60}), sprites::kVideo);
     platform::Text* curacion = Texto("Curacion", contRevivir, kCentro, {0, 70}, {600, 40}, 26);
     platform::Text* timer = Texto("Cuenta", contRevivir, kCentro, {220, -20}, {90, 90}, 48);
     platform::Button* noRevivir = BotonCentrado("BotonNoRevivir", perdioObj, {0, -120}, "", {320, 70});

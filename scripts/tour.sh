@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # tour.sh OUTDIR [BUILD_DIR]: a picture of every screen and dialog of the game,
 # in English (OUTDIR/en/) and in Spanish (OUTDIR/es/), one file per screen
-# named after it. The game tours itself from its first scene on a fresh data
-# folder, tapping as a player does, in SDL's offscreen window (no display
-# needed). It fails when a screen is not reached, a picture is blank, or a
+# named after it. The game tours itself from its first scene, tapping as a
+# player does, in SDL's offscreen window (no display needed): a new player's
+# screens on a fresh data folder, then (with the build's zq_tests, which fills
+# a data folder with a named account, the online mode and coins) the online
+# ones. It fails when a screen is not reached, a picture is blank, or a
 # picture shows a sprite without a drawing. With ImageMagick the BMP pictures
 # get a PNG copy beside them.
 set -euo pipefail
@@ -24,6 +26,16 @@ for lang in en es; do
   rm -rf "${out:?}/$lang"
   "$game" --tour "$out/$lang" --data-dir "$data" || { echo "tour.sh: the $lang tour failed (see above)" >&2; exit 1; }
   rm -rf "$data"
+  if [ -x "$build/zq_tests" ]; then
+    data="$(mktemp -d)"
+    ZQ_ONLINE_WINDOW_DIR="$data" "$build/zq_tests" --gtest_filter='*OnlineWindowDataFolder*' > "$data.log" 2>&1 \
+      || { cat "$data.log" >&2; echo "tour.sh: the online data folder could not be made" >&2; exit 1; }
+    rm -f "$data.log"
+    sed -i "s/\"languageModify\": *[0-9]*/\"languageModify\": $index/" "$data/prefs.json"
+    "$game" --tour "$out/$lang" --tour-part online --data-dir "$data" \
+      || { echo "tour.sh: the $lang online tour failed (see above)" >&2; exit 1; }
+    rm -rf "$data"
+  fi
   if [ "$png" = 1 ]; then
     for f in "$out/$lang"/*.bmp; do convert "$f" "${f%.bmp}.png"; done
   fi

@@ -9,6 +9,7 @@
 
 #include "gameplay/MngGameplay.h"
 #include "gameplay/UIGameplay.h"
+#include "gameplay/UIPopLose.h"
 #include "gameplay/UIPuntajeFinal.h"
 #include "gameplay/UiPopPause.h"
 #include "menu/BotonDeNivel.h"
@@ -165,11 +166,24 @@ TEST_F(PicturesTest, EveryScreenAndDialogShowsOnlyDrawnPictures) {
     PopPremioExtra* chest = results->popPremioExtra.Get();
     ASSERT_TRUE(h->RunUntil([&] { return chest && chest->isActiveAndEnabled(); }, 60 * 40)) << "the first win's chest";
     ExpectEveryPictureDrawn("the reward chest");
+    EXPECT_TRUE(DibujadoBajo(chest->buttonsContainer.Get()).Muestra(sprites::kVideo)) << "the chest opens with a video";
     Tap(chest->skipButtons[0].Get());
     ASSERT_TRUE(h->RunUntil([&] { return results->AnimacionIniciada(); }, 60 * 40));
     h->Seconds(3);
     ExpectEveryPictureDrawn("the results");
     EXPECT_GT(looked, 40);
+}
+
+// The lose dialog's revive is a video's reward, and its button shows one.
+TEST_F(PicturesTest, TheReviveButtonShowsItsVideo) {
+    ControlSliderNiveles* carrusel = Boot();
+    ASSERT_NE(carrusel, nullptr);
+    MngGameplay* gp = StartFocusedLevel(carrusel);
+    ASSERT_NE(gp, nullptr);
+    UIPopLose* lose = LoseLevel(gp);
+    ASSERT_NE(lose, nullptr);
+    ASSERT_TRUE(lose->btnRevivir->gameObject()->activeInHierarchy());
+    EXPECT_TRUE(DibujadoBajo(lose->btnRevivir->gameObject()).Muestra(sprites::kVideo));
 }
 
 // The entry fee's two buttons carry the same label; the coin one shows the
