@@ -55,6 +55,16 @@ bool OnScreen(int index) {
     MainMenuManager* hub = MainMenuManager::Instance();
     return hub && hub->ActualScreenIndex() == index;
 }
+// A dialog of a kind is shown; a control inside the shown dialog of a kind.
+std::function<bool()> DialogShown(PopupName kind) {
+    return [kind] { return Dialog(kind) != nullptr; };
+}
+std::function<GameObject*()> InDialog(PopupName kind, std::string path) {
+    return [kind, path]() -> GameObject* {
+        PopupBase* d = Dialog(kind);
+        return d ? d->gameObject()->FindChild(path) : nullptr;
+    };
+}
 bool NoDialog() { return !PopupsManager::Instance() || !PopupsManager::Instance()->AnyOpen(); }
 bool InScene(const std::string& scene) {
     return Motor() && Motor()->ActiveSceneName() == scene && !TransicionManager::bloqueada;
@@ -188,20 +198,13 @@ void Tour::State::ReachMenu(const std::string& home) {
 void Tour::State::Build() {
     auto nothing = [](State&) { return true; };
     auto named = [](std::string name) { return [name] { return Find(name); }; };
-    auto dialog = [](PopupName kind) { return [kind] { return Dialog(kind) != nullptr; }; };
-    auto inDialog = [](PopupName kind, std::string path) {
-        return [kind, path]() -> GameObject* {
-            PopupBase* d = Dialog(kind);
-            return d ? d->gameObject()->FindChild(path) : nullptr;
-        };
-    };
     auto tab = [](std::string key) {
         return [key]() -> GameObject* { return Find("Pestania_" + key); };
     };
 
     ReachMenu("home");
-    Add("quit_question", [](State& s) { return s.Key(platform::KeyCode::Escape); }, dialog(PopupName::CONFIRMATION_AD));
-    TapTo("", inDialog(PopupName::CONFIRMATION_AD, "No"), NoDialog);
+    Add("quit_question", [](State& s) { return s.Key(platform::KeyCode::Escape); }, DialogShown(PopupName::CONFIRMATION_AD));
+    TapTo("", InDialog(PopupName::CONFIRMATION_AD, "No"), NoDialog);
 
     // The home screen's buttons.
     TapTo("daily_gift", named("BtnRegaloDiario"), [] { return Shown(Find("PopUpDiario")); });
@@ -212,14 +215,14 @@ void Tour::State::Build() {
     TapTo("", named("CerrarNiveles"), [] { return !Shown(Find("NivelesUsuario")); });
 
     // Settings and the account forms.
-    TapTo("settings", named("BtnSettings"), dialog(PopupName::OPTIONS));
-    TapTo("account_register", inDialog(PopupName::OPTIONS, "LogueoThings/BtnRegistrar"), dialog(PopupName::LOGIN));
+    TapTo("settings", named("BtnSettings"), DialogShown(PopupName::OPTIONS));
+    TapTo("account_register", InDialog(PopupName::OPTIONS, "LogueoThings/BtnRegistrar"), DialogShown(PopupName::LOGIN));
     Back();
-    TapTo("", named("BtnSettings"), dialog(PopupName::OPTIONS));
-    TapTo("account_login", inDialog(PopupName::OPTIONS, "LogueoThings/BtnIniciarSesion"), dialog(PopupName::LOGIN));
+    TapTo("", named("BtnSettings"), DialogShown(PopupName::OPTIONS));
+    TapTo("account_login", InDialog(PopupName::OPTIONS, "LogueoThings/BtnIniciarSesion"), DialogShown(PopupName::LOGIN));
     Back();
-    TapTo("", named("BtnSettings"), dialog(PopupName::OPTIONS));
-    TapTo("account_reset", inDialog(PopupName::OPTIONS, "LogueoThings/BtnRecuperar"), dialog(PopupName::LOGIN));
+    TapTo("", named("BtnSettings"), DialogShown(PopupName::OPTIONS));
+    TapTo("account_reset", InDialog(PopupName::OPTIONS, "LogueoThings/BtnRecuperar"), DialogShown(PopupName::LOGIN));
     Back();
 
     // The tab bar's screens.
@@ -261,7 +264,7 @@ void Tour::State::Build() {
         ChallengesManager* m = ChallengesManager::Instance();
         return m && !m->Navigating();
     });
-    TapTo("challenges_rules", [] { return Under("Desafios", "Fondo/Info"); }, dialog(PopupName::MESSAGE));
+    TapTo("challenges_rules", [] { return Under("Desafios", "Fondo/Info"); }, DialogShown(PopupName::MESSAGE));
     Back();
     Add("challenges_entry", [](State& s) {
         ChallengesManager* m = ChallengesManager::Instance();
@@ -300,7 +303,7 @@ void Tour::State::Build() {
     Add("results_coins", [](State& s) {
         UIPuntajeFinal* r = Results();
         return r && s.Tap(r->btnNoTriplicar.Get() ? r->btnNoTriplicar->gameObject() : nullptr);
-    }, dialog(PopupName::MESSAGE));
+    }, DialogShown(PopupName::MESSAGE));
     Add("", [](State& s) {
         auto* m = dynamic_cast<PopupMessage*>(Dialog(PopupName::MESSAGE));
         return m && s.Tap(m->buttonObject ? m->buttonObject->gameObject() : nullptr);
@@ -333,24 +336,17 @@ void Tour::State::BuildOnline() {
     ReachMenu("home_online");
     Add("", [](State& s) { return Shown(Find("PopUpDiario")) ? s.Tap(Under("PopUpDiario", "Panel/Cerrar")) : true; },
         [] { return !Shown(Find("PopUpDiario")); });
-    auto dialog = [](PopupName kind) { return [kind] { return Dialog(kind) != nullptr; }; };
-    auto inDialog = [](PopupName kind, std::string path) {
-        return [kind, path]() -> GameObject* {
-            PopupBase* d = Dialog(kind);
-            return d ? d->gameObject()->FindChild(path) : nullptr;
-        };
-    };
     auto lobby = [] { return MatchmakingManager::Instance(); };
-    TapTo("online", [] { return Find("BtnOnline"); }, dialog(PopupName::ONLINE));
-    TapTo("online_room", inDialog(PopupName::ONLINE, "Online/Crear"), [] { return Shown(Find("Sala")); });
+    TapTo("online", [] { return Find("BtnOnline"); }, DialogShown(PopupName::ONLINE));
+    TapTo("online_room", InDialog(PopupName::ONLINE, "Online/Crear"), [] { return Shown(Find("Sala")); });
     Back();
-    TapTo("", [] { return Find("BtnOnline"); }, dialog(PopupName::ONLINE));
-    TapTo("online_difficulty", inDialog(PopupName::ONLINE, "Online/Aleatoria"), [lobby] {
+    TapTo("", [] { return Find("BtnOnline"); }, DialogShown(PopupName::ONLINE));
+    TapTo("online_difficulty", InDialog(PopupName::ONLINE, "Online/Aleatoria"), [lobby] {
         return lobby() && Shown(lobby()->_difficultiesContainer.Get());
     });
     TapTo("online_fee", [lobby] { return lobby() ? lobby()->_difficultiesContainer->FindChild("Facil") : nullptr; },
-          dialog(PopupName::PAYMETHOD));
-    TapTo("online_search", inDialog(PopupName::PAYMETHOD, "Pagar"), dialog(PopupName::MESSAGE));
+          DialogShown(PopupName::PAYMETHOD));
+    TapTo("online_search", InDialog(PopupName::PAYMETHOD, "Pagar"), DialogShown(PopupName::MESSAGE));
     Add("online_vote", [](State&) { return true; }, [lobby] { return lobby() && lobby()->_voting; }, 1.0);
     Add("", [lobby](State& s) {
         auto* m = lobby();
