@@ -23,6 +23,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Log.h"
 #include "platform/input/Input.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
 #include "services/PopupBase.h"
 #include "services/PopupMessage.h"
@@ -334,8 +335,37 @@ void Tour::State::Build() {
 
 void Tour::State::BuildOnline() {
     ReachMenu("home_online");
-    Add("", [](State& s) { return Shown(Find("PopUpDiario")) ? s.Tap(Under("PopUpDiario", "Panel/Cerrar")) : true; },
-        [] { return !Shown(Find("PopUpDiario")); });
+    auto closeDailyGift = [this] {
+        Add("", [](State& s) { return Shown(Find("PopUpDiario")) ? s.Tap(Under("PopUpDiario", "Panel/Cerrar")) : true; },
+            [] { return !Shown(Find("PopUpDiario")) && MenuUp(); });
+    };
+    closeDailyGift();
+
+    // The account's levels: the wizard to a new level, the editor, its save dialog.
+    TapTo("my_levels_account", [] { return Find("BtnNivelesUsuario"); }, [] { return Shown(Find("NivelesUsuario")); });
+    TapTo("level_wizard_song", [] { return Find("CrearNivel"); }, [] { return Shown(Find("PopUpCrearCancion")); });
+    TapTo("level_wizard_rails", [] {
+        GameObject* list = Under("PopUpsCrear", "PopUpCrearCancion/Canciones");
+        return list && !list->children().empty() ? list->children().front() : nullptr;
+    }, [] { return Shown(Find("PopUpCrearRieles")); });
+    Add("editor", [](State& s) { return s.Tap(Find("Rieles_4")); }, [] {
+        return MngGameplay::Singleton() && MngGameplay::Editando() && !TransicionManager::bloqueada;
+    }, 2.0);
+    // Three notes by the rail keys while the song runs, so the level can be saved.
+    for (size_t rail = 0; rail < 3; ++rail)
+        Add("", [rail](State& s) { return s.Key(MngInputBasico::_keyboardInputs[rail]); }, [] { return true; }, 0.4);
+    TapTo("", [] { return Find("BotonGuardar"); }, [] { return Hud() && Hud()->PausaMostrandose(); });
+    // The level's name typed into its field, as the window's text input does.
+    Add("", [](State& s) {
+        UIGameplay* ui = Hud();
+        return ui && ui->popUpPausa && ui->popUpPausa->textInput && s.Tap(ui->popUpPausa->textInput->gameObject());
+    }, [] { return platform::InputField::Focused() != nullptr; }, 0.1);
+    Add("editor_save", [](State&) {
+        if (platform::InputField* f = platform::InputField::Focused()) f->TypeText("Tour");
+        return true;
+    }, [] { return true; });
+    TapTo("", [] { return Find("GuardarYSalir"); }, MenuUp);
+    closeDailyGift();
     auto lobby = [] { return MatchmakingManager::Instance(); };
     TapTo("online", [] { return Find("BtnOnline"); }, DialogShown(PopupName::ONLINE));
     TapTo("online_room", InDialog(PopupName::ONLINE, "Online/Crear"), [] { return Shown(Find("Sala")); });

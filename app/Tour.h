@@ -14,8 +14,9 @@ class Tour {
 public:
     // The parts: "player" (a new player's screens: the menu, its dialogs,
     // the wardrobe, challenges, a level won and one lost) and "online" (a
-    // named account with the online mode and coins: the online dialog, the
-    // entry fee, the search, the vote, a match against the bot and its results).
+    // named account with the online mode and coins: its levels' wizard, the
+    // editor and its save dialog, the online dialog, the entry fee, the
+    // search, the vote, a match against the bot and its results).
     enum class Part { Player, Online };
     Tour(std::filesystem::path folder, Part part);
     ~Tour();
