@@ -7,6 +7,9 @@
 #include <set>
 #include <string>
 
+#include "content/scenes/SongScene.h"
+#include "core/content/SongList.h"
+#include "core/state/GlobalData.h"
 #include "gameplay/MngGameplay.h"
 #include "gameplay/UIGameplay.h"
 #include "gameplay/UIPopLose.h"
@@ -171,6 +174,14 @@ TEST_F(PicturesTest, EveryScreenAndDialogShowsOnlyDrawnPictures) {
     ASSERT_TRUE(h->RunUntil([&] { return results->AnimacionIniciada(); }, 60 * 40));
     h->Seconds(3);
     ExpectEveryPictureDrawn("the results");
+
+    // Every song's own scene, as built, a second in.
+    for (int i = 0; i < GlobalData::Songs()->Count(); ++i) {
+        const std::string scene = SongScene::Nombre(*GlobalData::Songs()->Item(i));
+        ASSERT_TRUE(h->LoadNow(scene)) << scene;
+        h->Seconds(1);
+        ExpectEveryPictureDrawn(scene);
+    }
     EXPECT_GT(looked, 40);
 }
 
