@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -23,6 +24,7 @@
 #include "platform/store/Files.h"
 #include "services/LanguageManager.h"
 #ifdef ZQ_HAVE_WINDOW
+#include "app/Tour.h"
 #include "platform/front/sdl/DemoScene.h"
 #include "platform/front/sdl/SdlFront.h"
 #endif
@@ -46,6 +48,13 @@ void PrintHelp() {
         "                     escape; repeatable)\n"
         "  --click FRAME:X,Y  in the window: click the left mouse button at a frame\n"
         "                     over window pixel X,Y (test runs; repeatable)\n"
+        "  --tour DIR         in the window: tour every screen from the first scene,\n"
+        "                     tapping as a player, a picture of each into DIR\n"
+        "                     (scripts/tour.sh takes it in both languages)\n"
+        "  --tour-part PART   player (a new player's screens, the default) or\n"
+        "                     online (a data folder with a named account and the\n"
+        "                     online mode: the editor, the online dialog, fee,\n"
+        "                     vote and match)\n"
         "  --window FRAME:WHAT  in the window: the window is minimised, restored,\n"
         "                     loses or gains the focus at a frame (WHAT: minimise,\n"
         "                     restore, blur, focus; repeatable)\n"
@@ -84,6 +93,8 @@ struct Options {
     std::vector<std::pair<int, std::string>> windowChanges;
     std::vector<std::array<int, 3>> clicks;
     bool demo = false;
+    std::string tour;
+    std::string tourPart = "player";
     std::string dataDir;
     std::string backend;
     std::string rooms;
@@ -136,6 +147,14 @@ int main(int argc, char** argv) {
             opt.screenshot = value("--screenshot");
         } else if (a == "--demo") {
             opt.demo = true;
+        } else if (a == "--tour") {
+            opt.tour = value("--tour");
+        } else if (a == "--tour-part") {
+            opt.tourPart = value("--tour-part");
+            if (opt.tourPart != "player" && opt.tourPart != "online") {
+                std::fprintf(stderr, "zunquenzo: --tour-part takes player or online\n");
+                return 2;
+            }
         } else if (a == "--tap") {
             std::string t = value("--tap");
             size_t colon = t.find(':');
@@ -235,8 +254,12 @@ int main(int argc, char** argv) {
     }
 #endif
     if (opt.headless && (opt.demo || !opt.screenshot.empty() || !opt.taps.empty() || !opt.windowChanges.empty() ||
-                         !opt.clicks.empty())) {
-        std::fprintf(stderr, "zunquenzo: --demo, --screenshot, --tap, --click and --window need the window\n");
+                         !opt.clicks.empty() || !opt.tour.empty())) {
+        std::fprintf(stderr, "zunquenzo: --demo, --screenshot, --tap, --click, --window and --tour need the window\n");
+        return 2;
+    }
+    if (!opt.tour.empty() && (opt.demo || !opt.song.empty() || opt.framesGiven)) {
+        std::fprintf(stderr, "zunquenzo: --tour starts from the first scene: no --demo, --song or --frames\n");
         return 2;
     }
 
@@ -329,7 +352,25 @@ int main(int argc, char** argv) {
                                                 : WindowChange::FocusGained;
             window.windowChanges.emplace_back(frame, c);
         }
+        std::unique_ptr<game::Tour> tour;
+        if (!opt.tour.empty()) {
+            std::error_code ec;
+            std::filesystem::create_directories(opt.tour, ec);
+            if (ec) {
+                std::fprintf(stderr, "zunquenzo: cannot make the folder %s: %s\n", opt.tour.c_str(), ec.message().c_str());
+                return 1;
+            }
+            tour = std::make_unique<game::Tour>(
+                opt.tour, opt.tourPart == "online" ? game::Tour::Part::Online : game::Tour::Part::Player);
+            window.script = [&tour](int frame, platform::WindowOptions::FrameScript& s) { tour->Frame(frame, s); };
+            window.fixedStep = true;
+            window.audio = false;
+        }
         int code = platform::RunWindow(engine, window);  // says itself when there is no display
+        if (tour && tour->Failures() > 0) {
+            std::fprintf(stderr, "zunquenzo: the tour missed a screen or drew a picture as a box (%d)\n", tour->Failures());
+            if (code == platform::kWindowOk) code = platform::kWindowFailed;
+        }
         // Closing the window quits the game: components get their last word (the
         // editor drops a level the player never saved).
         if (code == platform::kWindowOk) engine.NotifyApplicationQuit();

@@ -466,6 +466,8 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
     GameObject* perdioObj = PanelCompleto("PopPerdio", root, 0.7f);
     GameObject* contRevivir = Colocado("Revivir", perdioObj, kCentro, {0, 40}, {600, 220});
     platform::Button* revivir = BotonCentrado("BotonRevivir", contRevivir, {0, -20}, "", {320, 90});
+    // The revive is a video's reward: its button says so.
+    Icono(Colocado("IconoVideo", revivir->gameObject(), {0, 0.5f}, {14, 0}, {60, 60}), sprites::kVideo);
     platform::Text* curacion = Texto("Curacion", contRevivir, kCentro, {0, 70}, {600, 40}, 26);
     platform::Text* timer = Texto("Cuenta", contRevivir, kCentro, {220, -20}, {90, 90}, 48);
     platform::Button* noRevivir = BotonCentrado("BotonNoRevivir", perdioObj, {0, -120}, "", {320, 70});
@@ -517,9 +519,26 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
     GameObject* uploading = Colocado("Subiendo", ganoObj, kCentro, {200, -140}, {500, 40}, false);
     GameObject* contTriplicate = Colocado("Triplicar", ganoObj, kCentro, {0, -230}, {700, 100}, false);
     GameObject* contBtnTriplicar = Nodo("BotonesTriplicar", contTriplicate);
-    platform::Button* triplicar = BotonCentrado("BotonTriplicar", contBtnTriplicar, {-150, 0}, "", {260, 80});
+    // The offer says what it gives and how: a video for the tripled coins and the gems.
+    platform::Button* triplicar = BotonCentrado("BotonTriplicar", contBtnTriplicar, {-160, 0}, "", {300, 90});
+    GameObject* tri = triplicar->gameObject();
+    Icono(Colocado("IconoVideo", tri, {0, 0.5f}, {12, 0}, {60, 60}), sprites::kVideo);
+    Icono(Colocado("IconoMonedas", tri, {0, 0.5f}, {84, 17}, {30, 30}), sprites::kMoneda);
+    Icono(Colocado("IconoGemas", tri, {0, 0.5f}, {86, -21}, {26, 26}), sprites::kGema);
+    if (GameObject* l = tri->FindChild("BotonTriplicarLabel")) {
+        platform::RectTransform* rt = platform::RectTransform::Of(l);
+        rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0.5f};
+        rt->anchoredPosition = {120, 17};
+        rt->sizeDelta = {170, 42};
+        if (auto* t = l->GetComponent<platform::Text>()) {
+            t->fontSize = 32;
+            t->alignment = TextAnchor::MiddleLeft;
+        }
+    }
     platform::Button* noTriplicar = BotonCentrado("BotonNoTriplicar", contBtnTriplicar, {150, 0}, "", {260, 80});
     GameObject* contOnTriplicated = Colocado("Triplicado", ganoObj, kCentro, {0, -230}, {700, 100}, false);
+    Icono(Colocado("IconoMonedas", contOnTriplicated, kCentro, {-230, 0}, {44, 44}), sprites::kMoneda);
+    Icono(Colocado("IconoGemas", contOnTriplicated, kCentro, {70, 0}, {44, 44}), sprites::kGema);
     std::vector<GameObject*> salidas;
     for (const char* name : {"BotonesCampania", "BotonesCustom", "BotonesDesafio", "BotonesFinDesafio", "BotonesOnline"})
         salidas.push_back(Colocado(name, ganoObj, kCentro, {0, -360}, {700, 90}, false));
@@ -585,11 +604,12 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
         r.textRankingError = Texto("RankingError", ganoObj, kCentro, {200, 20}, {540, 40}, 24);
         r.rewardLabel = etiqueta("PremioLabel", -40);
         r.textCoinsToWin = valor("Monedas", -40);
-        r.textCoinsDuplicated = Texto("MonedasTriplicadas", contOnTriplicated, kCentro, {-150, 0}, {260, 60}, 34);
-        r.textGemsObtained = Texto("Gemas", contOnTriplicated, kCentro, {150, 0}, {260, 60}, 34);
+        r.textCoinsDuplicated =
+            Texto("MonedasTriplicadas", contOnTriplicated, kCentro, {-100, 0}, {200, 60}, 34, TextAnchor::MiddleLeft);
+        r.textGemsObtained = Texto("Gemas", contOnTriplicated, kCentro, {200, 0}, {200, 60}, 34, TextAnchor::MiddleLeft);
         r.textTriplicateTimer = Texto("Cuenta", contTriplicate, kCentro, {320, 0}, {80, 80}, 40);
         r.textBtnCoins = triplicar->GetComponentInChildren<platform::Text>(true);
-        r.textBtnGems = Texto("GemasBoton", triplicar->gameObject(), {0.5f, 0}, {0, -24}, {260, 30}, 22);
+        r.textBtnGems = Texto("GemasBoton", tri, {0, 0.5f}, {120, -21}, {170, 32}, 24, TextAnchor::MiddleLeft);
         r.noDuplicarTxt = noTriplicar->GetComponentInChildren<platform::Text>(true);
         r.uploadingScreen = uploading;
         r.btnTriplicar = triplicar;

@@ -1,6 +1,7 @@
 #include "menu/BotonDeRopa.h"
 
 #include <algorithm>
+#include <string>
 
 #include "backend/AdManager.h"
 #include "backend/AnalyticsManager.h"
@@ -15,6 +16,16 @@
 namespace game {
 
 namespace {
+
+// The buy question with what the item costs, so the player knows what a yes spends.
+std::string PreguntaDeCompra(const RopaData& item) {
+    std::string precio;
+    if (item.precioMonedas > 0) precio = std::to_string(item.precioMonedas) + " " + LanguageManager::Trad("coins");
+    if (item.precioGemas > 0)
+        precio += (precio.empty() ? "" : " + ") + std::to_string(item.precioGemas) + " " + LanguageManager::Trad("gems");
+    const std::string pregunta = LanguageManager::Trad("collection_wish");
+    return precio.empty() ? pregunta : pregunta + "\n" + precio;
+}
 
 void Escribir(const platform::Ref<platform::Text>& t, const platform::Ref<platform::Text>& sombra, const std::string& s) {
     if (platform::Text* a = t.Get()) a->text = s;
@@ -264,7 +275,7 @@ void BotonDeRopa::ComprarEquiparPrenda() {
             if (PopupsManager* p = PopupsManager::Instance()) {
                 platform::Ref<BotonDeRopa> self(this);
                 RopaData* pedido = ropa;
-                p->OpenPopUpConfirm(LanguageManager::Trad("collection_wish"), [self, pedido] {
+                p->OpenPopUpConfirm(PreguntaDeCompra(*ropa), [self, pedido] {
                     if (self && self->ropa == pedido) self->ComprarRopa();
                 });
             }

@@ -57,7 +57,8 @@ void PopupOptions::ChangeText() {
 }
 
 void PopupOptions::RefreshLabels() {
-    Set(languageButtonText, LanguageManager::Trad("settings_language") + ": " + LanguageManager::GetCurrentLanguage());
+    // The language by its own name, as a player looking for theirs reads it.
+    Set(languageButtonText, LanguageManager::Trad("settings_language") + ": " + LanguageManager::Trad("language_name"));
     if (QualityManager* q = QualityManager::Instance())
         Set(qualityButtonText,
             LanguageManager::Trad("settings_quality") + ": " + LanguageManager::Trad(QualityManager::TextKey(q->GetGraphicsSettings())));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "content/scenes/ConjuntosDeRopa.h"
 #include "services/Sprites.h"
 
 namespace {
@@ -205,6 +206,10 @@ void Round(Canvas& c, Rgba col) { c.Emblem(Circle(0.5f, 0.5f, 0.47f), Circle(0.5
 void Play(Canvas& c) {
     Round(c, kGreen);
     c.Fill(Poly({{0.4f, 0.28f}, {0.74f, 0.5f}, {0.4f, 0.72f}}), kWhite);
+}
+void PlayLocked(Canvas& c) {
+    Round(c, kGrey);
+    c.Fill(Poly({{0.4f, 0.28f}, {0.74f, 0.5f}, {0.4f, 0.72f}}), Hex(0x3a3648));
 }
 void Pause(Canvas& c) {
     Round(c, kViolet);
@@ -433,8 +438,77 @@ void Head(Canvas& c) {
     for (float x : {0.4f, 0.6f}) c.Fill(Circle(x, 0.58f, 0.035f), kEye);
 }
 
+// A rewarded video: a camera on the house's red round.
+void Video(Canvas& c) {
+    Round(c, kRed);
+    c.Fill(RoundRect(0.2f, 0.34f, 0.6f, 0.66f, 0.05f), kWhite);
+    c.Fill(Poly({{0.58f, 0.5f}, {0.82f, 0.34f}, {0.82f, 0.66f}}), kWhite);
+    c.Fill(Circle(0.32f, 0.45f, 0.04f), kRed);
+}
+// White fading down to nothing: tinted, it lays a colour's gradient over another.
+void Gradient(Canvas& c) {
+    c.Fill([](float, float) { return true; }, [](float, float y) { return Rgba{1, 1, 1, 1 - y}; });
+}
+// The collaboration brand's badge: its initial on a tag in its colour.
+void BrandBadge(Canvas& c) {
+    c.Emblem(RoundRect(0.02f, 0.04f, 0.98f, 0.96f, 0.2f), RoundRect(0.07f, 0.12f, 0.93f, 0.88f, 0.16f), Hex(0x1a8c8c));
+    c.RimText("W", 0.5f, 0.52f, 30, kWhite);
+}
+
+Rgba OfSet(game::conjuntos::Rgb c) { return {c.r, c.g, c.b, 1}; }
+
+// An outfit set's four pieces, each in the set's cloth with its accent: a
+// collar, a waistband, the soles, a band across the eyes.
+void SetTop(Canvas& c, Rgba cloth, Rgba accent) {
+    Top(c, {cloth, cloth, true}, [accent](Canvas& k) {
+        k.Fill(Minus(RoundRect(0.3f, 0.17f, 0.7f, 0.25f, 0.02f), Circle(0.5f, 0.14f, 0.09f)), accent);
+    });
+}
+void SetBottoms(Canvas& c, Rgba cloth, Rgba accent) {
+    Trousers(c, cloth, 0.92f, [accent](Canvas& k) { k.Fill(RoundRect(0.28f, 0.09f, 0.72f, 0.16f, 0.02f), accent); });
+}
+void SetFace(Canvas& c, Rgba accent) {
+    Head(c);
+    c.Emblem(RoundRect(0.26f, 0.51f, 0.74f, 0.65f, 0.04f), RoundRect(0.28f, 0.53f, 0.72f, 0.63f, 0.03f), accent);
+}
+void Hood(Canvas& c, Rgba col) {
+    Piece(c, Minus(Circle(0.5f, 0.54f, 0.4f), Circle(0.5f, 0.6f, 0.26f)), col);
+    Head(c);
+    Piece(c, Minus(Circle(0.5f, 0.5f, 0.33f), RoundRect(0.0f, 0.44f, 1, 1, 0)), col);
+}
+void Beanie(Canvas& c, Rgba col) {
+    Head(c);
+    Piece(c, Minus(Circle(0.5f, 0.5f, 0.32f), RoundRect(0.0f, 0.44f, 1, 1, 0)), col);
+    c.Fill(RoundRect(0.18f, 0.4f, 0.82f, 0.47f, 0.02f), Shade(col, 0.8f));
+    Piece(c, Circle(0.5f, 0.15f, 0.06f), kWhite);
+}
+
+// The avatar wearing an outfit, whole, for the brand popup (a tall picture:
+// its y runs twice as far as its x).
+void Figure(Canvas& c, Rgba top, Rgba bottoms, const std::function<void(Canvas&)>& detail) {
+    auto ellipse = [](float cx, float cy, float rx, float ry) {
+        return [=](float x, float y) { return (x - cx) * (x - cx) / (rx * rx) + (y - cy) * (y - cy) / (ry * ry) <= 1; };
+    };
+    auto piece = [&c](const Shape& s, Rgba col) { c.Emblem(Grown(s, 0.018f), s, col); };
+    const Rgba hair = Hex(0x3a2a20), shoes = Hex(0x23202b);
+    // Legs and shoes, then the body with its sleeves and hands, then the head.
+    piece(Union(RoundRect(0.31f, 0.52f, 0.49f, 0.9f, 0.02f), RoundRect(0.51f, 0.52f, 0.69f, 0.9f, 0.02f)), bottoms);
+    piece(Union(RoundRect(0.26f, 0.89f, 0.49f, 0.95f, 0.02f), RoundRect(0.51f, 0.89f, 0.74f, 0.95f, 0.02f)), shoes);
+    piece(Union(Poly({{0.3f, 0.23f}, {0.14f, 0.5f}, {0.22f, 0.52f}, {0.33f, 0.33f}}),
+                Poly({{0.7f, 0.23f}, {0.86f, 0.5f}, {0.78f, 0.52f}, {0.67f, 0.33f}})),
+          Shade(top, 0.9f));
+    piece(ellipse(0.18f, 0.53f, 0.05f, 0.025f), kSkin);
+    piece(ellipse(0.82f, 0.53f, 0.05f, 0.025f), kSkin);
+    piece(RoundRect(0.29f, 0.22f, 0.71f, 0.56f, 0.04f), top);
+    piece(RoundRect(0.45f, 0.18f, 0.55f, 0.23f, 0), kSkin);
+    piece(ellipse(0.5f, 0.12f, 0.15f, 0.075f), kSkin);
+    c.Fill(Minus(ellipse(0.5f, 0.1f, 0.16f, 0.07f), RoundRect(0.0f, 0.11f, 1, 1, 0)), hair);
+    for (float x : {0.44f, 0.56f}) c.Fill(ellipse(x, 0.13f, 0.018f, 0.009f), kEye);
+    if (detail) detail(c);
+}
+
 struct Sprite {
-    const char* name;
+    std::string name;
     int w, h;
     std::function<void(Canvas&)> draw;
 };
@@ -450,7 +524,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zq_art: %s\n", SDL_GetError());
         return 1;
     }
-    const std::vector<Sprite> sprites = {
+    std::vector<Sprite> sprites = {
         {"moneda", 128, 128, [](Canvas& c) { Coin(c, kGold, "Z"); }},
         {"oro", 128, 128, [](Canvas& c) { Coin(c, kGold, "Z"); }},
         {"gema", 128, 128, [](Canvas& c) { Gem(c, kCyan); }},
@@ -464,6 +538,7 @@ int main(int argc, char** argv) {
         {"escudo_off", 128, 128, [](Canvas& c) { Shield(c, kGrey); }},
         {"candado", 128, 128, Lock},
         {"jugar", 128, 128, Play},
+        {"jugar_bloqueado", 128, 128, PlayLocked},
         {"pausa", 128, 128, Pause},
         {"repetir", 128, 128, Replay},
         {"menu", 128, 128, Menu},
@@ -617,17 +692,47 @@ int main(int argc, char** argv) {
          }},
         {"preview_hair_gold", 128, 128,
          [](Canvas& c) { Hair(c, kGold, Poly({{0.28f, 0.3f}, {0.46f, 0.06f}, {0.74f, 0.12f}, {0.66f, 0.3f}})); }},
+        {"video", 128, 128, Video},
+        {"degradado", 16, 256, Gradient},
+        {"logo_marca", 68, 48, BrandBadge},
+        // The brand set: the jacket's zip and the trousers' white patches.
+        {"zun_top_brand", 128, 256,
+         [](Canvas& c) {
+             Figure(c, Hex(0x1a8c8c), Hex(0x144d52), [](Canvas& k) {
+                 k.Fill(RoundRect(0.485f, 0.23f, 0.515f, 0.55f, 0), Hex(0x0d3338));
+                 k.Fill(RoundRect(0.58f, 0.27f, 0.65f, 0.3f, 0.01f), kWhite);
+                 k.Fill(RoundRect(0.35f, 0.72f, 0.44f, 0.75f, 0.01f), kWhite);
+                 k.Fill(RoundRect(0.56f, 0.72f, 0.65f, 0.75f, 0.01f), kWhite);
+             });
+         }},
+        {"preview_face_hood_halloween_mk", 128, 128,
+         [](Canvas& c) { Hood(c, OfSet(game::conjuntos::kCapuchaHalloween)); }},
+        {"preview_face_dravent", 128, 128,
+         [](Canvas& c) {
+             Hair(c, OfSet(game::conjuntos::kPeloDravent), Poly({{0.3f, 0.3f}, {0.4f, 0.04f}, {0.72f, 0.1f}, {0.7f, 0.3f}}));
+         }},
+        {"preview_face_beanie_velmarino", 128, 128,
+         [](Canvas& c) { Beanie(c, OfSet(game::conjuntos::kGorroVelmarino)); }},
     };
+    for (const game::conjuntos::Conjunto& set : game::conjuntos::kConjuntos) {
+        const Rgba cloth = OfSet(set.tela), accent = OfSet(set.acento);
+        const std::string id = set.id;
+        sprites.push_back({"preview_top_" + id, 128, 128, [=](Canvas& c) { SetTop(c, cloth, accent); }});
+        sprites.push_back({"preview_bot_" + id, 128, 128, [=](Canvas& c) { SetBottoms(c, cloth, accent); }});
+        sprites.push_back({"preview_feet_" + id, 128, 128, [=](Canvas& c) { Shoes(c, cloth, accent, 0.44f, 0.74f); }});
+        if (id != game::conjuntos::kSinCara)
+            sprites.push_back({"preview_face_" + id, 128, 128, [=](Canvas& c) { SetFace(c, accent); }});
+    }
     // Every name the game uses is drawn, and nothing it does not name.
     for (const char* name : game::sprites::kTodos)
-        if (std::none_of(sprites.begin(), sprites.end(), [&](const Sprite& s) { return std::string(s.name) == name; })) {
+        if (std::none_of(sprites.begin(), sprites.end(), [&](const Sprite& s) { return s.name == name; })) {
             std::fprintf(stderr, "zq_art: no drawing for the sprite '%s'\n", name);
             return 1;
         }
     for (const Sprite& s : sprites)
         if (std::none_of(std::begin(game::sprites::kTodos), std::end(game::sprites::kTodos),
-                         [&](const char* name) { return std::string(s.name) == name; })) {
-            std::fprintf(stderr, "zq_art: '%s' is not in services/Sprites.h\n", s.name);
+                         [&](const char* name) { return s.name == name; })) {
+            std::fprintf(stderr, "zq_art: '%s' is not in services/Sprites.h\n", s.name.c_str());
             return 1;
         }
     const std::string out = argv[1];
@@ -635,7 +740,7 @@ int main(int argc, char** argv) {
         Canvas c(s.w, s.h);
         s.draw(c);
         if (!c.Save(out + "/" + s.name + ".bmp")) {
-            std::fprintf(stderr, "zq_art: cannot write %s/%s.bmp: %s\n", out.c_str(), s.name, SDL_GetError());
+            std::fprintf(stderr, "zq_art: cannot write %s/%s.bmp: %s\n", out.c_str(), s.name.c_str(), SDL_GetError());
             return 1;
         }
     }

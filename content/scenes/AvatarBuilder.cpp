@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "content/scenes/ConjuntosDeRopa.h"
 #include "content/scenes/EfectosDeEscena.h"
 #include "core/content/RopaData.h"
 #include "core/state/GlobalData.h"
@@ -228,27 +229,11 @@ const std::map<std::string, FormaDeRopa>& Formas() {
 
 // The outfit sets: each set's garments in its own two colours, one shape per
 // garment, so a bot dressed in a set shows the whole set.
+Color DeConjunto(conjuntos::Rgb c) { return {c.r, c.g, c.b, 1}; }
 void AgregarSets(std::map<std::string, FormaDeRopa>& formas) {
-    struct Set {
-        const char* id;
-        Color tela, acento;
-    };
-    static const Set sets[] = {
-        {"carvelo", {0.55f, 0.1f, 0.12f, 1}, {0.95f, 0.8f, 0.3f, 1}},
-        {"carvelo_arlequin", {0.85f, 0.2f, 0.3f, 1}, {0.15f, 0.2f, 0.6f, 1}},
-        {"ombrial", {0.12f, 0.12f, 0.14f, 1}, {0.55f, 0.55f, 0.6f, 1}},
-        {"pindralo", {0.2f, 0.55f, 0.3f, 1}, {0.95f, 0.9f, 0.75f, 1}},
-        {"lusparo", {0.95f, 0.75f, 0.2f, 1}, {0.4f, 0.2f, 0.1f, 1}},
-        {"traje_spotify", {0.1f, 0.1f, 0.1f, 1}, {0.2f, 0.85f, 0.4f, 1}},
-        {"dravent", {0.35f, 0.15f, 0.55f, 1}, {0.9f, 0.9f, 0.95f, 1}},
-        {"tesmuro", {0.6f, 0.45f, 0.3f, 1}, {0.25f, 0.2f, 0.15f, 1}},
-        {"fostrel", {0.2f, 0.6f, 0.85f, 1}, {1, 1, 1, 1}},
-        {"velmarino", {0.1f, 0.25f, 0.45f, 1}, {0.9f, 0.35f, 0.2f, 1}},
-        {"halloween_mk", {0.95f, 0.45f, 0.05f, 1}, {0.08f, 0.06f, 0.08f, 1}},
-    };
-    for (const Set& s : sets) {
+    for (const conjuntos::Conjunto& s : conjuntos::kConjuntos) {
         const std::string id = s.id;
-        const Color tela = s.tela, acento = s.acento;
+        const Color tela = DeConjunto(s.tela), acento = DeConjunto(s.acento);
         formas["mesh_top_" + id] = {Cat::Top, [=](MeshBuilder& b) {
                                         Torso(b, tela, acento, true);
                                         b.Box({0, 1.3f, -0.125f}, {0.42f, 0.06f, 0.02f}, acento);
@@ -258,26 +243,25 @@ void AgregarSets(std::map<std::string, FormaDeRopa>& formas) {
                                         b.Box({0, 0.96f, 0}, {0.42f, 0.05f, 0.26f}, acento);
                                     }};
         formas["mesh_feet_" + id] = {Cat::Feet, [=](MeshBuilder& b) { Zapatos(b, tela, acento, 0.12f, 0.05f); }};
-        // The set whose head piece is its hair has no face piece of its own.
-        if (id != "dravent")
+        if (id != conjuntos::kSinCara)
             formas["mesh_face_" + id] = {Cat::Face, [=](MeshBuilder& b) {
                                              Ojos(b);
                                              b.Box({0, kCabezaY + 0.02f, -0.165f}, {0.3f, 0.07f, 0.02f}, acento);
                                          }};
     }
     formas["mesh_face_hood_halloween_mk"] = {Cat::Hair, [](MeshBuilder& b) {
-                                                 const Color capucha{0.95f, 0.45f, 0.05f, 1};
+                                                 const Color capucha = DeConjunto(conjuntos::kCapuchaHalloween);
                                                  Gorro(b, capucha);
                                                  b.Sphere({0, kCabezaY + 0.02f, 0.04f}, {0.22f, 0.21f, 0.2f}, capucha, 10, 6);
                                              }};
     formas["mesh_face_dravent"] = {Cat::Hair, [](MeshBuilder& b) {
-                                       const Color pelo{0.9f, 0.9f, 0.95f, 1};
+                                       const Color pelo = DeConjunto(conjuntos::kPeloDravent);
                                        Gorro(b, pelo);
                                        b.Box({0, kCabezaY + 0.16f, -0.08f}, {0.3f, 0.08f, 0.12f}, pelo,
                                              Quaternion::Euler({-30, 0, 0}));
                                    }};
     formas["mesh_face_beanie_velmarino"] = {Cat::Hair, [](MeshBuilder& b) {
-                                                const Color lana{0.9f, 0.35f, 0.2f, 1};
+                                                const Color lana = DeConjunto(conjuntos::kGorroVelmarino);
                                                 b.Sphere({0, kCabezaY + 0.1f, 0.02f}, {0.19f, 0.13f, 0.18f}, lana, 10, 6);
                                                 b.Sphere({0, kCabezaY + 0.25f, 0.02f}, {0.05f, 0.05f, 0.05f}, kBlanco, 6, 4);
                                             }};

@@ -71,6 +71,20 @@ platform::Image* Icono(RectTransform* rt, const char* sprite) {
     return img;
 }
 
+// A locked card's play button is a grey one: the lock's tint alone would
+// leave the green of the playable one showing through.
+class PlayDeCarta : public platform::Component {
+public:
+    PlayDeCarta() { wantsUpdate_ = false; }
+
+protected:
+    void LateUpdate() override {
+        BotonDeNivel* c = gameObject()->GetComponent<BotonDeNivel>();
+        if (platform::Image* i = c ? c->imgPlay.Get() : nullptr)
+            i->sprite = c->Jugable() ? sprites::kJugar : sprites::kJugarBloqueado;
+    }
+};
+
 // One level card, the carousel's template and every clone of it.
 BotonDeNivel* CrearCarta(GameObject* parent, Vector2 size, AnimZunMenu* avatar) {
     GameObject* o = GameObject::Create("BotonDeNivel", parent);
@@ -89,7 +103,10 @@ BotonDeNivel* CrearCarta(GameObject* parent, Vector2 size, AnimZunMenu* avatar) 
             Icono(Span("Estrella" + std::to_string(i), o, {x, 0.31f}, {x + 0.14f, 0.42f}), sprites::kEstrellaInactiva));
     }
     platform::Image* play = Icono(Span("Play", o, {0.24f, 0.06f}, {0.5f, 0.27f}), sprites::kJugar);
+    // The lock's colour is the locked card's tint: a locked card's play button,
+    // title and chest go grey, so it does not read as one to play.
     platform::Image* candado = Icono(Span("Candado", o, {0.36f, 0.78f}, {0.64f, 0.98f}), sprites::kCandado);
+    candado->color = {0.58f, 0.56f, 0.66f, 1};
     RectTransform* cofre = Span("ContCofre", o, {0.62f, 0.08f}, {0.95f, 0.26f});
     platform::Image* imgCofre = Icono(Span("ImgCofre", cofre->gameObject(), {0.2f, 0.42f}, {0.8f, 1}), sprites::kCofre);
     platform::Text* textoCofre = Label(Span("TextoCofre", cofre->gameObject(), {0, 0}, {1, 0.42f}), 16);
@@ -111,6 +128,7 @@ BotonDeNivel* CrearCarta(GameObject* parent, Vector2 size, AnimZunMenu* avatar) 
         b.spriteEstrellaActiva = sprites::kEstrellaActiva;
         b.spriteEstrellaInactiva = sprites::kEstrellaInactiva;
     });
+    o->AddComponent<PlayDeCarta>();
     return carta;
 }
 

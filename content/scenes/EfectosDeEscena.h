@@ -18,6 +18,8 @@
 #include "platform/render/Mesh.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 
 namespace game {
 
@@ -175,6 +177,45 @@ protected:
         for (const auto& r : imagenes)
             if (platform::Image* img = r.Get())
                 if (auto it = colores.find(img->sprite); it != colores.end()) img->color = it->second;
+    }
+};
+
+// An icon that goes with a text: shown while the text says something (a
+// price's coin beside its amount, hidden with it).
+class IconoDeTexto : public platform::Component {
+public:
+    IconoDeTexto() { wantsUpdate_ = false; }
+    platform::Ref<platform::Text> texto;
+    platform::Ref<platform::Image> icono;
+
+protected:
+    void LateUpdate() override {
+        platform::Image* i = icono.Get();
+        platform::Text* t = texto.Get();
+        if (i && t) i->SetEnabled(!t->text.empty() && t->isActiveAndEnabled());
+    }
+};
+
+// A garment slot's price row: a label with its currency icon, and the two
+// amounts of a price in both currencies. With no label the row's backing and
+// icon go and the amounts take the row; with one the amounts sit above it.
+class FilaDePrecio : public platform::Component {
+public:
+    FilaDePrecio() { wantsUpdate_ = false; }
+    platform::Ref<platform::Text> etiqueta;
+    platform::Ref<platform::Image> fondo, icono;
+    platform::Ref<platform::GameObject> montos;
+    float enFila = 24, arriba = 62;  // the amounts' height from the slot's bottom
+
+protected:
+    void LateUpdate() override {
+        platform::Text* t = etiqueta.Get();
+        if (!t) return;
+        const bool vacia = t->text.empty();
+        if (platform::Image* f = fondo.Get()) f->SetEnabled(!vacia);
+        if (platform::Image* i = icono.Get()) i->SetEnabled(!vacia);
+        if (platform::GameObject* m = montos.Get())
+            platform::RectTransform::Of(m)->anchoredPosition.y = vacia ? enFila : arriba;
     }
 };
 

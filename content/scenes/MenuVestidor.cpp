@@ -170,26 +170,10 @@ std::map<std::string, Color> ColoresDeVistaPrevia() {
             for (const auto& item : lista->Item(static_cast<RopaData::Categoria>(c)))
                 if (item && !item->vistaPrevia.empty()) colores[item->vistaPrevia] = Promedio(item->mesh);
     for (const char* dibujado : sprites::kTodos) colores[dibujado] = Color::White();
+    // An icon with no picture for its case (a two-currency price's single icon) shows nothing.
+    colores[""] = Color::Clear();
     return colores;
 }
-
-// Colours a figure's torso and legs by the set its torso's picture names.
-class FiguraDeConjunto : public Component {
-public:
-    FiguraDeConjunto() { wantsUpdate_ = false; }
-    Ref<Image> torso, piernas;
-    std::map<std::string, std::pair<Color, Color>> colores;
-
-protected:
-    void LateUpdate() override {
-        Image* t = torso.Get();
-        if (!t) return;
-        auto it = colores.find(t->sprite);
-        if (it == colores.end()) return;
-        t->color = it->second.first;
-        if (Image* l = piernas.Get()) l->color = it->second.second;
-    }
-};
 
 // One garment slot: background, preview swatch, name, price or state, the
 // currency or video icon, the two amounts of a two-currency price, the brand
@@ -206,25 +190,39 @@ BotonDeRopa* Ranura(GameObject* parent, Vector2 size) {
     Text* sombraNombre = UiBuilder::Label(UiBuilder::Place("SombraNombre", o, {0.5f, 1}, {2, -73}, {size.x - 10, 30}),
                                           "", 22, TextAnchor::MiddleCenter, {0, 0, 0, 0.5f});
     Text* nombre = UiBuilder::Label(UiBuilder::Place("Nombre", o, {0.5f, 1}, {0, -71}, {size.x - 10, 30}), "", 22);
-    RectTransform* montos = UiBuilder::Place("Montos", o, {0.5f, 0}, {0, 62}, {size.x - 16, 30});
-    Text* oro = UiBuilder::Label(UiBuilder::Place("Oro", montos->gameObject(), kCentre, {-45, 0}, {80, 30}), "", 20,
-                                 TextAnchor::MiddleRight, kGold);
-    GameObject* mas = UiBuilder::Label(UiBuilder::Place("Mas", montos->gameObject(), kCentre, {0, 0}, {20, 30}), "+", 20)
-                          ->gameObject();
-    Text* gemas = UiBuilder::Label(UiBuilder::Place("Gemas", montos->gameObject(), kCentre, {45, 0}, {80, 30}), "", 20,
-                                   TextAnchor::MiddleLeft, kGem);
     RectTransform* fila = UiBuilder::Place("Precio", o, {0.5f, 0}, {0, 24}, {size.x - 16, 34});
-    UiBuilder::Box(fila, {0, 0, 0, 0.25f}, false);
+    Image* fondoFila = UiBuilder::Box(fila, {0, 0, 0, 0.25f}, false);
+    // A price in both currencies reads coin, gold, "+", gem, gems: on the
+    // price row, or above it when the row has a label of its own.
+    RectTransform* montos = UiBuilder::Place("Montos", o, {0.5f, 0}, {0, 24}, {size.x - 16, 34});
+    GameObject* m = montos->gameObject();
+    Text* oro = UiBuilder::Label(UiBuilder::Place("Oro", m, kCentre, {-40, 0}, {58, 30}), "", 20, TextAnchor::MiddleLeft, kGold);
+    GameObject* mas = UiBuilder::Label(UiBuilder::Place("Mas", m, kCentre, {0, 0}, {20, 30}), "+", 20)->gameObject();
+    Text* gemas = UiBuilder::Label(UiBuilder::Place("Gemas", m, kCentre, {64, 0}, {58, 30}), "", 20, TextAnchor::MiddleLeft, kGem);
+    m->AddComponentWith<IconoDeTexto>([&](IconoDeTexto& i) {
+        i.texto = oro;
+        i.icono = UiBuilder::Icon(UiBuilder::Place("IconoOro", m, kCentre, {-84, 0}, {24, 24}), sprites::kMoneda);
+    });
+    m->AddComponentWith<IconoDeTexto>([&](IconoDeTexto& i) {
+        i.texto = gemas;
+        i.icono = UiBuilder::Icon(UiBuilder::Place("IconoGemas", m, kCentre, {22, 0}, {24, 24}), sprites::kGema);
+    });
     Image* moneda = UiBuilder::Box(UiBuilder::Place("IconoMoneda", fila->gameObject(), {0, 0.5f}, {20, 0}, {26, 26}),
                                    kGold, false);
     Image* video = UiBuilder::Box(UiBuilder::Place("IconoVideo", fila->gameObject(), {0, 0.5f}, {20, 0}, {26, 26}),
                                   Color::White(), false);
-    video->sprite = sprites::kJugar;
+    video->sprite = sprites::kVideo;
     Text* sombraPrecio = UiBuilder::Label(UiBuilder::Place("SombraTexto", fila->gameObject(), kCentre, {12, -2}, {size.x - 60, 32}),
                                           "", 20, TextAnchor::MiddleCenter, {0, 0, 0, 0.5f});
     Text* precio = UiBuilder::Label(UiBuilder::Place("Texto", fila->gameObject(), kCentre, {10, 0}, {size.x - 60, 32}), "", 20);
-    RectTransform* marca = UiBuilder::Place("Marca", o, {1, 1}, {-22, -18}, {34, 24});
-    Image* logo = UiBuilder::Box(marca, {0.3f, 0.95f, 0.9f, 1}, false);
+    o->AddComponentWith<FilaDePrecio>([&](FilaDePrecio& f) {
+        f.etiqueta = precio;
+        f.fondo = fondoFila;
+        f.icono = moneda;
+        f.montos = montos->gameObject();
+    });
+    RectTransform* marca = UiBuilder::Place("Marca", o, {1, 1}, {-28, -20}, {44, 31});
+    Image* logo = UiBuilder::Box(marca, Color::White(), false);
     Button* info = UiBuilder::Button("Info", o, {0, 1}, {22, -18}, {30, 30}, "i", kButton, {});
     // Sparks over the slot, replayed each time its garment is put on.
     GameObject* chispas = UiBuilder::Place("ParticulasEquipar", o, kCentre, {0, 10}, {10, 10})->gameObject();
@@ -245,8 +243,9 @@ BotonDeRopa* Ranura(GameObject* parent, Vector2 size) {
         b.iconoCurrency = moneda;
         b.iconoVideo = video;
         b.logoMarca = logo;
-        b.currencySprite = {sprites::kOro, sprites::kGemas, sprites::kMoneda, "", sprites::kCandado};
-        b.marcasLogo = {""};  // the brand tag shows in its own colour
+        // Both currencies show in the amounts' row; the single icon stays empty.
+        b.currencySprite = {sprites::kOro, sprites::kGemas, "", "", sprites::kCandado};
+        b.marcasLogo = {sprites::kLogoMarca};
         b.equipParticles = chispas;
     });
     info->onClick.AddListener([ref = Ref<BotonDeRopa>(slot)] {
@@ -301,19 +300,8 @@ void PopupMarca(GameObject* pantalla, GameObject* canvasTabs, GameObject* carrus
     UiBuilder::Box(panel, {0.1f, 0.22f, 0.24f, 1});
     GameObject* p = panel->gameObject();
     UiBuilder::KeyLabel(UiBuilder::Place("Titulo", p, {0.5f, 1}, {0, -36}, {800, 50}), "wardrobe_brand_title", 34);
-    // The avatar wearing the set, as a figure in the set's colours: the set's
-    // picture names which set the torso and the legs show.
-    GameObject* figura = UiBuilder::Place("Figura", p, kCentre, {-230, -10}, {160, 320})->gameObject();
-    UiBuilder::Box(UiBuilder::Place("Cabeza", figura, {0.5f, 1}, {0, -36}, {64, 64}), {0.93f, 0.72f, 0.56f, 1}, false);
-    Image* zun = UiBuilder::Box(UiBuilder::Place("Zun", figura, {0.5f, 1}, {0, -130}, {120, 120}), Color::White(), false);
-    Image* piernas = UiBuilder::Box(UiBuilder::Place("Piernas", figura, {0.5f, 0}, {0, 64}, {90, 120}), Color::White(), false);
-    std::map<std::string, std::pair<Color, Color>> colores;
-    for (const WendmoorSet& s : sets) colores[s.zunSprite] = {Promedio(s.topData->mesh), Promedio(s.botData->mesh)};
-    figura->AddComponentWith<FiguraDeConjunto>([&](FiguraDeConjunto& f) {
-        f.torso = zun;
-        f.piernas = piernas;
-        f.colores = colores;
-    });
+    // The avatar wearing the set: the set's own picture.
+    Image* zun = UiBuilder::Icon(UiBuilder::Place("Zun", p, kCentre, {-230, -20}, {170, 340}), "");
     // Sparks round the figure while the popup is open.
     GameObject* chispas = UiBuilder::Place("Particulas", p, kCentre, {-230, 0}, {10, 10})->gameObject();
     chispas->AddComponentWith<ChispasUI>([](ChispasUI& c) {

@@ -98,6 +98,8 @@ ChallengeUiController* CrearCarta(GameObject* parent) {
     UiBuilder::Box(animadaRt, {1, 0.85f, 0.4f, 1}, false);
     Animator* animada = Animado(animadaRt->gameObject(), ControladorCabecera());
     Image* logo = UiBuilder::Box(UiBuilder::Place("Logo", o, {0.5f, 1}, {0, -60}, {200, 80}), {1, 1, 1, 0.9f}, false);
+    // Shown once the card is filled with a challenge that has a logo.
+    logo->gameObject()->SetActive(false);
     Text* titulo = UiBuilder::Label(UiBuilder::Place("Titulo", o, {0.5f, 1}, {0, -60}, {440, 60}), "", 36);
     Text* disponible = Clave(UiBuilder::Place("NoDisponible", o, {0.5f, 0.5f}, {0, 0}, {440, 60}),
                              "challenge_unavailable", 28);
@@ -160,10 +162,9 @@ ChallengesManager* ConstruirDesafios(GameObject* canvas, GameObject* pestania) {
     RectTransform* fondoRt = UiBuilder::Fill("Fondo", raiz);
     Image* fondo = UiBuilder::Box(fondoRt, {0.05f, 0.05f, 0.2f, 1}, true);
     GameObject* f = fondoRt->gameObject();
+    // The top colour fades down into the bottom one over the whole screen.
     RectTransform* arriba = UiBuilder::Fill("FondoArriba", f);
-    arriba->SetAnchors({0, 0.5f}, {1, 1});
-    arriba->sizeDelta = {0, 0};
-    Image* fondoArriba = UiBuilder::Box(arriba, {0.2f, 0.3f, 0.7f, 1}, false);
+    Image* fondoArriba = UiBuilder::Icon(arriba, sprites::kDegradado, false, {0.2f, 0.3f, 0.7f, 1});
     Animator* sprayPantalla = Spray(f, {0, -110}, {640, 80});
     Text* tituloPantalla =
         Clave(UiBuilder::Place("Titulo", f, {0.5f, 1}, {0, -110}, {600, 60}), "menu_tab_challenges", 44);

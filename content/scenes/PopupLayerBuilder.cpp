@@ -122,14 +122,26 @@ PopupsManager* BuildPopupLayer(GameObject* parent) {
 
     GameObject* payPanel = Panel("PopupPaymethod", layer, {700, 380});
     auto* pay = Dialog<PopupPaymethod>(payPanel);
-    pay->menuText = Body(payPanel, 120, {640, 80});
-    pay->currencyImage = UiBuilder::Icon(UiBuilder::Place("Moneda", payPanel, kCentre, {-80, 30}, {64, 64}), sprites::kOro);
-    pay->priceText = UiBuilder::Label(UiBuilder::Place("Precio", payPanel, kCentre, {40, 30}, {160, 60}), "", 32,
-                                      TextAnchor::MiddleLeft);
-    Button* payButton = UiBuilder::Button("Pagar", payPanel, kCentre, {-150, -120}, {260, 70}, "", kGreen,
+    pay->menuText = Body(payPanel, 100, {640, 120});
+    // Both buttons carry the same label; the coin button says what it costs
+    // (the currency and the price under the label), the other that it plays a video.
+    const Vector2 botonPago{280, 110};
+    Button* payButton = UiBuilder::Button("Pagar", payPanel, kCentre, {-155, -80}, botonPago, "", kGreen,
                                           [pay] { pay->OnPurchase(); });
-    Button* videoButton = UiBuilder::Button("Video", payPanel, kCentre, {150, -120}, {260, 70}, "",
+    Button* videoButton = UiBuilder::Button("Video", payPanel, kCentre, {155, -80}, botonPago, "",
                                             {0.25f, 0.4f, 0.7f, 1}, [pay] { pay->OnVideoReward(); });
+    for (Button* b : {payButton, videoButton}) {
+        RectTransform* label = RectTransform::Of(UiBuilder::ButtonLabel(b)->gameObject());
+        label->SetAnchors({0, 0.5f}, {1, 1});
+        label->sizeDelta = {0, 0};
+    }
+    GameObject* pagar = payButton->gameObject();
+    pay->currencyImage =
+        UiBuilder::Icon(UiBuilder::Place("Moneda", pagar, {0.5f, 0.25f}, {-36, 2}, {40, 40}), sprites::kOro);
+    pay->priceText = UiBuilder::Label(UiBuilder::Place("Precio", pagar, {0.5f, 0.25f}, {36, 2}, {90, 40}), "", 30,
+                                      TextAnchor::MiddleLeft);
+    UiBuilder::Icon(UiBuilder::Place("IconoVideo", videoButton->gameObject(), {0.5f, 0.25f}, {0, 2}, {44, 44}),
+                    sprites::kVideo);
     pay->buttonText = {UiBuilder::ButtonLabel(payButton), UiBuilder::ButtonLabel(videoButton)};
     rows.push_back({PopupName::PAYMETHOD, pay});
 

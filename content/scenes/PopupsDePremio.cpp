@@ -98,6 +98,8 @@ PopPremioExtra* Cofre(UIPuntajeFinal* results, GameObject* parent) {
     platform::Button* abrir = UiBuilder::Button("Abrir", botones, kCentro, {0, 0}, {320, 80}, "", kBoton, [self] {
         if (PopPremioExtra* p = self.Get()) p->ButtonReward();
     });
+    // The chest opens with a video: its button says so.
+    UiBuilder::Icon(UiBuilder::Place("IconoVideo", abrir->gameObject(), {0, 0.5f}, {44, 0}, {56, 56}), sprites::kVideo);
     pop->buttonsContainer = botones;
     pop->buttonText = UiBuilder::ButtonLabel(abrir);
     // The campaign's skip leaves the chest closed; the challenge's takes the

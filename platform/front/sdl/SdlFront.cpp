@@ -214,7 +214,7 @@ public:
         const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
         for (int frame = 1; !quit_; ++frame) {
             Uint64 now = SDL_GetPerformanceCounter();
-            double dt = static_cast<double>(now - last) / ticks;
+            double dt = options_.fixedStep ? 1.0 / 60.0 : static_cast<double>(now - last) / ticks;
             last = now;
             UpdateScreenSize();
             InputFeed::BeginFrame(static_cast<float>(dt));
@@ -233,19 +233,22 @@ public:
             }
             for (const auto& [at, change] : options_.windowChanges)
                 if (at == frame) QueueWindowChange(change);
+            WindowOptions::FrameScript script;
+            if (options_.script) options_.script(frame, script);
             engine_.Step(dt);
-            if (engine_.QuitRequested()) quit_ = true;
+            if (engine_.QuitRequested() || script.quit) quit_ = true;
+            const bool lastFrame = options_.frames > 0 && frame >= options_.frames;
+            const std::string shot = !script.shot.empty() ? script.shot : lastFrame ? options_.screenshot : std::string();
+            if (options_.fixedStep && shot.empty() && !lastFrame) continue;
             DrawFrame();
-            if (options_.frames > 0 && frame >= options_.frames) {
-                if (!options_.screenshot.empty() && !SaveScreenshot()) return kWindowFailed;
-                quit_ = true;
-            }
+            if (!shot.empty() && !SaveScreenshot(shot)) failed_ = true;
+            if (lastFrame) quit_ = true;
             Uint64 presenting = SDL_GetPerformanceCounter();
             SDL_RenderPresent(renderer_);
             pacer.Presented(static_cast<double>(SDL_GetPerformanceCounter() - presenting) / ticks);
-            pacer.WaitForNextFrame();
+            if (!options_.fixedStep) pacer.WaitForNextFrame();
         }
-        return kWindowOk;
+        return failed_ ? kWindowFailed : kWindowOk;
     }
 
 private:
@@ -535,13 +538,26 @@ private:
         }
     }
 
-    bool SaveScreenshot() {
+    bool SaveScreenshot(const std::string& path) {
         SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
         bool ok = shot && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0 &&
-                  SDL_SaveBMP(shot, options_.screenshot.c_str()) == 0;
-        if (!ok) Log::Error("Screenshot '{0}' failed: {1}", options_.screenshot, SDL_GetError());
+                  SDL_SaveBMP(shot, path.c_str()) == 0;
+        if (!ok) Log::Error("Screenshot '{0}' failed: {1}", path, SDL_GetError());
+        if (ok && Blank(shot)) {
+            Log::Error("Screenshot '{0}' is blank: one colour all over", path);
+            ok = false;
+        }
         if (shot) SDL_FreeSurface(shot);
         return ok;
+    }
+    static bool Blank(SDL_Surface* s) {
+        const Uint32 first = *static_cast<const Uint32*>(s->pixels);
+        for (int y = 0; y < s->h; ++y) {
+            const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+            for (int x = 0; x < s->w; ++x)
+                if ((row[x] & 0xffffff) != (first & 0xffffff)) return false;
+        }
+        return true;
     }
 
     Engine& engine_;
@@ -559,6 +575,7 @@ private:
     int width_ = 1, height_ = 1;
     float scaleX_ = 1, scaleY_ = 1;
     bool quit_ = false;
+    bool failed_ = false;  // a picture asked for could not be saved, or was blank
 };
 
 }  // namespace

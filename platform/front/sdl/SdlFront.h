@@ -2,6 +2,7 @@
 // The window front end: an SDL2 window and renderer, keyboard, mouse and touch
 // into the input feed, the mixer on the audio device, and each frame's draw list
 // and texts drawn after the frame.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,17 @@ struct WindowOptions {
         int frame, x, y;
     };
     std::vector<Click> clicks;
+    // A script run every frame before the step, after the window's own input
+    // (scripted tours of the screens): it may feed input and name a file for
+    // this frame's picture. A picture of a single colour counts as a failed one.
+    struct FrameScript {
+        std::string shot;   // set to save this frame's picture (BMP) there
+        bool quit = false;  // set to end the run after this frame
+    };
+    std::function<void(int frame, FrameScript&)> script;
+    // Each frame advances 1/60 s of game time and the loop does not wait for
+    // the clock, and only frames whose picture is asked for are drawn.
+    bool fixedStep = false;
 };
 
 // Exit codes of RunWindow.

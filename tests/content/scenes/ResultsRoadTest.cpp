@@ -10,12 +10,16 @@
 #include "core/state/MngCurrency.h"
 #include "core/state/SaveData.h"
 #include "gameplay/UiPopPause.h"
+#include "services/Sprites.h"
+#include "tests/content/scenes/Dibujado.h"
 #include "tests/content/scenes/RoadFixture.h"
 #include "tests/support/SaveOnDisk.h"
 
 namespace {
 
 using namespace game;
+using boottest::Dibujado;
+using boottest::DibujadoBajo;
 
 class ResultsRoadTest : public boottest::RoadFixture {
 protected:
@@ -60,11 +64,20 @@ TEST_F(ResultsRoadTest, TheTripleOfferPaysCoinsAndGemsOnceAndRepetirPlaysTheSame
         ASSERT_TRUE(results->btnTriplicar->gameObject()->activeInHierarchy());
         EXPECT_EQ(results->textBtnCoins->text, "+ " + std::to_string(coins * 3));
         EXPECT_EQ(results->textBtnGems->text, "+ " + std::to_string(gems));
+        // As drawn: a video gives the coins and the gems, each beside its picture.
+        const Dibujado oferta = DibujadoBajo(results->btnTriplicar->gameObject());
+        EXPECT_TRUE(oferta.Muestra(sprites::kVideo));
+        EXPECT_TRUE(oferta.Muestra(sprites::kMoneda) && oferta.Dice("+ " + std::to_string(coins * 3)));
+        EXPECT_TRUE(oferta.Muestra(sprites::kGema) && oferta.Dice("+ " + std::to_string(gems)));
 
         const int wallet = MngCurrency::Monedas(), gemsBefore = MngCurrency::Gemas();
         AnalyticsManager::ClearLog();
         Tap(results->btnTriplicar->gameObject());
         EXPECT_TRUE(results->GetIsTriplicated());
+        h->Frames(1);
+        const Dibujado pagado = DibujadoBajo(results->contOnTriplicated.Get());
+        EXPECT_TRUE(pagado.Muestra(sprites::kMoneda) && pagado.Dice(std::to_string(coins * 3)));
+        EXPECT_TRUE(pagado.Muestra(sprites::kGema) && pagado.Dice(std::to_string(gems)));
         EXPECT_EQ(MngCurrency::Monedas(), wallet + 3 * coins);
         EXPECT_EQ(Disk().currencyData.monedas, wallet + 3 * coins);
         const AnalyticsEvent* touched = Event("Duplicar_BtnTouched");

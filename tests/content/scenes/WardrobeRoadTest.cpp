@@ -29,6 +29,7 @@
 #include "services/PopupConfirm.h"
 #include "services/PopupShop.h"
 #include "services/Sprites.h"
+#include "tests/content/scenes/Dibujado.h"
 #include "tests/content/scenes/RoadFixture.h"
 #include "tests/support/EstadosEntrados.h"
 #include "tests/support/SaveOnDisk.h"
@@ -93,11 +94,12 @@ protected:
         PopupsManager::Instance()->ForceCloseLastPopUp();
         h->Seconds(0.3);
     }
-    void Buy(BotonDeRopa* slot) {
+    // The question says what a yes spends: `price` on its second line.
+    void Buy(BotonDeRopa* slot, const std::string& price) {
         Tap(slot->gameObject());
         auto* ask = dynamic_cast<PopupConfirm*>(Shown(PopupName::CONFIRMATION));
         ASSERT_NE(ask, nullptr) << "no question before the buy";
-        EXPECT_EQ(ask->menuText->text, LanguageManager::Trad("collection_wish"));
+        EXPECT_EQ(ask->menuText->text, LanguageManager::Trad("collection_wish") + "\n" + price);
         Tap(ask->gameObject()->FindChild("Si"));
         h->Seconds(0.3);
     }
@@ -111,15 +113,14 @@ protected:
     ControlSliderRopa* carrusel = nullptr;
 };
 
-// Every garment the wardrobe offers to all has a preview the art tool draws
-// (the withdrawn ones, shown only to their owners, may still show as boxes).
-TEST_F(WardrobeRoadTest, EveryOfferedGarmentsPreviewIsAmongTheDrawnSprites) {
+// Every garment of the catalogue, withdrawn ones (shown to their owners)
+// and prizes included, has a preview the art tool draws.
+TEST_F(WardrobeRoadTest, EveryGarmentsPreviewIsAmongTheDrawnSprites) {
     ASSERT_NE(Boot(), nullptr);
     const std::set<std::string> dibujados(std::begin(sprites::kTodos), std::end(sprites::kTodos));
     int prendas = 0;
     for (int c = 0; c < RopaData::kCategorias; ++c)
         for (const auto& item : GlobalData::RopaList()->Item(static_cast<Cat>(c))) {
-            if (item->remover != RopaData::RopasParaQuitar::NoRemover) continue;
             ++prendas;
             EXPECT_FALSE(item->vistaPrevia.empty()) << item->ID();
             EXPECT_EQ(dibujados.count(item->vistaPrevia), 1u) << item->ID() << ": " << item->vistaPrevia;
@@ -176,7 +177,7 @@ TEST_F(WardrobeRoadTest, GarmentsAreTriedOnBoughtWithEachCurrencyEquippedAtOnceA
     // Gold short, then enough: the question, yes, paid, owned and on the avatar.
     ExpectNotEnough(Focused(), "shop_not_gold");
     MngCurrency::monedas = 500;
-    Buy(Focused());
+    Buy(Focused(), "400 coins");
     EXPECT_EQ(MngCurrency::Monedas(), 100);
     EXPECT_EQ(Equipped(Cat::Top), "top_stripes");
     EXPECT_TRUE(GlobalData::RopaList()->Buscar("top_stripes")->Adquirida());
@@ -192,7 +193,7 @@ TEST_F(WardrobeRoadTest, GarmentsAreTriedOnBoughtWithEachCurrencyEquippedAtOnceA
     MngCurrency::gemas = 3;
     ExpectNotEnough(Focused(), "shop_not_gems");
     MngCurrency::gemas = 10;
-    Buy(Focused());
+    Buy(Focused(), "10 gems");
     EXPECT_EQ(MngCurrency::Gemas(), 0);
     EXPECT_EQ(Equipped(Cat::Hair), "hair_pink");
     EXPECT_EQ(OnRig(Cat::Hair), "mesh_hair_pink");
@@ -246,6 +247,23 @@ TEST_F(WardrobeRoadTest, TheBrandPopupOffersItsOutfitForBothCurrencies) {
     EXPECT_EQ(bot->precioGRenderer->text, "5");
     EXPECT_TRUE(bot->masObject->activeSelf());
     h->Seconds(0.5);
+    // As drawn: the avatar wearing the set is its picture; the brand's badge
+    // is its logo; both prices read coin, gold, "+", gem, gems on the price
+    // row, with no lone coin beside them.
+    EXPECT_EQ(popup->zunImage->sprite, "zun_top_brand");
+    EXPECT_TRUE(DibujadoBajo(popup->zunImage->gameObject()).Muestra("zun_top_brand"));
+    EXPECT_TRUE(DibujadoBajo(top->marcaContainer.Get()).Muestra(sprites::kLogoMarca));
+    const Dibujado precio = DibujadoBajo(bot->gameObject());
+    EXPECT_TRUE(precio.Muestra(sprites::kMoneda) && precio.Dice("500")) << "the gold price with its coin";
+    EXPECT_TRUE(precio.Muestra(sprites::kGema) && precio.Dice("5")) << "the gem price with its gem";
+    EXPECT_TRUE(precio.Dice("+"));
+    EXPECT_TRUE(DibujadoBajo(bot->iconoCurrency->gameObject()).sprites.empty()) << "no lone coin";
+    // The jacket's label ("With a code") keeps its row; its amounts sit above it.
+    const Dibujado chaqueta = DibujadoBajo(top->gameObject());
+    EXPECT_TRUE(chaqueta.Dice("800") && chaqueta.Dice("8") && chaqueta.Dice(LanguageManager::Trad("collection_code")));
+    const platform::Rect monto = platform::RectTransform::Of(top->precioCRenderer->gameObject())->ScreenRect();
+    const platform::Rect etiqueta = platform::RectTransform::Of(top->precioRenderer->gameObject())->ScreenRect();
+    EXPECT_GE(monto.y, etiqueta.yMax()) << "the amounts over the label, not on it";
     EXPECT_EQ(top->EstadoActual(), BotonDeRopa::Estado::Enfocado);
     EXPECT_FALSE(Find("Categorias")->activeSelf()) << "the wardrobe's controls hide under the popup";
     // Sparks round the figure, again and again while it is open.
@@ -263,11 +281,11 @@ TEST_F(WardrobeRoadTest, TheBrandPopupOffersItsOutfitForBothCurrencies) {
     MngCurrency::gemas = 5;
     ExpectNotEnough(top, "shop_not_gems");
     MngCurrency::gemas = 13;
-    Buy(top);
+    Buy(top, "800 coins + 8 gems");
     EXPECT_EQ(Equipped(Cat::Top), "top_brand");
     EXPECT_EQ(OnRig(Cat::Top), "mesh_top_brand");
     EXPECT_TRUE(ZunMeshReferences::Singleton()->meshHandsMansion->enabled());
-    Buy(bot);
+    Buy(bot, "500 coins + 5 gems");
     EXPECT_EQ(Equipped(Cat::Bot), "bot_brand");
     EXPECT_EQ(OnRig(Cat::Bot), "mesh_bot_brand");
     EXPECT_EQ(MngCurrency::Monedas(), 0);
