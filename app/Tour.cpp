@@ -408,10 +408,7 @@ Tour::Tour(std::filesystem::path folder, Part part) : s_(std::make_unique<State>
         s_->Build();
     State* s = s_.get();
     s_->logSink = platform::Log::PushSink([s](const platform::LogEntry& e) {
-        // The challenge card names a garment prize by the garment's id until
-        // the card's own change (on its way) shows its preview.
-        if (e.text.find("drawn as a box") != std::string::npos && e.text.find("'face_neon_mask'") == std::string::npos)
-            ++s->boxes;
+        if (e.text.find("drawn as a box") != std::string::npos) ++s->boxes;
     });
 }
 

@@ -67,6 +67,7 @@ for raw in "${lines[@]}"; do
     *./play*) echo "skip (opens a window): $cmd"; continue ;;
     *--demo*) echo "skip (opens a window): $cmd"; continue ;;
     scripts/build.sh*|ctest*|build/fuzz/*) echo "skip (./test runs it): $cmd"; continue ;;
+    scripts/tour.sh*) echo "skip (the test app.window_tour runs it): $cmd"; continue ;;
   esac
   run="$cmd"
   run="${run//8428/$((port + 1))}"

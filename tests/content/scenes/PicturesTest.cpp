@@ -56,13 +56,7 @@ protected:
     // What is on the screen now, and every image of the scene (shown or not):
     // each names a drawn sprite; nothing drawn is a blank white box.
     void ExpectEveryPictureDrawn(const std::string& where) {
-        static const std::set<std::string> dibujados = [] {
-            std::set<std::string> s(std::begin(sprites::kTodos), std::end(sprites::kTodos));
-            // The challenge card names a garment prize by the garment's id
-            // until the card's own change (on its way) shows its preview.
-            s.insert("face_neon_mask");
-            return s;
-        }();
+        static const std::set<std::string> dibujados(std::begin(sprites::kTodos), std::end(sprites::kTodos));
         ++looked;
         for (const platform::UiDrawItem& item : platform::BuildUiDrawList()) {
             if (item.kind != platform::UiDrawItem::Kind::Image || item.color.a <= 0.01f) continue;
