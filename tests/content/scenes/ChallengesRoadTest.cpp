@@ -20,6 +20,7 @@
 #include "platform/render/Camera.h"
 #include "platform/store/Files.h"
 #include "services/PopupConfirm.h"
+#include "services/PopupMessage.h"
 #include "tests/content/scenes/RoadFixture.h"
 
 namespace {
@@ -91,11 +92,9 @@ protected:
                                 60 * 40));
         if (chest && chest->isActiveAndEnabled() && !results->AnimacionIniciada()) {
             ++chestsShown;
-            for (int i = 0; i < 3; ++i)
-                platform::EventSystem::current()->ClickObject(chest->buttonsContainer->FindChild("Abrir"));
+            TapBurst(chest->buttonsContainer->FindChild("Abrir"), 3);
             EXPECT_TRUE(h->RunUntil([&] { return chest->Repartiendo(); }, 60 * 5));
-            for (int i = 0; i < 5; ++i) platform::EventSystem::current()->ClickObject(chest->gameObject());
-            h->Frames(1);
+            TapBurst(chest->gameObject(), 5);
             EXPECT_FALSE(chest->gameObject()->activeSelf());
         }
         EXPECT_TRUE(h->RunUntil([&] { return results->AnimacionIniciada(); }, 60 * 40));
@@ -205,6 +204,44 @@ TEST_F(ChallengesRoadTest, APaidRunPlaysEveryStageWithNextAndIsWonThenTheRepeatP
     EXPECT_FALSE(screen->_backgroundImage.Get()->gameObject()->activeSelf());
     ASSERT_NE(screen->_playThings.Get(), nullptr);
     EXPECT_TRUE(screen->_playThings.Get()->activeSelf());
+}
+
+// The "?" and Back buttons sit in the screen's left sixth, where a press on the
+// screen itself shows the previous challenge: a press on either is the
+// button's alone, and the carousel stays on its card.
+TEST_F(ChallengesRoadTest, TheRulesAndBackButtonsAtTheEdgeLeaveTheCarouselOnItsCard) {
+    ASSERT_NE(Boot(), nullptr);
+    ChallengesManager* screen = OpenScreen();
+    ASSERT_NE(screen, nullptr);
+    ChallengeData* first = GlobalData::GetChallenge(0).get();
+    ASSERT_EQ(Centre(screen)->MyChallenge(), first);
+    const float sixth = static_cast<float>(platform::Screen::width()) / 6;
+    for (platform::Button* b : {screen->_infoButton.Get(), screen->_backButton.Get()})
+        ASSERT_LT(testsupport::Harness::ScreenCentre(b->gameObject())->x, sixth) << b->gameObject()->name();
+
+    Tap(screen->_infoButton.Get()->gameObject());
+    h->Seconds(screen->_scrollSpeed + 0.1);
+    auto* msg = PopupsManager::Instance()->Get<PopupMessage>(PopupName::MESSAGE);
+    ASSERT_TRUE(msg && msg->isOpened);
+    EXPECT_EQ(msg->menuText->text, LanguageManager::Trad("challenge_rules"));
+    EXPECT_EQ(ChallengesManager::_challengeIndex, 0);
+    EXPECT_EQ(Centre(screen)->MyChallenge(), first) << "the rules show over the card they were asked on";
+    AnswerNotice();
+
+    // Back, then the screen opened again: the same card.
+    h->Seconds(1);
+    Tap(screen->_backButton.Get()->gameObject());
+    h->Seconds(0.5);
+    EXPECT_FALSE(ChallengesManager::challengesCanvasOppened);
+    EXPECT_EQ(ChallengesManager::_challengeIndex, 0);
+    Tap(h->engine().FindObject("AbrirDesafios"));
+    ASSERT_NE(WaitScreenOpen(), nullptr);
+    EXPECT_EQ(Centre(screen)->MyChallenge(), first);
+
+    // A press on the screen's own left edge, below the buttons, still browses.
+    h->TapAt({20, static_cast<float>(platform::Screen::height()) / 2});
+    h->Seconds(screen->_scrollSpeed + 0.1);
+    EXPECT_EQ(Centre(screen)->MyChallenge(), GlobalData::GetChallenge(GlobalData::ChallengeCount() - 1).get());
 }
 
 TEST_F(ChallengesRoadTest, ARunLeftHalfWaySurvivesARestartThenALostStageEndsIt) {

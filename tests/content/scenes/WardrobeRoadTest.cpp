@@ -232,7 +232,7 @@ TEST_F(WardrobeRoadTest, GarmentsAreTriedOnBoughtWithEachCurrencyEquippedAtOnceA
 TEST_F(WardrobeRoadTest, TheBrandPopupOffersItsOutfitForBothCurrencies) {
     ASSERT_NE(Boot(), nullptr);
     ASSERT_NE(OpenWardrobe(), nullptr);
-    Tap(Find("BtnMarca"));
+    TapOpen(Find("BtnMarca"));
     auto* popup = h->engine().FindObjectOfType<WendmoorPopupController>();
     ASSERT_TRUE(popup && popup->isActiveAndEnabled());
     BotonDeRopa* top = popup->topButton.Get();
