@@ -203,6 +203,7 @@ protected:
         MngVidaYPuntos* score = gp->GetMngVidaYPuntos();
         EXPECT_EQ(score->cuentaMiss, 0);
         EXPECT_EQ(score->MaxCombo(), static_cast<int>(gp->notas->size()));
+        EXPECT_FLOAT_EQ(score->puntos, score->puntajeMaximo) << "a perfect play scores the chart's maximum";
         UIPuntajeFinal* results = gp->UiGameplay() ? gp->UiGameplay()->popupWin.Get() : nullptr;
         EXPECT_NE(results, nullptr);
         return results;
@@ -232,7 +233,8 @@ protected:
     }
     // Plays the chart with the rail keys: each note's key goes down in the
     // frame that reaches its second and up in the next one, or, for a long
-    // note, in the frame that reaches its end. `skip` lists notes left alone.
+    // note, in the frame after the one that reaches its end, so the hold step
+    // of that frame completes it. `skip` lists notes left alone.
     // Runs until the level is won or lost, or until `until` holds.
     void Play(MngGameplay* gp, const std::set<size_t>& skip = {}, int maxFrames = 60 * 400,
               const std::function<bool()>& until = {}) {
@@ -268,7 +270,7 @@ protected:
                 ASSERT_GE(p.rail, 0);
                 ASSERT_LT(p.rail, static_cast<int>(keys.size()));
                 h->KeyDown(keys[static_cast<size_t>(p.rail)]);
-                held[p.rail] = std::max(p.up, t + h->step() / 2);
+                held[p.rail] = p.up > p.down ? p.up + h->step() : t + h->step() / 2;
                 ++next;
             }
             h->Frames(1);
