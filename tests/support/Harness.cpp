@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/store/Files.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/store/Preferences.h"
@@ -112,6 +113,10 @@ std::string Harness::WhyNotTappable(const platform::GameObject* object) {
     if (!object->activeInHierarchy()) return name + " is not on the screen (inactive)";
     std::optional<platform::Vector2> at = ScreenCentre(object);
     if (!at) return name + " has no rectangle on the screen";
+    const platform::Vector2 screen = platform::Canvas::ScreenSize();
+    if (at->x < 0 || at->y < 0 || at->x >= screen.x || at->y >= screen.y)
+        return "the centre of " + name + " (" + std::to_string(at->x) + ", " + std::to_string(at->y) +
+               ") is off the screen";
     platform::EventSystem* es = platform::EventSystem::current();
     if (!es) return "no event system takes presses for " + name;
     platform::Graphic* top = es->RaycastTop(*at);

@@ -285,10 +285,15 @@ TEST_F(RankingsRoadTest, TabsAskTheirOwnLeaderboardsAndStripsCentreTheChosenButt
     const auto& challenges = m->ChallengeSelectors();
     ASSERT_EQ(static_cast<int>(challenges.size()), GlobalData::ChallengeCount() + 3);
     const size_t asked = counting->asked.size();
+    int tapped = 0;
     for (size_t i = challenges.size() - 3; i < challenges.size(); ++i) {
         EXPECT_EQ(challenges[i]->_levelText->text, "???");
+        // Those past the screen's edge are out of a finger's reach.
+        if (!testsupport::Harness::WhyNotTappable(challenges[i]->gameObject()).empty()) continue;
         Tap(challenges[i]->gameObject());
+        ++tapped;
     }
+    EXPECT_GT(tapped, 0);
     EXPECT_EQ(counting->asked.size(), asked);
     EXPECT_EQ(m->ActiveSelector(), challenges[0].Get());
 
