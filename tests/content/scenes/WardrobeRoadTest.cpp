@@ -275,7 +275,7 @@ TEST_F(WardrobeRoadTest, TheBrandPopupOffersItsOutfitForBothCurrencies) {
     EXPECT_EQ(Label(bot), LanguageManager::Trad("collection_equipped"));
 
     // One set: browsing either way comes back to it.
-    popup->GoToRight();
+    Tap(Find("PopupMarca")->FindChild("Panel/Derecha"));
     h->Seconds(0.6);
     EXPECT_FALSE(popup->isMoving);
     EXPECT_EQ(popup->topButton->Ropa()->ID(), "top_brand");
