@@ -94,7 +94,8 @@ TEST_F(LeaderboardAccountRoadTest, AChallengeOnItsBoardIsNotOfferedForUploadAfte
     EXPECT_TRUE(Counting().sent.empty());
     // Back on the menu the screen shows again, under the daily gift of the
     // menu's second entry: the gift closed, then the screen by its button.
-    ASSERT_NE(WaitScreenOpen(), nullptr);
+    screen = WaitScreenOpen();  // the menu scene's own, built again
+    ASSERT_NE(screen, nullptr);
     CloseDailyGift();
     Tap(screen->_backButton.Get()->gameObject());
     h->Seconds(0.5);
