@@ -233,7 +233,7 @@ TEST_F(WardrobeRoadTest, GarmentsAreTriedOnBoughtWithEachCurrencyEquippedAtOnceA
 TEST_F(WardrobeRoadTest, TheBrandPopupOffersItsOutfitForBothCurrencies) {
     ASSERT_NE(Boot(), nullptr);
     ASSERT_NE(OpenWardrobe(), nullptr);
-    Tap(Find("BtnMarca"));
+    TapOpen(Find("BtnMarca"));
     auto* popup = h->engine().FindObjectOfType<WendmoorPopupController>();
     ASSERT_TRUE(popup && popup->isActiveAndEnabled());
     BotonDeRopa* top = popup->topButton.Get();
@@ -293,7 +293,7 @@ TEST_F(WardrobeRoadTest, TheBrandPopupOffersItsOutfitForBothCurrencies) {
     EXPECT_EQ(Label(bot), LanguageManager::Trad("collection_equipped"));
 
     // One set: browsing either way comes back to it.
-    popup->GoToRight();
+    Tap(Find("PopupMarca")->FindChild("Panel/Derecha"));
     h->Seconds(0.6);
     EXPECT_FALSE(popup->isMoving);
     EXPECT_EQ(popup->topButton->Ropa()->ID(), "top_brand");
