@@ -450,8 +450,10 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
     Caja(versus, Color{0, 0, 0, 0.35f});
     auto filaVersus = [&](const char* name, float y, Color color) {
         GameObject* f = Colocado(name, versus, kArribaIzq, {10, y}, {420, 50});
-        platform::Text* nombre = Texto("Nombre", f, kArribaIzq, {0, 0}, {180, 24}, 20, TextAnchor::MiddleLeft);
-        platform::Text* puntaje = Texto("Puntaje", f, kArribaDer, {0, 0}, {200, 24}, 22, TextAnchor::MiddleRight, "000000");
+        // The name on one line in the room the score leaves it.
+        platform::Text* nombre = Texto("Nombre", f, kArribaIzq, {0, 0}, {310, 24}, 20, TextAnchor::MiddleLeft);
+        nombre->wrap = false;
+        platform::Text* puntaje = Texto("Puntaje", f, kArribaDer, {0, 0}, {100, 24}, 22, TextAnchor::MiddleRight, "000000");
         Caja(Colocado("Fondo", f, kArribaIzq, {0, -28}, {420, 16}), kApagado);
         platform::Image* barra = Caja(Colocado("Barra", f, kArribaIzq, {0, -28}, {420, 16}), color);
         barra->type = platform::ImageType::Filled;

@@ -68,7 +68,15 @@ private:
     Vector3 Destino() const {
         MainMenuManager* hub = MainMenuManager::Instance();
         const int pantalla = hub ? hub->ActualScreenIndex() : MainMenuManager::kHomeScreen;
-        if (pantalla == MainMenuManager::kHomeScreen) return {2.3f, 0.7f, -6.2f};
+        if (pantalla == MainMenuManager::kHomeScreen) {
+            // A window narrower than 16:9 steps back, so the home screen and
+            // the online staging keep their width of the stage.
+            Vector3 casa{2.3f, 0.7f, -6.2f};
+            const Camera* cam = GetComponent<Camera>();
+            const float aspecto = cam ? cam->aspect() : 16.0f / 9;
+            if (aspecto > 0 && aspecto < 16.0f / 9) casa.z *= (16.0f / 9) / aspecto;
+            return casa;
+        }
         if (pantalla != kWardrobeScreen) return {40, 0.85f, -6.2f};
         const Animator* a = animator.Get();
         switch (a ? a->GetInteger(parametro) : -1) {

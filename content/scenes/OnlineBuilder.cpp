@@ -210,7 +210,8 @@ MatchmakingManager* ConstruirLobby(const std::vector<GameObject*>& menu) {
     GameObject* voto = UiBuilder::Fill("Votacion", canvas)->gameObject();
     UiBuilder::Box(voto->GetComponent<RectTransform>(), {0.07f, 0.06f, 0.13f, 0.45f});
     voto->SetActive(false);
-    RectTransform* titulo = UiBuilder::Place("Titulo", voto, {0.5f, 1}, {0, -60}, {700, 70});
+    // Below the wallet bar, which stays over the top right.
+    RectTransform* titulo = UiBuilder::Place("Titulo", voto, {0.5f, 1}, {0, -115}, {700, 70});
     Text* textoTitulo = UiBuilder::KeyLabel(titulo, "online_vote", 40);
     auto* animTitulo = titulo->gameObject()->AddComponent<Animator>();
     animTitulo->SetController(GrafoDeDisparos("TituloVoto", "Idle", {{"empezar", "Entrada", 0.5f}}));
