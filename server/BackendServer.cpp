@@ -6,6 +6,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/hosted/BackendProtocol.h"
+#include "platform/hosted/RecoveryPage.h"
 
 namespace server {
 
@@ -38,11 +39,23 @@ BackendServer::BackendServer(platform::BackendStore& store, Options options)
         platform::Json answer =
             body.is_discarded() ? platform::BackendAnswerJson(platform::BackendCode::InvalidRequest,
                                                               "the body is not JSON")
-                                : platform::BackendDispatch(store_, op, token, body);
+                                : platform::BackendDispatch(store_, op, token, body, req.remote_addr);
         platform::WipeSecret(token);
         int code = answer["code"].get<int>();
         if (options_.logRequests) platform::Log::Message("zunquenzo-server: {0} -> {1}", op, code);
         res.set_content(platform::JsonCompact(answer), "application/json");
+    });
+    // The page a recovery mail links to.
+    auto page = [](httplib::Response& res, const platform::RecoveryPageAnswer& a) {
+        res.status = a.status;
+        for (const auto& [name, value] : a.headers) res.set_header(name, value);
+        res.set_content(a.html, "text/html; charset=utf-8");
+    };
+    http_->Get("/reset", [this, page](const httplib::Request& req, httplib::Response& res) {
+        page(res, platform::RecoveryPageForm(store_, req.get_param_value("code")));
+    });
+    http_->Post("/reset", [this, page](const httplib::Request& req, httplib::Response& res) {
+        page(res, platform::RecoveryPageSubmit(store_, const_cast<std::string&>(req.body)));
     });
 }
 

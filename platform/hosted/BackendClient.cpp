@@ -349,8 +349,17 @@ public:
 };
 }  // namespace
 
-LocalBackendService::LocalBackendService()
-    : LocalBackendService(BackendStore::Defaults(DataFolder::Root() / kDatabaseFile)) {}
+namespace {
+BackendStore::Options EmbeddedOptions() {
+    auto o = BackendStore::Defaults(DataFolder::Root() / LocalBackendService::kDatabaseFile);
+    // Its clock is the computer's, which the player sets: at least it never
+    // answers a time before one it has already answered.
+    o.clockNeverBack = true;
+    return o;
+}
+}  // namespace
+
+LocalBackendService::LocalBackendService() : LocalBackendService(EmbeddedOptions()) {}
 
 LocalBackendService::LocalBackendService(BackendStore::Options options, double timeoutSeconds)
     : BackendClient(std::make_unique<StoreTransport>(std::move(options)), timeoutSeconds) {}

@@ -39,6 +39,9 @@ inline constexpr int NoUsesLeft = 1012;
 inline constexpr int NoPendingUpload = 1013;
 inline constexpr int MailNotAvailable = 1014;
 inline constexpr int InternalError = 1015;
+inline constexpr int NameNeeded = 1016;       // scores need the account's display name first
+inline constexpr int TooManyRequests = 1017;  // over a rate limit (recovery mails, registrations)
+inline constexpr int QuotaExceeded = 1018;    // over what one account may store
 inline constexpr int Timeout = 1123;        // no answer in time, or the service is unreachable
 inline constexpr int UploadPending = 1350;  // an upload of that file is already pending
 }  // namespace BackendCode
