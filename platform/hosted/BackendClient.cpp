@@ -355,6 +355,9 @@ BackendStore::Options EmbeddedOptions() {
     // Its clock is the computer's, which the player sets: at least it never
     // answers a time before one it has already answered.
     o.clockNeverBack = true;
+    // The boards of the game it runs in; without its content, any name of their forms.
+    std::string why;
+    if (auto boards = BackendStore::BoardsOfContent(Files::ContentFolder(), why)) o.boards = *boards;
     return o;
 }
 }  // namespace
