@@ -426,6 +426,10 @@ std::unique_ptr<BackendStore::Conn> BackendStore::Open(bool reader) {
 }
 
 void BackendStore::Migrate() {
+    // All steps in one transaction: a kill midway leaves the database as it
+    // was, and of two processes opening it at once one upgrades, the other
+    // then finds it done.
+    Tx tx(*this);
     auto& v = Prepare("PRAGMA user_version");
     v.Step();
     std::int64_t version = v.Int(0);
@@ -433,9 +437,10 @@ void BackendStore::Migrate() {
     if (version > kSchemaVersion)
         throw std::runtime_error("the back-end database is of a newer version (" +
                                  std::to_string(version) + ")");
-    if (version >= 1) return;
-    // All steps in one transaction: a kill midway leaves the database as it was.
-    Tx tx(*this);
+    if (version >= 1) {
+        tx.Commit();
+        return;
+    }
     Exec(kSchemaV0);
     Exec(kSchemaV1);
     // Names that fold to one key: the oldest account keeps it; the others keep
