@@ -97,14 +97,16 @@ thread_local void* tConnection = nullptr;
 // One network address as a rate-limit subject: an IPv6 address by its /64
 // network (what one subscriber is given), anything else as it is.
 std::string OriginKey(const std::string& origin) {
-    unsigned char v6[16];
+    unsigned char v4[4], v6[16];
+    if (inet_pton(AF_INET, origin.c_str(), v4) == 1)
+        return "4:" + std::string(reinterpret_cast<const char*>(v4), 4);
     if (inet_pton(AF_INET6, origin.c_str(), v6) == 1) {
         static const unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
         if (std::equal(mapped, mapped + 12, v6))
             return "4:" + std::string(reinterpret_cast<const char*>(v6 + 12), 4);
         return "6:" + std::string(reinterpret_cast<const char*>(v6), 8);
     }
-    return "4:" + origin;
+    return "?:" + origin;
 }
 
 }  // namespace

@@ -416,6 +416,7 @@ TEST_F(BackendStoreTest, EachLimitRefusesWithItsCode) {
                                                               {"2001:db8:1:2::1", 10},
                                                               {"2001:db8:1:2:ffff::9", 0},
                                                               {"2001:db8:1:3::1", 10},
+                                                              {"::ffff:203.0.113.7", 0},
                                                               {"", 12}}) {
         for (int i = 0; i < allowed; ++i)
             EXPECT_TRUE(store.Register("n" + std::to_string(made++) + "@example.com", "right-password", address).Ok())
@@ -579,7 +580,7 @@ TEST_F(BackendStoreTest, RanksAndDeepPagesMatchTheSortedBoard) {
     for (int round = 0; round < 2; ++round)
         for (std::size_t i = 0; i < tokens.size(); ++i) {
             if (round == 1 && i % 3) continue;
-            int v = static_cast<int>(rng() % 7) * 1000 - 2000 + (i % 5 == 0 ? 2147480000 : 0);
+            int v = static_cast<int>(rng() % 7) * 1000 - 2000 + (i % 5 == 0 ? 2147470000 : 0);
             values[i] = {v, order++};
             ASSERT_TRUE(store.UpdateStatistics(tokens[i], {{"level_classic_2", v}}).Ok());
             now += 1;
