@@ -622,6 +622,7 @@ TEST_F(BackendStoreTest, ReadsWaitNeitherForEachOtherNorForWrites) {
         held = true;
         cv.notify_all();
         cv.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
+        held = false;
     };
     BackendStore store(o);
     auto tokens = NamedAccounts(store, 3);
@@ -642,7 +643,7 @@ TEST_F(BackendStoreTest, ReadsWaitNeitherForEachOtherNorForWrites) {
     bool stillHeld;
     {
         std::lock_guard<std::mutex> lock(m);
-        stillHeld = !released;
+        stillHeld = held;
         released = true;
     }
     cv.notify_all();
