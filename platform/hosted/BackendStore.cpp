@@ -1372,10 +1372,12 @@ BackendResult<BackendLeaderboard> BackendStore::GetLeaderboardAroundPlayer(
     return ReadWithAccount<BackendLeaderboard>(
         token, [&](const std::optional<std::int64_t>& account) -> R {
             auto& q = Prepare(
-                "SELECT value, updated_ms FROM stats WHERE account = ?1 AND name = ?2 AND week = ?3");
+                "SELECT s.value, s.updated_ms, a.display_name FROM stats s, accounts a WHERE "
+                "s.account = ?1 AND s.name = ?2 AND s.week = ?3 AND a.id = s.account");
             q.Bind(1, *account).Bind(2, statistic).Bind(3, week);
             bool found = q.Step();
             std::int64_t value = found ? q.Int(0) : 0, updated = found ? q.Int(1) : 0;
+            std::string name = found ? q.Text(2) : std::string();
             q.Reset();
             if (!found) {
                 BackendLeaderboard empty;
@@ -1389,6 +1391,14 @@ BackendResult<BackendLeaderboard> BackendStore::GetLeaderboardAroundPlayer(
             c.Step();
             std::int64_t position = CountAbove(statistic, week, value) + c.Int(0);
             c.Reset();
+            if (maxCount == 1) {
+                // The player's own row, as every results screen asks it.
+                BackendLeaderboard own;
+                own.statisticName = statistic;
+                own.startPosition = static_cast<int>(position);
+                own.entries.push_back({name, static_cast<int>(position), static_cast<int>(value)});
+                return R::Success(std::move(own));
+            }
             int start = static_cast<int>(std::max<std::int64_t>(0, position - (maxCount - 1) / 2));
             return R::Success(Page(statistic, week, start, maxCount));
         });

@@ -176,13 +176,13 @@ TEST_F(BackendStoreTest, RanksOrderByValueThenByWhoGotThereFirst) {
 
 // A player's own entry is read while others score: another connection (a
 // second server on the database) moves a rival below the reader just as the
-// reader's page is read. The entry is still the reader's.
+// reader's rank is counted. The entry and its position are still the reader's.
 TEST_F(BackendStoreTest, TheEntryAroundThePlayerIsTheirsWhileAnotherScores) {
     bool armed = false;
     std::function<void()> inTheMiddle;
     BackendStore::Options o = Options();
     o.onStatement = [&](const std::string& sql) {
-        if (armed && sql.find("JOIN accounts") != std::string::npos) {
+        if (armed && sql.find("SELECT COALESCE(SUM(n), 0) FROM board_buckets") != std::string::npos) {
             armed = false;
             inTheMiddle();
         }
@@ -201,7 +201,7 @@ TEST_F(BackendStoreTest, TheEntryAroundThePlayerIsTheirsWhileAnotherScores) {
     inTheMiddle = [&] { EXPECT_TRUE(other.UpdateStatistics(tokens[0], {{"online_normal", 10}}).Ok()); };
     armed = true;
     auto mine = store.GetLeaderboardAroundPlayer(tokens[1], "online_normal", 1);
-    EXPECT_FALSE(armed) << "the page was not read";
+    EXPECT_FALSE(armed) << "the rank was not counted";
     ASSERT_TRUE(mine.Ok());
     ASSERT_EQ(mine.value.entries.size(), 1u);
     EXPECT_EQ(mine.value.entries[0].displayName, "Beto");
