@@ -883,10 +883,9 @@ BackendResult<BackendNone> BackendStore::SendRecoveryMail(const std::string& ema
         std::string mail = "To: " + key + "\nSubject: Your password\n\n";
         if (!recoveryLinkBase_.empty())
             mail += "To choose a new password, open this page within the hour:\n\n    " +
-                    recoveryLinkBase_ + "/reset?code=" + code + "\n\nor ";
+                    recoveryLinkBase_ + "/reset?code=" + code + "\n";
         else
-            mail += "To choose a new password, ";
-        mail += "use this code within the hour: " + code + "\n";
+            mail += "To choose a new password, use this code within the hour: " + code + "\n";
         bool written = ::write(fd, mail.data(), mail.size()) == static_cast<ssize_t>(mail.size());
         ::close(fd);
         WipeSecret(mail);
