@@ -382,9 +382,10 @@ CREATE TABLE board_buckets(
   name TEXT NOT NULL,
   week INTEGER NOT NULL,
   level INTEGER NOT NULL,
-  bucket INTEGER NOT NULL,
+  parent INTEGER NOT NULL,
+  digit INTEGER NOT NULL,
   n INTEGER NOT NULL,
-  PRIMARY KEY(name, week, level, bucket)) WITHOUT ROWID;
+  PRIMARY KEY(name, week, level, parent, digit)) WITHOUT ROWID;
 CREATE TABLE clock(
   id INTEGER PRIMARY KEY CHECK(id = 1),
   latest_ms INTEGER NOT NULL);
@@ -417,6 +418,9 @@ std::unique_ptr<BackendStore::Conn> BackendStore::Open(bool reader) {
             },
             &options_);
     Using use(*c);
+    // Pages read straight from the mapped file: a board larger than the page
+    // cache costs no system call per page.
+    Exec("PRAGMA mmap_size=268435456");
     if (reader) {
         Exec("PRAGMA query_only=1");
     } else {
@@ -460,13 +464,14 @@ void BackendStore::Migrate() {
     }
     struct Entry {
         std::string name;
-        std::int64_t week, value;
+        std::int64_t week, value, updated;
     };
     std::vector<Entry> entries;
-    auto& e = Prepare("SELECT name, week, value FROM stats");
-    while (e.Step()) entries.push_back({e.Text(0), e.Int(1), e.Int(2)});
+    auto& e = Prepare("SELECT name, week, value, updated_ms FROM stats");
+    while (e.Step()) entries.push_back({e.Text(0), e.Int(1), e.Int(2), e.Int(3)});
     e.Reset();
-    for (const auto& entry : entries) CountOnBoard(entry.name, entry.week, entry.value, +1);
+    for (const auto& entry : entries)
+        CountOnBoard(entry.name, entry.week, entry.value, entry.updated, +1);
     Exec("PRAGMA user_version = 1");
     tx.Commit();
 }
@@ -1178,60 +1183,95 @@ BackendResult<BackendNone> BackendStore::AbortUpload(const std::string& token,
 
 // --- statistics -----------------------------------------------------------------
 //
-// Each board keeps, beside its rows, how many entries fall in each bucket of a
-// 16-way tree over the value (8 levels of 4 bits of the 32-bit value): an
-// entry's rank is the sum of at most 15 buckets per level, and the entry at a
-// position is found by walking down the levels, so neither costs in proportion
-// to the rank. Only the entries of one value are counted one by one (their
-// order is who got there first).
+// A board's order is value (higher first), then the time it was written
+// (earlier first), then the account. Beside its rows each board keeps how many
+// entries fall in each bucket of a 16-way tree over one 64-bit key per entry:
+// the value and the second of writing (16 levels of 4 bits). An entry's rank is
+// the sum of at most 15 buckets per level, down to the level where it is alone
+// in its bucket, and the entry at a position is found by walking down the
+// levels to a bucket of at most 16, so neither costs in proportion to the rank;
+// only the entries of one value written within one second are counted one by one.
 
 namespace {
-constexpr int kBucketLevels = 8;
-std::int64_t Unsigned(std::int64_t value) {
-    return value + 2147483648LL;
+constexpr int kBucketLevels = 16;
+constexpr std::int64_t kLastSecond = 0xFFFFFFFFLL;
+
+std::int64_t SecondOf(std::int64_t ms) {
+    return std::clamp<std::int64_t>(ms / 1000, 0, kLastSecond);
+}
+// The first millisecond counted in a second (all before 1970 count in the first).
+std::int64_t FirstMsOf(std::int64_t second) {
+    return second == 0 ? INT64_MIN : second * 1000;
+}
+// Greater for a better place.
+std::uint64_t BoardKey(std::int64_t value, std::int64_t updatedMs) {
+    auto v = static_cast<std::uint64_t>(value + 2147483648LL);
+    return (v << 32) | static_cast<std::uint64_t>(kLastSecond - SecondOf(updatedMs));
+}
+std::int64_t Parent(std::uint64_t key, int level) {
+    return level + 1 >= kBucketLevels ? 0 : static_cast<std::int64_t>(key >> (4 * (level + 1)));
+}
+std::int64_t Digit(std::uint64_t key, int level) {
+    return static_cast<std::int64_t>((key >> (4 * level)) & 15);
 }
 }  // namespace
 
 void BackendStore::CountOnBoard(const std::string& statistic, std::int64_t week,
-                                std::int64_t value, int delta) {
-    std::int64_t u = Unsigned(value);
+                                std::int64_t value, std::int64_t updatedMs, int delta) {
+    std::uint64_t key = BoardKey(value, updatedMs);
     for (int level = 0; level < kBucketLevels; ++level) {
-        std::int64_t bucket = u >> (4 * level);
         Prepare(
-            "INSERT INTO board_buckets(name, week, level, bucket, n) VALUES(?1, ?2, ?3, ?4, ?5) "
-            "ON CONFLICT(name, week, level, bucket) DO UPDATE SET n = n + excluded.n")
+            "INSERT INTO board_buckets(name, week, level, parent, digit, n) VALUES(?1, ?2, ?3, ?4, "
+            "?5, ?6) ON CONFLICT(name, week, level, parent, digit) DO UPDATE SET n = n + excluded.n")
             .Bind(1, statistic)
             .Bind(2, week)
             .Bind(3, level)
-            .Bind(4, bucket)
-            .Bind(5, delta)
+            .Bind(4, Parent(key, level))
+            .Bind(5, Digit(key, level))
+            .Bind(6, delta)
             .Run();
         if (delta < 0)
             Prepare(
                 "DELETE FROM board_buckets WHERE name = ?1 AND week = ?2 AND level = ?3 AND "
-                "bucket = ?4 AND n <= 0")
+                "parent = ?4 AND digit = ?5 AND n <= 0")
                 .Bind(1, statistic)
                 .Bind(2, week)
                 .Bind(3, level)
-                .Bind(4, bucket)
+                .Bind(4, Parent(key, level))
+                .Bind(5, Digit(key, level))
                 .Run();
     }
 }
 
-std::int64_t BackendStore::CountAbove(const std::string& statistic, std::int64_t week,
-                                      std::int64_t value) {
-    std::int64_t u = Unsigned(value), above = 0;
-    for (int level = 0; level < kBucketLevels; ++level) {
-        std::int64_t bucket = u >> (4 * level);
-        // The later siblings of this level's bucket.
+std::int64_t BackendStore::Position(const std::string& statistic, std::int64_t week,
+                                    std::int64_t value, std::int64_t updatedMs,
+                                    std::int64_t account) {
+    std::uint64_t key = BoardKey(value, updatedMs);
+    std::int64_t above = 0;
+    // From the top: the later siblings of the entry's bucket at each level,
+    // until its bucket holds nothing but the entry.
+    for (int level = kBucketLevels - 1; level >= 0; --level) {
         auto& q = Prepare(
-            "SELECT COALESCE(SUM(n), 0) FROM board_buckets WHERE name = ?1 AND week = ?2 AND "
-            "level = ?3 AND bucket > ?4 AND bucket < ?5");
-        q.Bind(1, statistic).Bind(2, week).Bind(3, level).Bind(4, bucket).Bind(5, ((bucket >> 4) + 1) << 4);
+            "SELECT COALESCE(SUM(CASE WHEN digit > ?5 THEN n END), 0), COALESCE(SUM(CASE WHEN "
+            "digit = ?5 THEN n END), 0) FROM board_buckets WHERE name = ?1 AND week = ?2 AND level "
+            "= ?3 AND parent = ?4 AND digit >= ?5");
+        q.Bind(1, statistic).Bind(2, week).Bind(3, level).Bind(4, Parent(key, level)).Bind(5, Digit(key, level));
         q.Step();
         above += q.Int(0);
+        bool alone = q.Int(1) <= 1;
         q.Reset();
+        if (alone) return above;
     }
+    // Others of the same value written in the same second: the few the buckets
+    // cannot tell apart.
+    auto& c = Prepare(
+        "SELECT COUNT(*) FROM stats WHERE name = ?1 AND week = ?2 AND value = ?3 AND "
+        "updated_ms >= ?6 AND (updated_ms < ?4 OR (updated_ms = ?4 AND account < ?5))");
+    c.Bind(1, statistic).Bind(2, week).Bind(3, value).Bind(4, updatedMs).Bind(5, account)
+        .Bind(6, FirstMsOf(SecondOf(updatedMs)));
+    c.Step();
+    above += c.Int(0);
+    c.Reset();
     return above;
 }
 
@@ -1256,12 +1296,13 @@ BackendResult<BackendNone> BackendStore::UpdateStatistics(
         Tx tx(*this);
         for (const auto& s : stats) {
             std::int64_t entryWeek = IsWeekly(s.name) ? week : 0;
-            auto& old = Prepare("SELECT week, value FROM stats WHERE account = ?1 AND name = ?2");
+            auto& old = Prepare(
+                "SELECT week, value, updated_ms FROM stats WHERE account = ?1 AND name = ?2");
             old.Bind(1, *account).Bind(2, s.name);
             if (old.Step()) {
-                std::int64_t oldWeek = old.Int(0), oldValue = old.Int(1);
+                std::int64_t oldWeek = old.Int(0), oldValue = old.Int(1), oldUpdated = old.Int(2);
                 old.Reset();
-                CountOnBoard(s.name, oldWeek, oldValue, -1);
+                CountOnBoard(s.name, oldWeek, oldValue, oldUpdated, -1);
             } else {
                 old.Reset();
             }
@@ -1277,7 +1318,7 @@ BackendResult<BackendNone> BackendStore::UpdateStatistics(
                 .Bind(4, s.value)
                 .Bind(5, now)
                 .Run();
-            CountOnBoard(s.name, entryWeek, s.value, +1);
+            CountOnBoard(s.name, entryWeek, s.value, now, +1);
         }
         tx.Commit();
         return kOk;
@@ -1312,32 +1353,47 @@ BackendLeaderboard BackendStore::Page(const std::string& statistic, std::int64_t
     BackendLeaderboard board;
     board.statisticName = statistic;
     board.startPosition = start;
-    // Down the bucket tree to the value of the entry at `start`, and how many
-    // entries of that value come before it.
-    std::int64_t prefix = 0, skip = start;
+    // Down the bucket tree to a bucket of a few entries that holds the one at
+    // `start`: its best key, and how many of its entries come before that one.
+    std::uint64_t key = 0;
+    std::int64_t skip = start;
     for (int level = kBucketLevels - 1; level >= 0; --level) {
         auto& q = Prepare(
-            "SELECT bucket, n FROM board_buckets WHERE name = ?1 AND week = ?2 AND level = ?3 AND "
-            "bucket >= ?4 AND bucket < ?5 ORDER BY bucket DESC");
-        q.Bind(1, statistic).Bind(2, week).Bind(3, level).Bind(4, prefix << 4).Bind(5, (prefix + 1) << 4);
-        bool found = false;
+            "SELECT digit, n FROM board_buckets WHERE name = ?1 AND week = ?2 AND level = ?3 AND "
+            "parent = ?4 ORDER BY digit DESC");
+        q.Bind(1, statistic).Bind(2, week).Bind(3, level).Bind(4, static_cast<std::int64_t>(key));
+        std::int64_t inBucket = 0;
         while (q.Step()) {
             std::int64_t n = q.Int(1);
             if (skip < n) {
-                prefix = q.Int(0);
-                found = true;
+                key = (key << 4) | static_cast<std::uint64_t>(q.Int(0));
+                inBucket = n;
                 break;
             }
             skip -= n;
         }
         q.Reset();
-        if (!found) return board;  // past the end
+        if (inBucket == 0) return board;  // past the end
+        if (inBucket <= 16 || level == 0) {
+            std::uint64_t below = level == 0 ? 0 : (1ULL << (4 * level)) - 1;
+            key = (key << (4 * level)) | below;
+            break;
+        }
     }
+    std::int64_t value = static_cast<std::int64_t>(key >> 32) - 2147483648LL;
+    std::int64_t firstMs = FirstMsOf(kLastSecond - static_cast<std::int64_t>(key & 0xFFFFFFFFULL));
+    // From that key on: the rest of its value from its second, then the lower values.
     auto& q = Prepare(
-        "SELECT a.display_name, s.value FROM stats s JOIN accounts a ON a.id = s.account "
-        "WHERE s.name = ?1 AND s.week = ?2 AND s.value <= ?3 ORDER BY s.value DESC, s.updated_ms, "
-        "s.account LIMIT ?4 OFFSET ?5");
-    q.Bind(1, statistic).Bind(2, week).Bind(3, prefix - 2147483648LL).Bind(4, count).Bind(5, skip);
+        "SELECT display_name, value FROM ("
+        "SELECT * FROM (SELECT a.display_name, s.value, s.updated_ms, s.account FROM stats s "
+        "JOIN accounts a ON a.id = s.account WHERE s.name = ?1 AND s.week = ?2 AND s.value = ?3 "
+        "AND s.updated_ms >= ?4 ORDER BY s.updated_ms, s.account LIMIT ?5 + ?6) "
+        "UNION ALL "
+        "SELECT * FROM (SELECT a.display_name, s.value, s.updated_ms, s.account FROM stats s "
+        "JOIN accounts a ON a.id = s.account WHERE s.name = ?1 AND s.week = ?2 AND s.value < ?3 "
+        "ORDER BY s.value DESC, s.updated_ms, s.account LIMIT ?5 + ?6)) "
+        "ORDER BY value DESC, updated_ms, account LIMIT ?5 OFFSET ?6");
+    q.Bind(1, statistic).Bind(2, week).Bind(3, value).Bind(4, firstMs).Bind(5, count).Bind(6, skip);
     int position = start;
     while (q.Step()) board.entries.push_back({q.Text(0), position++, static_cast<int>(q.Int(1))});
     q.Reset();
@@ -1383,13 +1439,7 @@ BackendResult<BackendLeaderboard> BackendStore::GetLeaderboardAroundPlayer(
                 empty.statisticName = statistic;
                 return R::Success(std::move(empty));
             }
-            auto& c = Prepare(
-                "SELECT COUNT(*) FROM stats WHERE name = ?1 AND week = ?2 AND value = ?3 AND "
-                "(updated_ms < ?4 OR (updated_ms = ?4 AND account < ?5))");
-            c.Bind(1, statistic).Bind(2, week).Bind(3, value).Bind(4, updated).Bind(5, *account);
-            c.Step();
-            std::int64_t position = CountAbove(statistic, week, value) + c.Int(0);
-            c.Reset();
+            std::int64_t position = Position(statistic, week, value, updated, *account);
             if (maxCount == 1) {
                 // The player's own row, as every results screen asks it.
                 BackendLeaderboard own;

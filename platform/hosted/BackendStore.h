@@ -181,9 +181,11 @@ private:
     std::unique_ptr<Conn> Open(bool reader);
     void Migrate();
     // Under the writer: the rank structure of a board follows one entry's change.
-    void CountOnBoard(const std::string& statistic, std::int64_t week, std::int64_t value, int delta);
-    // Entries of a board above `value`, from the counted buckets.
-    std::int64_t CountAbove(const std::string& statistic, std::int64_t week, std::int64_t value);
+    void CountOnBoard(const std::string& statistic, std::int64_t week, std::int64_t value,
+                      std::int64_t updatedMs, int delta);
+    // The 0-based position of an entry on its board.
+    std::int64_t Position(const std::string& statistic, std::int64_t week, std::int64_t value,
+                          std::int64_t updatedMs, std::int64_t account);
     // `count` rows of one week's board from `start`.
     BackendLeaderboard Page(const std::string& statistic, std::int64_t week, int start, int count);
     bool KnownBoard(const std::string& statistic) const;

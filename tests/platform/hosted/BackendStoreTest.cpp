@@ -182,7 +182,7 @@ TEST_F(BackendStoreTest, TheEntryAroundThePlayerIsTheirsWhileAnotherScores) {
     std::function<void()> inTheMiddle;
     BackendStore::Options o = Options();
     o.onStatement = [&](const std::string& sql) {
-        if (armed && sql.find("SELECT COALESCE(SUM(n), 0) FROM board_buckets") != std::string::npos) {
+        if (armed && sql.find("FROM board_buckets") != std::string::npos) {
             armed = false;
             inTheMiddle();
         }
@@ -570,7 +570,8 @@ TEST_F(BackendStoreTest, TheEmbeddedClockNeverAnswersATimeBeforeOneItAnswered) {
 }
 
 // Ranks and pages from the counted buckets agree with a plain sort, with
-// ties, negative values, rewritten scores and pages past the end.
+// equal values (within one second and across seconds), negative values,
+// rewritten scores and pages past the end.
 TEST_F(BackendStoreTest, RanksAndDeepPagesMatchTheSortedBoard) {
     BackendStore store(Options());
     auto tokens = NamedAccounts(store, 40);
@@ -583,7 +584,7 @@ TEST_F(BackendStoreTest, RanksAndDeepPagesMatchTheSortedBoard) {
             int v = static_cast<int>(rng() % 7) * 1000 - 2000 + (i % 5 == 0 ? 2147470000 : 0);
             values[i] = {v, order++};
             ASSERT_TRUE(store.UpdateStatistics(tokens[i], {{"level_classic_2", v}}).Ok());
-            now += 1;
+            now += i % 4 ? 1 : 700;  // equal values within one second and across seconds
         }
     std::vector<std::size_t> sorted(tokens.size());
     for (std::size_t i = 0; i < sorted.size(); ++i) sorted[i] = i;
