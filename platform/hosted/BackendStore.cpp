@@ -91,6 +91,12 @@ const BackendResult<BackendNone> kOk{};
 
 constexpr std::int64_t kHourMs = 60 * 60 * 1000;
 
+// The one board that starts again every week (Monday 00:00 UTC).
+constexpr const char* kWeeklyBoard = "online_normal";
+bool IsWeekly(const std::string& statistic) {
+    return statistic == kWeeklyBoard;
+}
+
 // The connection the calling thread is using, set by BackendStore::Using.
 thread_local void* tConnection = nullptr;
 
@@ -599,7 +605,7 @@ std::optional<std::set<std::string>> BackendStore::BoardsOfContent(
         error = "the campaign or the challenge list is missing in " + folder.string();
         return std::nullopt;
     }
-    std::set<std::string> boards{"online_normal"};
+    std::set<std::string> boards{kWeeklyBoard};
     for (std::size_t i = 1; i <= levels->size(); ++i) boards.insert("level_classic_" + std::to_string(i));
     for (const auto& c : *list) {
         std::string board = "challenge_" + (c.is_object() ? JsonString(c, "_challengeId") : "");
@@ -628,11 +634,7 @@ std::int64_t BackendStore::WeekOf(std::int64_t unixMs) {
     return t >= 0 ? t / week : -((-t + week - 1) / week);
 }
 
-namespace {
-bool IsWeekly(const std::string& statistic) {
-    return statistic == "online_normal";
-}
-}  // namespace
+
 
 // --- accounts -----------------------------------------------------------------------
 
@@ -710,9 +712,10 @@ void BackendStore::Sweep() {
     Prepare("DELETE FROM uploads WHERE created_ms <= ?1")
         .Bind(1, now - options_.uploadLifetimeMs)
         .Run();
-    // Weekly boards of past weeks are never read again.
-    Prepare("DELETE FROM board_buckets WHERE week <> 0 AND week < ?1")
-        .Bind(1, WeekOf(now) + 1)
+    // The weekly board's past weeks are never read again.
+    Prepare("DELETE FROM board_buckets WHERE name = ?1 AND week < ?2")
+        .Bind(1, std::string(kWeeklyBoard))
+        .Bind(2, WeekOf(now) + 1)
         .Run();
 }
 
