@@ -538,7 +538,7 @@ bool BackendStore::ValidPassword(const std::string& password) {
 bool BackendStore::ValidDisplayName(const std::string& name) {
     auto points = Unicode::CodePoints(name);
     if (!points || points->size() < 3 || points->size() > 25) return false;
-    if (name.front() == ' ' || name.back() == ' ') return false;
+    if (Unicode::IsSpace(points->front()) || Unicode::IsSpace(points->back())) return false;
     for (char32_t c : *points) {
         // Nothing invisible or steering: names that look alike must be alike.
         if (Unicode::IsInvisibleOrControl(c)) return false;

@@ -40,6 +40,10 @@ bool IsInvisibleOrControl(char32_t c) {
     }
 }
 
+bool IsSpace(char32_t c) {
+    return c <= 0x10FFFF && u_isUWhiteSpace(static_cast<UChar32>(c));
+}
+
 std::optional<std::u32string> CodePoints(const std::string& utf8) {
     std::u32string out;
     const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());

@@ -15,6 +15,9 @@ bool IsLetterOrDigit(char32_t c);
 // separators.
 bool IsInvisibleOrControl(char32_t c);
 
+// Unicode's White_Space property (spaces of every width, no-break spaces, line breaks).
+bool IsSpace(char32_t c);
+
 // The code points of valid UTF-8 (no overlong forms, surrogates or values past
 // U+10FFFF); none otherwise.
 std::optional<std::u32string> CodePoints(const std::string& utf8);

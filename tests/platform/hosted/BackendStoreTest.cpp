@@ -491,7 +491,8 @@ TEST_F(BackendStoreTest, NamesAreOneWhateverTheirCaseOrCompositionAndShowNothing
     BackendStore store(Options());
     auto tokens = NamedAccounts(store, 2);
     ASSERT_TRUE(store.UpdateDisplayName(tokens[0], "Ñandú Zoë").Ok());
-    for (const char* same : {"ñandú zoë", "ÑANDÚ ZOË", "N\u0303andu\u0301 Zoe\u0308", "Ñandú Zoë"})
+    for (const char* same : {"ñandú zoë", "ÑANDÚ ZOË", "N\u0303andu\u0301 Zoe\u0308", "Ñandú Zoë",
+                             "Ñandú\u00a0Zoë", "ÑＡＮＤÚ ＺＯË"})
         EXPECT_EQ(store.UpdateDisplayName(tokens[1], same).code, C::NameTaken) << same;
     struct Case {
         const char* name;
@@ -507,6 +508,8 @@ TEST_F(BackendStoreTest, NamesAreOneWhateverTheirCaseOrCompositionAndShowNothing
                                     {"Ana\u0085Luz", false},   // C1 control
                                     {"\xed\xa0\x80" "Ana", false},  // a surrogate in UTF-8
                                     {"Ana\u00a0Luz", true},
+                                    {"\u00a0AnaLuz", false},  // a no-break space at an end
+                                    {"AnaLuz\u3000", false},
                                     {"Ω Ελένη", true},
                                     {"山田 太郎", true}})
         EXPECT_EQ(BackendStore::ValidDisplayName(c.name), c.valid) << c.name;
