@@ -476,8 +476,10 @@ void BackendStore::Migrate() {
     auto& e = Prepare("SELECT name, week, value, updated_ms FROM stats");
     while (e.Step()) entries.push_back({e.Text(0), e.Int(1), e.Int(2), e.Int(3)});
     e.Reset();
-    for (const auto& entry : entries)
-        CountOnBoard(entry.name, entry.week, entry.value, entry.updated, +1);
+    for (const auto& entry : entries) {
+        BoardPlace place{entry.week, entry.value, entry.updated};
+        MoveOnBoard(entry.name, nullptr, &place);
+    }
     Exec("PRAGMA user_version = 1");
     tx.Commit();
 }
@@ -1219,10 +1221,11 @@ std::int64_t Digit(std::uint64_t key, int level) {
 }
 }  // namespace
 
-void BackendStore::CountOnBoard(const std::string& statistic, std::int64_t week,
-                                std::int64_t value, std::int64_t updatedMs, int delta) {
-    std::uint64_t key = BoardKey(value, updatedMs);
-    for (int level = 0; level < kBucketLevels; ++level) {
+void BackendStore::MoveOnBoard(const std::string& statistic, const BoardPlace* from,
+                               const BoardPlace* to) {
+    std::uint64_t fromKey = from ? BoardKey(from->value, from->updatedMs) : 0;
+    std::uint64_t toKey = to ? BoardKey(to->value, to->updatedMs) : 0;
+    auto count = [&](std::int64_t week, int level, std::uint64_t key, int delta) {
         Prepare(
             "INSERT INTO board_buckets(name, week, level, parent, digit, n) VALUES(?1, ?2, ?3, ?4, "
             "?5, ?6) ON CONFLICT(name, week, level, parent, digit) DO UPDATE SET n = n + excluded.n")
@@ -1243,6 +1246,13 @@ void BackendStore::CountOnBoard(const std::string& statistic, std::int64_t week,
                 .Bind(4, Parent(key, level))
                 .Bind(5, Digit(key, level))
                 .Run();
+    };
+    for (int level = 0; level < kBucketLevels; ++level) {
+        // A bucket the entry stays in keeps its count.
+        if (from && to && from->week == to->week && (fromKey >> (4 * level)) == (toKey >> (4 * level)))
+            continue;
+        if (from) count(from->week, level, fromKey, -1);
+        if (to) count(to->week, level, toKey, +1);
     }
 }
 
@@ -1302,13 +1312,9 @@ BackendResult<BackendNone> BackendStore::UpdateStatistics(
             auto& old = Prepare(
                 "SELECT week, value, updated_ms FROM stats WHERE account = ?1 AND name = ?2");
             old.Bind(1, *account).Bind(2, s.name);
-            if (old.Step()) {
-                std::int64_t oldWeek = old.Int(0), oldValue = old.Int(1), oldUpdated = old.Int(2);
-                old.Reset();
-                CountOnBoard(s.name, oldWeek, oldValue, oldUpdated, -1);
-            } else {
-                old.Reset();
-            }
+            std::optional<BoardPlace> from;
+            if (old.Step()) from = BoardPlace{old.Int(0), old.Int(1), old.Int(2)};
+            old.Reset();
             Prepare(
                 "INSERT INTO stats(account, name, week, value, updated_ms) VALUES(?1, ?2, ?3, ?4, "
                 "?5) "
@@ -1321,7 +1327,8 @@ BackendResult<BackendNone> BackendStore::UpdateStatistics(
                 .Bind(4, s.value)
                 .Bind(5, now)
                 .Run();
-            CountOnBoard(s.name, entryWeek, s.value, now, +1);
+            BoardPlace to{entryWeek, s.value, now};
+            MoveOnBoard(s.name, from ? &*from : nullptr, &to);
         }
         tx.Commit();
         return kOk;
@@ -1360,7 +1367,9 @@ BackendLeaderboard BackendStore::Page(const std::string& statistic, std::int64_t
     // `start`: its best key, and how many of its entries come before that one.
     std::uint64_t key = 0;
     std::int64_t skip = start;
-    for (int level = kBucketLevels - 1; level >= 0; --level) {
+    // The top of the board is where the best key would be.
+    if (start == 0) key = ~0ULL;
+    for (int level = kBucketLevels - 1; level >= 0 && start > 0; --level) {
         auto& q = Prepare(
             "SELECT digit, n FROM board_buckets WHERE name = ?1 AND week = ?2 AND level = ?3 AND "
             "parent = ?4 ORDER BY digit DESC");

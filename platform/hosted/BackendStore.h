@@ -180,9 +180,13 @@ private:
     std::int64_t Changes();
     std::unique_ptr<Conn> Open(bool reader);
     void Migrate();
-    // Under the writer: the rank structure of a board follows one entry's change.
-    void CountOnBoard(const std::string& statistic, std::int64_t week, std::int64_t value,
-                      std::int64_t updatedMs, int delta);
+    // Where an entry stands on a board.
+    struct BoardPlace {
+        std::int64_t week, value, updatedMs;
+    };
+    // Under the writer: the rank structure of a board follows one entry from
+    // one place to another (none: a new entry, or one leaving).
+    void MoveOnBoard(const std::string& statistic, const BoardPlace* from, const BoardPlace* to);
     // The 0-based position of an entry on its board.
     std::int64_t Position(const std::string& statistic, std::int64_t week, std::int64_t value,
                           std::int64_t updatedMs, std::int64_t account);
