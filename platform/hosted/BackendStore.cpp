@@ -1192,8 +1192,7 @@ BackendResult<BackendNone> BackendStore::AbortUpload(const std::string& token,
 // (earlier first), then the account. Beside its rows each board keeps how many
 // entries fall in each bucket of a 16-way tree over one 64-bit key per entry:
 // the value and the second of writing (16 levels of 4 bits). An entry's rank is
-// the sum of at most 15 buckets per level, down to the level where it is alone
-// in its bucket, and the entry at a position is found by walking down the
+// the sum of at most 15 buckets per level, and the entry at a position is found by walking down the
 // levels to a bucket of at most 16, so neither costs in proportion to the rank;
 // only the entries of one value written within one second are counted one by one.
 
@@ -1256,25 +1255,40 @@ void BackendStore::MoveOnBoard(const std::string& statistic, const BoardPlace* f
     }
 }
 
+namespace {
+// One statement over every level: the later siblings of the entry's bucket at
+// each level, and how many share its key (?1 name, ?2 week, then each level's
+// parent and digit).
+const std::string& PositionSql() {
+    static const std::string sql = [] {
+        std::string q = "SELECT COALESCE(SUM(later), 0), COALESCE(SUM(same), 0) FROM (";
+        for (int level = 0; level < kBucketLevels; ++level) {
+            std::string parent = "?" + std::to_string(3 + 2 * level);
+            std::string digit = "?" + std::to_string(4 + 2 * level);
+            if (level) q += " UNION ALL ";
+            q += "SELECT SUM(CASE WHEN digit > " + digit + " THEN n ELSE 0 END) AS later, " +
+                 (level == 0 ? "SUM(CASE WHEN digit = " + digit + " THEN n ELSE 0 END)" : std::string("0")) +
+                 " AS same FROM board_buckets WHERE name = ?1 AND week = ?2 AND level = " +
+                 std::to_string(level) + " AND parent = " + parent + " AND digit >= " + digit;
+        }
+        return q + ")";
+    }();
+    return sql;
+}
+}  // namespace
+
 std::int64_t BackendStore::Position(const std::string& statistic, std::int64_t week,
                                     std::int64_t value, std::int64_t updatedMs,
                                     std::int64_t account) {
     std::uint64_t key = BoardKey(value, updatedMs);
-    std::int64_t above = 0;
-    // From the top: the later siblings of the entry's bucket at each level,
-    // until its bucket holds nothing but the entry.
-    for (int level = kBucketLevels - 1; level >= 0; --level) {
-        auto& q = Prepare(
-            "SELECT COALESCE(SUM(CASE WHEN digit > ?5 THEN n END), 0), COALESCE(SUM(CASE WHEN "
-            "digit = ?5 THEN n END), 0) FROM board_buckets WHERE name = ?1 AND week = ?2 AND level "
-            "= ?3 AND parent = ?4 AND digit >= ?5");
-        q.Bind(1, statistic).Bind(2, week).Bind(3, level).Bind(4, Parent(key, level)).Bind(5, Digit(key, level));
-        q.Step();
-        above += q.Int(0);
-        bool alone = q.Int(1) <= 1;
-        q.Reset();
-        if (alone) return above;
-    }
+    auto& q = Prepare(PositionSql().c_str());
+    q.Bind(1, statistic).Bind(2, week);
+    for (int level = 0; level < kBucketLevels; ++level)
+        q.Bind(3 + 2 * level, Parent(key, level)).Bind(4 + 2 * level, Digit(key, level));
+    q.Step();
+    std::int64_t above = q.Int(0), sameKey = q.Int(1);
+    q.Reset();
+    if (sameKey <= 1) return above;
     // Others of the same value written in the same second: the few the buckets
     // cannot tell apart.
     auto& c = Prepare(
