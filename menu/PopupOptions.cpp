@@ -57,8 +57,7 @@ void PopupOptions::ChangeText() {
 }
 
 void PopupOptions::RefreshLabels() {
-    // The language by its own name, as a player looking for theirs reads it.
-    Set(languageButtonText, LanguageManager::Trad("settings_language") + ": " + LanguageManager::Trad("language_name"));
+    Set(languageButtonText, LanguageManager::Trad("settings_language") + ": " + LanguageManager::GetCurrentLanguage());
     if (QualityManager* q = QualityManager::Instance())
         Set(qualityButtonText,
             LanguageManager::Trad("settings_quality") + ": " + LanguageManager::Trad(QualityManager::TextKey(q->GetGraphicsSettings())));
