@@ -429,7 +429,26 @@ public:
             text.append(data, n);
             return std::chrono::steady_clock::now() < deadline;
         };
+        // The library's read time-out starts again with every byte: a server
+        // that drips its answer's headers would hold this call for good. Past
+        // the deadline the connection is cut.
+        std::mutex guard;
+        std::condition_variable ended;
+        bool done = false, cut = false;
+        std::thread watchdog([&] {
+            std::unique_lock<std::mutex> lock(guard);
+            if (!ended.wait_until(lock, deadline + std::chrono::milliseconds(500), [&] { return done; })) {
+                cut = true;
+                client_.stop();
+            }
+        });
         auto res = client_.send(req);
+        {
+            std::lock_guard<std::mutex> lock(guard);
+            done = true;
+        }
+        ended.notify_one();
+        watchdog.join();
         WipeSecret(req.body);
         for (auto& h : req.headers) WipeSecret(h.second);
         Json answer;
@@ -438,9 +457,9 @@ public:
                                        "the back end's answer is over " +
                                            std::to_string(kBackendMaxAnswerBytes) + " bytes");
         } else if (!res) {
-            answer = BackendAnswerJson(
-                BackendCode::Timeout,
-                "the back end cannot be reached (" + httplib::to_string(res.error()) + ")");
+            answer = BackendAnswerJson(BackendCode::Timeout,
+                                       cut ? std::string("the back end did not answer in time")
+                                           : "the back end cannot be reached (" + httplib::to_string(res.error()) + ")");
         } else if (res->status == 200) {
             std::string why;
             std::optional<Json> parsed =

@@ -392,7 +392,10 @@ TEST(BackendServerLimits, AFewHashesRunAtOnceAndTheRestWaitOrAreToldToComeBack) 
 // A back end of any kind (a hostile one, say) that gives every request the same answer.
 class FakeBackEnd {
 public:
-    explicit FakeBackEnd(std::string answer) : answer_(std::move(answer)) {
+    // With `drip`, the first answer goes out a byte at a time, `drip` apart,
+    // for as long as the client stays; later ones go out whole.
+    explicit FakeBackEnd(std::string answer, std::chrono::milliseconds drip = {})
+        : answer_(std::move(answer)), drip_(drip) {
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -418,7 +421,14 @@ public:
                     if (n <= 0) break;
                     request.append(buf, static_cast<std::size_t>(n));
                 }
-                send(c, answer_.data(), answer_.size(), MSG_NOSIGNAL);
+                if (drip_.count() > 0 && first_) {
+                    first_ = false;
+                    for (char b : dripped_)
+                        if (send(c, &b, 1, MSG_NOSIGNAL) != 1) break;
+                        else std::this_thread::sleep_for(drip_);
+                } else {
+                    send(c, answer_.data(), answer_.size(), MSG_NOSIGNAL);
+                }
                 close(c);
             }
         });
@@ -432,6 +442,14 @@ public:
 
 private:
     std::string answer_;
+    std::chrono::milliseconds drip_;
+    bool first_ = true;
+    // What the first answer drips: a status line and header lines without end.
+    std::string dripped_ = [] {
+        std::string h = "HTTP/1.1 200 OK\r\n";
+        for (int i = 0; i < 5000; ++i) h += "X-Slow: 1\r\n";
+        return h;
+    }();
     int fd_ = -1, port_ = 0;
     std::thread thread_;
 };
@@ -468,6 +486,35 @@ TEST(BackendServerLimits, TheGameReadsAnswersWithinABudget) {
         EXPECT_EQ(t.code, BackendCode::InternalError) << t.report;
         EXPECT_NE(t.report.find(c.says), std::string::npos) << t.report;
     }
+}
+
+// A back end that drips its answer's headers a byte at a time holds one call
+// no longer than its time-out: the connection is cut, and the next call is
+// served (before, the worker stayed on the first for good).
+TEST(BackendServerLimits, AnAnswerDrippedWithoutEndIsCutAtTheTimeOut) {
+    testsupport::Harness h;
+    const std::string body = R"({"code":0,"value":1234})";
+    FakeBackEnd fake("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                         std::to_string(body.size()) + "\r\n\r\n" + body,
+                     std::chrono::milliseconds(50));
+    HttpBackendService client({fake.Url(), "", 3});
+    // Frames at the pace of real time, so the game's time-out and the
+    // connection's agree.
+    auto ask = [&] {
+        std::optional<BackendResult<std::int64_t>> got;
+        client.GetTime([&](const BackendResult<std::int64_t>& r) { got = r; });
+        for (int i = 0; i < 60 * 10 && !got; ++i) {
+            h.Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+        return got ? *got : BackendResult<std::int64_t>::Fail(-1, "no answer at all");
+    };
+    auto t = ask();
+    EXPECT_EQ(t.code, BackendCode::Timeout) << t.report;
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // past the cut
+    auto next = ask();
+    EXPECT_TRUE(next.Ok()) << next.report;
+    EXPECT_EQ(next.value, 1234);
 }
 
 // The operator's catalogue goes through the same reader, with its depth limit.
