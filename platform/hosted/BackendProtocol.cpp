@@ -149,44 +149,44 @@ Json StatsJson(const std::vector<BackendStatistic>& stats) {
     return out;
 }
 
-using Handler = std::function<Json(BackendStore&, const std::string&, Json&)>;
+using Handler = std::function<Json(BackendStoreApi&, const std::string&, Json&)>;
 
 const std::unordered_map<std::string, Handler>& Handlers() {
     static const std::unordered_map<std::string, Handler> handlers = {
         {"register",
-         [](BackendStore& s, const std::string&, Json& b) {
+         [](BackendStoreApi& s, const std::string&, Json& b) {
              return Answer(s.Register(Str(b, "email", 254), Str(b, "password", 128)), Nothing);
          }},
         {"login",
-         [](BackendStore& s, const std::string&, Json& b) {
+         [](BackendStoreApi& s, const std::string&, Json& b) {
              return Answer(s.LoginWithEmail(Str(b, "email", 254), Str(b, "password", 128)),
                            SessionJson);
          }},
-        {"login_token", [](BackendStore& s, const std::string& t,
+        {"login_token", [](BackendStoreApi& s, const std::string& t,
                            Json&) { return Answer(s.LoginWithToken(t), SessionJson); }},
         {"logout",
-         [](BackendStore& s, const std::string& t, Json&) { return Answer(s.LogOut(t), Nothing); }},
+         [](BackendStoreApi& s, const std::string& t, Json&) { return Answer(s.LogOut(t), Nothing); }},
         {"recovery",
-         [](BackendStore& s, const std::string&, Json& b) {
+         [](BackendStoreApi& s, const std::string&, Json& b) {
              return Answer(s.SendRecoveryMail(Str(b, "email", 254)), Nothing);
          }},
         {"reset_password",
-         [](BackendStore& s, const std::string&, Json& b) {
+         [](BackendStoreApi& s, const std::string&, Json& b) {
              return Answer(s.ResetPassword(Str(b, "code", 64), Str(b, "password", 128)), Nothing);
          }},
         {"account",
-         [](BackendStore& s, const std::string& t, Json&) {
+         [](BackendStoreApi& s, const std::string& t, Json&) {
              return Answer(s.GetAccountInfo(t), [](const BackendAccountInfo& i) {
                  return Json{{"accountId", i.accountId}, {"displayName", i.displayName}};
              });
          }},
         {"display_name",
-         [](BackendStore& s, const std::string& t, Json& b) {
+         [](BackendStoreApi& s, const std::string& t, Json& b) {
              return Answer(s.UpdateDisplayName(t, Str(b, "name", 256)),
                            [](const std::string& n) { return Json(n); });
          }},
         {"files",
-         [](BackendStore& s, const std::string& t, Json&) {
+         [](BackendStoreApi& s, const std::string& t, Json&) {
              return Answer(s.ListFiles(t), [](const std::vector<BackendFileEntry>& files) {
                  Json out = Json::array();
                  for (const auto& f : files)
@@ -197,12 +197,12 @@ const std::unordered_map<std::string, Handler>& Handlers() {
              });
          }},
         {"download",
-         [](BackendStore& s, const std::string& t, Json& b) {
+         [](BackendStoreApi& s, const std::string& t, Json& b) {
              return Answer(s.DownloadFile(t, Str(b, "handle", 256)),
                            [](const std::string& bytes) { return Json(BackendBase64(bytes)); });
          }},
         {"begin_upload",
-         [](BackendStore& s, const std::string& t, Json& b) {
+         [](BackendStoreApi& s, const std::string& t, Json& b) {
              return Answer(
                  s.BeginUpload(t, Names(b, "names")),
                  [](const std::vector<BackendUploadSlot>& slots) {
@@ -213,7 +213,7 @@ const std::unordered_map<std::string, Handler>& Handlers() {
                  });
          }},
         {"put",
-         [](BackendStore& s, const std::string& t, Json& b) {
+         [](BackendStoreApi& s, const std::string& t, Json& b) {
              std::string bytes;
              if (!BackendUnbase64(
                      Str(b, "bytes", sodium_base64_ENCODED_LEN(BackendStore::kMaxFileBytes,
@@ -223,13 +223,13 @@ const std::unordered_map<std::string, Handler>& Handlers() {
              return Answer(s.PutFile(t, Str(b, "handle", 256), bytes), Nothing);
          }},
         {"finalize",
-         [](BackendStore& s, const std::string& t, Json& b) {
+         [](BackendStoreApi& s, const std::string& t, Json& b) {
              return Answer(s.FinalizeUpload(t, Names(b, "names")), Nothing);
          }},
-        {"abort", [](BackendStore& s, const std::string& t,
+        {"abort", [](BackendStoreApi& s, const std::string& t,
                      Json& b) { return Answer(s.AbortUpload(t, Names(b, "names")), Nothing); }},
         {"update_stats",
-         [](BackendStore& s, const std::string& t, Json& b) {
+         [](BackendStoreApi& s, const std::string& t, Json& b) {
              const Json* list = b.is_object() ? JsonMember(b, "stats") : nullptr;
              if (!list || !list->is_array() || list->size() > 32)
                  throw BadRequest{"needs the list stats"};
@@ -238,22 +238,22 @@ const std::unordered_map<std::string, Handler>& Handlers() {
              return Answer(s.UpdateStatistics(t, stats), Nothing);
          }},
         {"get_stats",
-         [](BackendStore& s, const std::string& t, Json& b) {
+         [](BackendStoreApi& s, const std::string& t, Json& b) {
              return Answer(s.GetStatistics(t, Names(b, "names")), StatsJson);
          }},
         {"leaderboard",
-         [](BackendStore& s, const std::string&, Json& b) {
+         [](BackendStoreApi& s, const std::string&, Json& b) {
              return Answer(
                  s.GetLeaderboard(Str(b, "statistic", 256), Int(b, "start"), Int(b, "max")),
                  BoardJson);
          }},
         {"leaderboard_around",
-         [](BackendStore& s, const std::string& t, Json& b) {
+         [](BackendStoreApi& s, const std::string& t, Json& b) {
              return Answer(s.GetLeaderboardAroundPlayer(t, Str(b, "statistic", 256), Int(b, "max")),
                            BoardJson);
          }},
         {"catalog",
-         [](BackendStore& s, const std::string&, Json&) {
+         [](BackendStoreApi& s, const std::string&, Json&) {
              return Answer(s.GetCatalogItems(), [](const std::vector<BackendCatalogItem>& items) {
                  Json out = Json::array();
                  for (const auto& i : items)
@@ -264,7 +264,7 @@ const std::unordered_map<std::string, Handler>& Handlers() {
              });
          }},
         {"inventory",
-         [](BackendStore& s, const std::string& t, Json&) {
+         [](BackendStoreApi& s, const std::string& t, Json&) {
              return Answer(s.GetInventory(t), [](const std::vector<BackendInventoryItem>& items) {
                  Json out = Json::array();
                  for (const auto& i : items)
@@ -276,12 +276,12 @@ const std::unordered_map<std::string, Handler>& Handlers() {
              });
          }},
         {"consume",
-         [](BackendStore& s, const std::string& t, Json& b) {
+         [](BackendStoreApi& s, const std::string& t, Json& b) {
              return Answer(s.ConsumeItem(t, Str(b, "instanceId", 256), Int(b, "count")),
                            [](int n) { return Json(n); });
          }},
         {"update_data",
-         [](BackendStore& s, const std::string& t, Json& b) {
+         [](BackendStoreApi& s, const std::string& t, Json& b) {
              const Json* data = b.is_object() ? JsonMember(b, "data") : nullptr;
              if (!data || !data->is_object() || data->size() > 32)
                  throw BadRequest{"needs the object data"};
@@ -293,7 +293,7 @@ const std::unordered_map<std::string, Handler>& Handlers() {
              return Answer(s.UpdateUserData(t, pairs), Nothing);
          }},
         {"get_data",
-         [](BackendStore& s, const std::string& t, Json& b) {
+         [](BackendStoreApi& s, const std::string& t, Json& b) {
              return Answer(s.GetUserData(t, Names(b, "keys")),
                            [](const std::map<std::string, std::string>& m) {
                                Json out = Json::object();
@@ -302,7 +302,7 @@ const std::unordered_map<std::string, Handler>& Handlers() {
                            });
          }},
         {"time",
-         [](BackendStore& s, const std::string&, Json&) {
+         [](BackendStoreApi& s, const std::string&, Json&) {
              return Answer(s.GetTime(), [](std::int64_t ms) { return Json(ms); });
          }},
     };
@@ -311,7 +311,7 @@ const std::unordered_map<std::string, Handler>& Handlers() {
 
 }  // namespace
 
-Json BackendDispatch(BackendStore& store, const std::string& op, const std::string& token,
+Json BackendDispatch(BackendStoreApi& store, const std::string& op, const std::string& token,
                      Json& body) {
     Json answer;
     auto it = Handlers().find(op);

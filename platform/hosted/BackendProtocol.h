@@ -10,10 +10,10 @@
 
 namespace platform {
 
-class BackendStore;
+class BackendStoreApi;
 
 // Runs one request against the store. Secrets in `body` (passwords) are wiped.
-Json BackendDispatch(BackendStore& store, const std::string& op, const std::string& token,
+Json BackendDispatch(BackendStoreApi& store, const std::string& op, const std::string& token,
                      Json& body);
 
 // The answer forms, shared by both ends.
