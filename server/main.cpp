@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/hosted/BackendStore.h"
+#include "platform/hosted/PgBackendStore.h"
+#include "platform/hosted/PgConnection.h"
 #include "platform/store/Files.h"
 #include "server/BackendServer.h"
 #include "server/RoomAccounts.h"
@@ -26,6 +29,10 @@ void PrintHelp() {
         "                   this machine's loopback needs --cert and --key\n"
         "  --port N         port to listen on (default 8427; 0 picks a free one)\n"
         "  --db FILE        the database (default: XDG data folder, zunquenzo-server/backend.db)\n"
+        "  --db postgresql://HOST/DBNAME  or any libpq connection string (\"host=... dbname=...\"):\n"
+        "                   the store on PostgreSQL, shared by several server processes; the\n"
+        "                   password comes from PGPASSWORD or ~/.pgpass, never this line\n"
+        "  --db-connections N  PostgreSQL connections this process keeps (default 8)\n"
         "  --outbox DIR     where recovery mails are written (default: beside the database)\n"
         "  --cert FILE      certificate (PEM) for HTTPS and the rooms' TLS, with:\n"
         "  --key FILE       its private key (PEM)\n"
@@ -34,6 +41,8 @@ void PrintHelp() {
         "  --max-connections N  HTTP connections open at once (default 256)\n"
         "  --max-per-address N  of those, from one address (default 16)\n"
         "  --hash-slots N   password checks at once, 64 MiB each (default 2)\n"
+        "  --no-rooms       no room service here (more processes on one PostgreSQL database:\n"
+        "                   rooms live in memory, so one process serves them all)\n"
         "  --room-port N    the room service's port (default: --port + 1; 0 picks a free one)\n"
         "  --max-users N    room service: most players at once (default 1000; at most what the\n"
         "                   open-file limit leaves, see the README)\n"
@@ -68,7 +77,10 @@ int main(int argc, char** argv) {
     serve.logRequests = true;
     std::filesystem::path db =
         platform::DataFolder::DefaultRoot().parent_path() / "zunquenzo-server" / "backend.db";
+    std::string conninfo;  // set: the store on PostgreSQL
+    int dbConnections = 8;
     std::filesystem::path outbox;
+    bool serveRooms = true;
     server::RoomServer::Options rooms;
     int roomPort = -1;  // -1: beside the HTTP port
     std::vector<std::string> words;
@@ -89,7 +101,22 @@ int main(int argc, char** argv) {
         } else if (a == "--port") {
             if (!ParseInt(value(), 0, 65535, serve.port)) return Fail("--port takes a port number");
         } else if (a == "--db") {
-            db = CommandLinePath(value());
+            std::string v = value();
+            if (platform::pg::LooksLikeConninfo(v)) {
+                std::string why;
+                if (platform::pg::ConninfoHasPassword(v, why))
+                    return Fail("--db must not carry a password: put it in PGPASSWORD or ~/.pgpass");
+                if (!why.empty()) return Fail("--db: " + why);
+                conninfo = v;
+            } else {
+                conninfo.clear();
+                db = CommandLinePath(v);
+            }
+        } else if (a == "--db-connections") {
+            if (!ParseInt(value(), 1, 1000, dbConnections))
+                return Fail("--db-connections takes 1 to 1000");
+        } else if (a == "--no-rooms") {
+            serveRooms = false;
         } else if (a == "--outbox") {
             outbox = CommandLinePath(value());
         } else if (a == "--cert") {
@@ -129,7 +156,12 @@ int main(int argc, char** argv) {
     auto options = platform::BackendStore::Defaults(db);
     options.outbox = outbox;
     try {
-        platform::BackendStore store(options);
+        std::unique_ptr<platform::BackendStoreApi> opened;
+        if (conninfo.empty())
+            opened = std::make_unique<platform::BackendStore>(options);
+        else
+            opened = std::make_unique<platform::PgBackendStore>(conninfo, options, dbConnections);
+        platform::BackendStoreApi& store = *opened;
         if (!words.empty() && words[0] == "seed-catalogue") {
             if (words.size() != 2) return Fail("seed-catalogue takes one JSON file");
             auto text = platform::Files::ReadText(CommandLinePath(words[1]));
@@ -174,6 +206,15 @@ int main(int argc, char** argv) {
         rooms.keyFile = serve.keyFile;
         if (roomPort < 0 && serve.port == 65535) return Fail("--port 65535 needs a --room-port");
         rooms.port = roomPort >= 0 ? roomPort : serve.port == 0 ? 0 : http.Port() + 1;
+        if (!serveRooms) {
+            std::printf("zunquenzo-server: no room service in this process (--no-rooms)\n");
+            std::fflush(stdout);
+            int signal = 0;
+            sigwait(&stopSignals, &signal);
+            http.Stop();
+            std::printf("zunquenzo-server: stopped\n");
+            return 0;
+        }
         server::RoomServer roomServer(rooms);
         if (roomServer.Start() < 0)
             return Fail("cannot listen for rooms on " + rooms.host + ":" + std::to_string(rooms.port));
