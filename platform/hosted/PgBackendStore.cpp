@@ -567,9 +567,12 @@ BackendLeaderboard PgBackendStore::Page(pg::Connection& c, const std::string& st
     board.statisticName = statistic;
     board.startPosition = start;
     auto r = c.Run(
-        "SELECT a.display_name, s.value FROM stats s JOIN accounts a ON a.id = s.account "
-        "WHERE s.name = $1 AND s.week = $2 ORDER BY s.value DESC, s.updated_ms, s.account "
-        "LIMIT $3 OFFSET $4",
+        // The offset walks the board's index alone; only the page's rows are
+        // joined to their accounts.
+        "SELECT a.display_name, p.value FROM (SELECT account, value, updated_ms FROM stats "
+        "WHERE name = $1 AND week = $2 ORDER BY value DESC, updated_ms, account "
+        "LIMIT $3 OFFSET $4) p JOIN accounts a ON a.id = p.account "
+        "ORDER BY p.value DESC, p.updated_ms, p.account",
         Params().Text(statistic).Int(week).Int(count).Int(start));
     for (int i = 0; i < r.Rows(); ++i)
         board.entries.push_back({r.IsNull(i, 0) ? std::string() : r.Text(i, 0), start + i,
@@ -601,29 +604,47 @@ BackendResult<BackendLeaderboard> PgBackendStore::GetLeaderboardAroundPlayer(
         if (!IsHex(token, 64)) return R::Fail(BackendCode::SessionRejected);
         std::int64_t week = IsWeekly(statistic) ? BackendStore::WeekOf(NowMs()) + 1 : 0;
         Lease c(*this);
-        // The position and the page from one snapshot: a score written in
-        // between would shift the page onto someone else's entry.
-        pg::Transaction read(*c, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
         auto account = Authenticate(*c, token);
         if (!account) return R::Fail(BackendCode::SessionRejected);
-        auto own = (*c).Run(
-            "SELECT value, updated_ms FROM stats WHERE account = $1 AND name = $2 AND week = $3",
-            Params().Int(*account).Text(statistic).Int(week));
-        if (!own.Rows()) {
-            BackendLeaderboard empty;
-            empty.statisticName = statistic;
-            return R::Success(std::move(empty));
-        }
-        std::int64_t value = own.Int(0, 0), updated = own.Int(0, 1);
-        // Counted on the board's index alone (an index-only scan).
-        auto n = (*c).Run(
-            "SELECT COUNT(*) FROM stats WHERE name = $1 AND week = $2 AND (value > $3 OR "
-            "(value = $3 AND (updated_ms < $4 OR (updated_ms = $4 AND account < $5))))",
-            Params().Text(statistic).Int(week).Int(value).Int(updated).Int(*account));
-        std::int64_t position = n.Int(0, 0);
-        int start = static_cast<int>(std::max<std::int64_t>(0, position - (maxCount - 1) / 2));
-        BackendLeaderboard board = Page(*c, statistic, week, start, maxCount);
-        read.Commit();
+        // One statement, so one snapshot: the position, the rows just above the
+        // player and the page from the player down. The page is read from the
+        // player's own place in the board's index (no OFFSET walked from the
+        // top); "ahead of me" is the board's order as one row comparison
+        // (higher value, then earlier, then the lower account).
+        const int above = (maxCount - 1) / 2;
+        auto r = (*c).Run(R"(
+WITH me AS MATERIALIZED (
+  SELECT value, updated_ms, account FROM stats WHERE account = $1 AND name = $2 AND week = $3),
+near AS (
+  (SELECT s.account, s.value, s.updated_ms FROM stats s
+   WHERE s.name = $2 AND s.week = $3 AND s.value >= (SELECT value FROM me) AND
+     (s.value, -s.updated_ms, -s.account) > (SELECT value, -updated_ms, -account FROM me)
+   ORDER BY s.value, s.updated_ms DESC, s.account DESC LIMIT $4)
+  UNION ALL
+  (SELECT s.account, s.value, s.updated_ms FROM stats s
+   WHERE s.name = $2 AND s.week = $3 AND s.value <= (SELECT value FROM me) AND
+     (s.value, -s.updated_ms, -s.account) <= (SELECT value, -updated_ms, -account FROM me)
+   ORDER BY s.value DESC, s.updated_ms, s.account LIMIT $5))
+SELECT (SELECT COUNT(*) FROM stats s
+        WHERE s.name = $2 AND s.week = $3 AND s.value >= (SELECT value FROM me) AND
+          (s.value, -s.updated_ms, -s.account) > (SELECT value, -updated_ms, -account FROM me)),
+       a.display_name, n.value, n.account = $1
+FROM near n JOIN accounts a ON a.id = n.account
+ORDER BY n.value DESC, n.updated_ms, n.account)",
+                          Params().Int(*account).Text(statistic).Int(week).Int(above).Int(maxCount));
+        BackendLeaderboard board;
+        board.statisticName = statistic;
+        if (!r.Rows()) return R::Success(std::move(board));
+        std::int64_t position = r.Int(0, 0);
+        int mine = 0;
+        while (mine < r.Rows() && r.Text(mine, 3) != "t") ++mine;
+        // As many rows above as the page holds (the SQLite store's page), then
+        // from the player down to the page's end.
+        int start = static_cast<int>(position) - mine;
+        board.startPosition = start;
+        for (int i = 0; i < r.Rows() && static_cast<int>(board.entries.size()) < maxCount; ++i)
+            board.entries.push_back({r.IsNull(i, 1) ? std::string() : r.Text(i, 1), start + i,
+                                     static_cast<int>(r.Int(i, 2))});
         return R::Success(std::move(board));
     });
 }
