@@ -12,6 +12,7 @@
 
 #include "platform/hosted/BackendStore.h"
 #include "platform/hosted/PgBackendStore.h"
+#include "platform/hosted/PgConnection.h"
 #include "support/PgCluster.h"
 
 namespace {
@@ -275,5 +276,66 @@ INSTANTIATE_TEST_SUITE_P(Stores, StoreContractTest, testing::Values(Kind::Sqlite
                          [](const testing::TestParamInfo<Kind>& info) {
                              return info.param == Kind::Sqlite ? "Sqlite" : "Postgres";
                          });
+
+// What only the PostgreSQL store has to show: its schema, and guesses that
+// arrive at once through several processes.
+BackendStore::Options PgOptions(std::int64_t& now) {
+    auto o = BackendStore::ForTests("");
+    o.clockMs = [&now] { return now; };
+    return o;
+}
+
+TEST(PgStore, ServersStartingAtOnceMakeTheSchemaOnceAndANewerOneIsRefused) {
+    ZQ_PG_DATABASE(db);
+    std::int64_t now = kSundayNight;
+    std::atomic<int> opened{0};
+    std::vector<std::thread> starting;
+    for (int i = 0; i < 4; ++i)
+        starting.emplace_back([&] {
+            PgBackendStore store(db, PgOptions(now), 1);
+            ++opened;
+        });
+    for (auto& t : starting) t.join();
+    EXPECT_EQ(opened.load(), 4);
+    pg::Connection c(db);
+    auto v = c.Run("SELECT version FROM zq_schema");
+    ASSERT_EQ(v.Rows(), 1);
+    EXPECT_EQ(v.Int(0, 0), PgBackendStore::kSchemaVersion);
+    {
+        PgBackendStore store(db, PgOptions(now));
+        ASSERT_TRUE(store.Register("ana@example.com", "right-password").Ok());
+    }
+    // A restart keeps what is there.
+    EXPECT_TRUE(PgBackendStore(db, PgOptions(now)).LoginWithEmail("ana@example.com", "right-password").Ok());
+    c.Exec("UPDATE zq_schema SET version = 99");
+    try {
+        PgBackendStore newer(db, PgOptions(now));
+        ADD_FAILURE() << "a newer schema was taken";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("newer than this server"), std::string::npos) << e.what();
+    }
+}
+
+TEST(PgStore, GuessersAtOnceThroughTwoProcessesGetFiveTriesInAll) {
+    ZQ_PG_DATABASE(db);
+    std::int64_t now = kSundayNight;
+    PgBackendStore first(db, PgOptions(now)), second(db, PgOptions(now));
+    ASSERT_TRUE(first.Register("ana@example.com", "right-password").Ok());
+    std::atomic<int> checked{0}, locked{0}, other{0};
+    std::vector<std::thread> guessers;
+    for (int i = 0; i < 6; ++i)
+        guessers.emplace_back([&, i] {
+            auto& s = i % 2 ? second : first;
+            for (int k = 0; k < 5; ++k) {
+                int code = s.LoginWithEmail("ana@example.com", "guess-" + std::to_string(i * 10 + k)).code;
+                (code == C::InvalidCredentials ? checked : code == C::TooManyAttempts ? locked : other)++;
+            }
+        });
+    for (auto& t : guessers) t.join();
+    EXPECT_EQ(checked.load(), 5);
+    EXPECT_EQ(locked.load(), 25);
+    EXPECT_EQ(other.load(), 0);
+    EXPECT_EQ(second.LoginWithEmail("ana@example.com", "right-password").code, C::TooManyAttempts);
+}
 
 }  // namespace
