@@ -1,7 +1,8 @@
 // The back end per operation: a log-in (the product's Argon2id cost), a
 // statistics update and a 20-row leaderboard read, on the embedded service and
-// on zunquenzo-server over loopback HTTP (median of the repetitions), and a
-// top-20 read over 10,000 accounts against 100 (the ratio must stay under 2).
+// on zunquenzo-server over loopback HTTP (median of the repetitions), and
+// reads over 10,000 accounts against 100 (each ratio must stay under 2): the
+// top 20, the player's own position, and a page deep in the board.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -47,6 +48,7 @@ struct Rig {
 
     explicit Rig(bool http) : dir(BenchFolder(http ? "server" : "embedded")) {
         auto options = BackendStore::Defaults(dir / "backend.db");
+        options.registrationsPerOriginPerHour = 0;  // 30 accounts from loopback
         if (http) {
             serverStore = std::make_unique<BackendStore>(options);
             server = std::make_unique<server::BackendServer>(*serverStore,
@@ -124,7 +126,8 @@ ZQ_BACKEND_BENCH(UpdateStatistic);
 ZQ_BACKEND_BENCH(ReadLeaderboard);
 
 // A store with `accounts` players on one leaderboard (cheap hashes: only the read is timed).
-std::unique_ptr<BackendStore> Populated(const std::filesystem::path& dir, int accounts) {
+std::unique_ptr<BackendStore> Populated(const std::filesystem::path& dir, int accounts,
+                                        std::vector<std::string>* tokens = nullptr) {
     auto store = std::make_unique<BackendStore>(BackendStore::ForTests(dir / "backend.db"));
     std::mt19937 rng(7);
     for (int i = 0; i < accounts; ++i) {
@@ -133,37 +136,88 @@ std::unique_ptr<BackendStore> Populated(const std::filesystem::path& dir, int ac
         std::string token = store->LoginWithEmail(email, "bench-password").value.sessionToken;
         store->UpdateDisplayName(token, "Player " + std::to_string(i));
         store->UpdateStatistics(token, {{"level_classic_1", static_cast<int>(rng() % 1000000)}});
+        if (tokens) tokens->push_back(token);
     }
     return store;
 }
 
-double NsPerTopRead(BackendStore& store) {
-    for (int i = 0; i < 50; ++i) store.GetLeaderboard("level_classic_1", 0, 20);
+template <class Read>
+double NsPerRead(Read read) {
+    for (int i = 0; i < 50; ++i) read(i);
     const int reads = 2000;
     auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < reads; ++i)
-        benchmark::DoNotOptimize(store.GetLeaderboard("level_classic_1", 0, 20));
+    for (int i = 0; i < reads; ++i) read(i);
     return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
            reads;
 }
 
+double NsPerTopRead(BackendStore& store) {
+    return NsPerRead(
+        [&](int) { benchmark::DoNotOptimize(store.GetLeaderboard("level_classic_1", 0, 20)); });
+}
+
+// One board at 100 and at 10,000 accounts, removed when done.
+struct TwoBoards {
+    std::filesystem::path smallDir, largeDir;
+    std::vector<std::string> smallTokens, largeTokens;
+    std::unique_ptr<BackendStore> small, large;
+    explicit TwoBoards(const std::string& name)
+        : smallDir(BenchFolder(name + "-100")), largeDir(BenchFolder(name + "-10000")) {
+        small = Populated(smallDir, 100, &smallTokens);
+        large = Populated(largeDir, 10000, &largeTokens);
+    }
+    ~TwoBoards() {
+        small.reset();
+        large.reset();
+        std::filesystem::remove_all(smallDir);
+        std::filesystem::remove_all(largeDir);
+    }
+};
+
+void Ratio(benchmark::State& state, const std::string& prefix, double small, double large) {
+    state.counters[prefix + "ns_100"] = small;
+    state.counters[prefix + "ns_10000"] = large;
+    state.counters[prefix + "ratio"] = large / small;
+}
+
 void BM_LeaderboardRatio(benchmark::State& state) {
-    auto smallDir = BenchFolder("ratio-100"), largeDir = BenchFolder("ratio-10000");
-    auto small = Populated(smallDir, 100);
-    auto large = Populated(largeDir, 10000);
+    TwoBoards boards("ratio");
     double s = 0, l = 0;
     for (auto _ : state) {
-        s = NsPerTopRead(*small);
-        l = NsPerTopRead(*large);
+        s = NsPerTopRead(*boards.small);
+        l = NsPerTopRead(*boards.large);
     }
-    state.counters["ns_100"] = s;
-    state.counters["ns_10000"] = l;
-    state.counters["ratio"] = l / s;
-    small.reset();
-    large.reset();
-    std::filesystem::remove_all(smallDir);
-    std::filesystem::remove_all(largeDir);
+    Ratio(state, "", s, l);
 }
 BENCHMARK(BM_LeaderboardRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The player's own position (every results screen asks it) and a public page
+// near the end of the board, at 10,000 accounts against 100; the players asked
+// are spread over the whole board.
+void BM_LeaderboardAroundRatio(benchmark::State& state) {
+    TwoBoards boards("around");
+    auto around = [](BackendStore& store, const std::vector<std::string>& tokens) {
+        return NsPerRead([&](int i) {
+            auto r = store.GetLeaderboardAroundPlayer(tokens[(i * 7919) % tokens.size()], "level_classic_1", 1);
+            if (r.value.entries.size() != 1) std::abort();
+        });
+    };
+    auto deep = [](BackendStore& store, int accounts) {
+        return NsPerRead([&](int) {
+            auto r = store.GetLeaderboard("level_classic_1", accounts - 20, 20);
+            if (r.value.entries.size() != 20) std::abort();
+        });
+    };
+    double s = 0, l = 0, ds = 0, dl = 0;
+    for (auto _ : state) {
+        s = around(*boards.small, boards.smallTokens);
+        l = around(*boards.large, boards.largeTokens);
+        ds = deep(*boards.small, 100);
+        dl = deep(*boards.large, 10000);
+    }
+    Ratio(state, "", s, l);
+    Ratio(state, "deep_", ds, dl);
+}
+BENCHMARK(BM_LeaderboardAroundRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

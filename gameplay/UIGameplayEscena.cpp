@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "backend/UIBannerHeightAdapter.h"
+#include "core/state/GlobalData.h"
 #include "editor/EditorSaveDialog.h"
 #include "editor/EditorToolbar.h"
 #include "editor/LevelNameValidator.h"
@@ -444,12 +445,15 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
 
     // Online: the versus bars, the player's above the rival's, top right
     // (an online level has no objective panel there).
-    GameObject* versus = Colocado("Versus", jugando, kArribaDer, {-20, -20}, {440, 120}, false);
+    // Below the wallet bar, which shows over the top right on the results.
+    GameObject* versus = Colocado("Versus", jugando, kArribaDer, {-20, -125}, {440, 120}, false);
     Caja(versus, Color{0, 0, 0, 0.35f});
     auto filaVersus = [&](const char* name, float y, Color color) {
         GameObject* f = Colocado(name, versus, kArribaIzq, {10, y}, {420, 50});
-        platform::Text* nombre = Texto("Nombre", f, kArribaIzq, {0, 0}, {180, 24}, 20, TextAnchor::MiddleLeft);
-        platform::Text* puntaje = Texto("Puntaje", f, kArribaDer, {0, 0}, {200, 24}, 22, TextAnchor::MiddleRight, "000000");
+        // The name on one line in the room the score leaves it.
+        platform::Text* nombre = Texto("Nombre", f, kArribaIzq, {0, 0}, {310, 24}, 20, TextAnchor::MiddleLeft);
+        nombre->wrap = false;
+        platform::Text* puntaje = Texto("Puntaje", f, kArribaDer, {0, 0}, {100, 24}, 22, TextAnchor::MiddleRight, "000000");
         Caja(Colocado("Fondo", f, kArribaIzq, {0, -28}, {420, 16}), kApagado);
         platform::Image* barra = Caja(Colocado("Barra", f, kArribaIzq, {0, -28}, {420, 16}), color);
         barra->type = platform::ImageType::Filled;
@@ -588,6 +592,8 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
         r.gameplay = gameplay;
         // Left of centre: the wallet bar shows over the top right while coins count.
         r.textNivelCancion = Texto("Titulo", ganoObj, kCentro, {-140, 390}, {760, 36 * 1.6f}, 36);
+        // One line: a long rival's name makes it smaller, never two lines.
+        r.textNivelCancion.Get()->wrap = false;
         r.textCompletedGhost = Linea("CompletadoSombra", ganoObj, 326, 52);
         r.textCompleted = Linea("Completado", ganoObj, 330, 52);
         r.primerCantidadNotas = fila;
@@ -625,12 +631,30 @@ UIGameplay* UIGameplay::CrearEnEscena(MngGameplay* gameplay, MngVidaYPuntos* vid
         r.contCoins = r.textCoinsToWin.Get()->gameObject();
         r.padreDeAnimatorsEstrellas = estrellasGano;
         r.rankUpdater = rangoUpdater;
-        r.textMyPlayer = etiqueta("MiNombre", -90);
-        r.textScoreMyPlayer = valor("MiPuntaje", -90);
-        r.textRivalPlayer = etiqueta("RivalNombre", -140);
-        r.textScoreRivalPlayer = valor("RivalPuntaje", -140);
-        r.textRankingSemanalLabel = etiqueta("SemanalLabel", -190);
-        r.textRankingSemanal = valor("Semanal", -190);
+        // Online: both names, each on one line in the room the score leaves
+        // (the longest nickname is drawn smaller), both scores as the versus
+        // bars show them, then the weekly board's score with the position on
+        // it just below.
+        const bool online = GlobalData::ModoDeNivel() == LevelMode::Online;
+        auto nombre = [&](const char* name, float y) {
+            platform::Text* t = Texto(name, ganoObj, kCentro, {130, y}, {400, 40}, 26, TextAnchor::MiddleLeft);
+            t->wrap = false;
+            return t;
+        };
+        auto puntos = [&](const char* name, float y) {
+            return Texto(name, ganoObj, kCentro, {400, y}, {120, 40}, 26, TextAnchor::MiddleRight);
+        };
+        r.textMyPlayer = nombre("MiNombre", online ? 20 : -90);
+        r.textScoreMyPlayer = puntos("MiPuntaje", online ? 20 : -90);
+        r.textRivalPlayer = nombre("RivalNombre", online ? -30 : -140);
+        r.textScoreRivalPlayer = puntos("RivalPuntaje", online ? -30 : -140);
+        r.formatoPuntaje = "{0:000000}";
+        r.textRankingSemanalLabel = etiqueta("SemanalLabel", online ? -90 : -190);
+        r.textRankingSemanal = valor("Semanal", online ? -90 : -190);
+        if (online) {
+            for (platform::Text* t : {r.textRankingLabel.Get(), r.textRankingPosition.Get(), r.textRankingError.Get()})
+                platform::RectTransform::Of(t->gameObject())->anchoredPosition.y = -140;
+        }
         r.contBtnsOnline = revancha;
         r.btnPlayAgainOnline = otraVez;
         if (platform::Text* t = otraVez->GetComponentInChildren<platform::Text>(true)) r.textRevancha = t;

@@ -59,6 +59,13 @@ void Mover(platform::GameObject* o, float dy) {
 std::string ConFormato(const std::string& formato, double v) {
     std::string n = std::to_string(std::llround(v));
     std::string out = formato;
+    // "{0:000000}": the whole number padded with zeros to that many digits.
+    if (const auto at = out.find("{0:0"); at != std::string::npos) {
+        const auto end = out.find('}', at);
+        const std::string ceros = end == std::string::npos ? "" : out.substr(at + 3, end - at - 3);
+        if (ceros.size() > 1 && ceros.find_first_not_of('0') == std::string::npos)
+            return out.replace(at, end - at + 1, UIGameplay::FormatearPuntos(static_cast<float>(v), ceros));
+    }
     for (const std::string marca : {"{0:0}", "{0}"})
         if (auto at = out.find(marca); at != std::string::npos) return out.replace(at, marca.size(), n);
     return n;

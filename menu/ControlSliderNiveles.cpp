@@ -195,9 +195,10 @@ void ControlSliderNiveles::NavegarSegunOffet(int botonTocado) {
 
 // ---- drags ----
 
-// A press on the carousel holds it; releasing the pointer (finger or mouse
-// button) lets go, so a mouse drag ends with the button.
-void ControlSliderNiveles::OnPointerDown(const DragEvent&) { touched = true; }
+// A press anywhere on the carousel, its cards included, holds it; releasing
+// the pointer (finger or mouse button) lets go, so a mouse drag ends with the
+// button.
+void ControlSliderNiveles::OnPointerEnter(const DragEvent&) { touched = true; }
 void ControlSliderNiveles::OnEndDrag(const DragEvent&) { touched = false; }
 void ControlSliderNiveles::OnPointerUp(const DragEvent&) { touched = false; }
 

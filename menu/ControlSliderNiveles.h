@@ -47,7 +47,7 @@ public:
     void ActualizarPosiciones(float offset);
     platform::Vector2 PosEnSlider(float i) const;
 
-    void OnPointerDown(const DragEvent& e) override;
+    void OnPointerEnter(const DragEvent& e) override;
     void OnDrag(const DragEvent& e) override;
     void OnEndDrag(const DragEvent& e) override;
     void OnPointerUp(const DragEvent& e) override;

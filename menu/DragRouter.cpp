@@ -16,6 +16,16 @@ platform::Component* FindReceiver(platform::GameObject* from) {
     return nullptr;
 }
 
+// Whether a control (a button, a field) stands on the way from the object up
+// to the receiver's object: the press is then that control's.
+bool ControlOnTheWay(platform::GameObject* from, const platform::Component* receiver) {
+    const platform::GameObject* stop = receiver ? receiver->gameObject() : nullptr;
+    for (platform::GameObject* o = from; o && o != stop; o = o->parent())
+        for (platform::Selectable* s : o->GetComponents<platform::Selectable>())
+            if (s->enabled()) return true;
+    return false;
+}
+
 }  // namespace
 
 IDragReceiver* DragRouter::Receiver() const {
@@ -55,11 +65,16 @@ void DragRouter::Press(int id, platform::Vector2 at) {
     platform::EventSystem* es = platform::EventSystem::current();
     platform::Graphic* top = es ? es->RaycastTop(at) : nullptr;
     receiver_.Reset(top ? FindReceiver(top->gameObject()) : nullptr);
+    onControl_ = top && ControlOnTheWay(top->gameObject(), receiver_.Get());
     down_ = true;
     dragging_ = false;
     pointer_ = id;
     press_ = last_ = at;
-    if (IDragReceiver* r = Receiver()) r->OnPointerDown({id, at, {}, at});
+    if (IDragReceiver* r = Receiver()) {
+        const DragEvent e{id, at, {}, at};
+        r->OnPointerEnter(e);
+        if (IDragReceiver* still = Receiver(); still && !onControl_) still->OnPointerDown(e);
+    }
 }
 
 void DragRouter::Move(platform::Vector2 at) {

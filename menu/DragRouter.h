@@ -6,6 +6,10 @@
 // left mouse button when there is no touch. Once the pointer has moved past
 // `dragThreshold` pixels the drag begins, and the press is taken from the
 // button under it, so a drag never ends in a click.
+//
+// A press itself is the control's when it lands on one: the receiver hears
+// that the pointer came down over it (`OnPointerEnter`), but `OnPointerDown`
+// only for a press on its own area, beside every control.
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
@@ -22,6 +26,9 @@ struct DragEvent {
 class IDragReceiver {
 public:
     virtual ~IDragReceiver() = default;
+    // The pointer went down over the receiver, on a control or not.
+    virtual void OnPointerEnter(const DragEvent&) {}
+    // The pointer went down on the receiver's area and on no control there.
     virtual void OnPointerDown(const DragEvent&) {}
     virtual void OnBeginDrag(const DragEvent&) {}
     virtual void OnDrag(const DragEvent&) {}
@@ -52,6 +59,8 @@ private:
     int pointer_ = 0;
     platform::Vector2 press_, last_;
     platform::Ref<platform::Component> receiver_;
+    // The press landed on a control between the graphic and the receiver.
+    bool onControl_ = false;
 };
 
 }  // namespace game

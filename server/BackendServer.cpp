@@ -8,6 +8,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/hosted/BackendProtocol.h"
+#include "platform/hosted/RecoveryPage.h"
 
 namespace server {
 
@@ -80,7 +81,7 @@ BackendServer::BackendServer(platform::BackendStoreApi& store, Options options)
         } else if (platform::BackendHashesPassword(op)) {
             HashGate::Turn turn(hashes_);
             if (turn.Held()) {
-                answer = platform::BackendDispatch(store_, op, token, *body);
+                answer = platform::BackendDispatch(store_, op, token, *body, req.remote_addr);
             } else {
                 platform::WipeJsonSecrets(*body);
                 answer = platform::BackendAnswerJson(
@@ -89,12 +90,33 @@ BackendServer::BackendServer(platform::BackendStoreApi& store, Options options)
                 res.set_header("Retry-After", "5");
             }
         } else {
-            answer = platform::BackendDispatch(store_, op, token, *body);
+            answer = platform::BackendDispatch(store_, op, token, *body, req.remote_addr);
         }
         platform::WipeSecret(token);
         int code = answer["code"].get<int>();
         if (options_.logRequests) platform::Log::Message("zunquenzo-server: {0} -> {1}", op, code);
         res.set_content(platform::JsonCompact(answer), "application/json");
+    });
+    // The page a recovery mail links to.
+    auto page = [](httplib::Response& res, const platform::RecoveryPageAnswer& a) {
+        res.status = a.status;
+        for (const auto& [name, value] : a.headers) res.set_header(name, value);
+        res.set_content(a.html, "text/html; charset=utf-8");
+    };
+    http_->Get("/reset", [this, page](const httplib::Request& req, httplib::Response& res) {
+        page(res, platform::RecoveryPageForm(store_, req.get_param_value("code")));
+    });
+    http_->Post("/reset", [this, page](const httplib::Request& req, httplib::Response& res) {
+        // A new password is hashed: it waits its turn like a log-in.
+        HashGate::Turn turn(hashes_);
+        if (!turn.Held()) {
+            platform::WipeSecret(const_cast<std::string&>(req.body));
+            res.status = 503;
+            res.set_header("Retry-After", "5");
+            res.set_content("The server is busy; try again in a moment.", "text/plain; charset=utf-8");
+            return;
+        }
+        page(res, platform::RecoveryPageSubmit(store_, const_cast<std::string&>(req.body)));
     });
 }
 

@@ -19,6 +19,7 @@
 namespace {
 
 void PrintHelp() {
+    const platform::BackendStore::Options d{};
     std::printf(
         "zunquenzo-server - the game's back end: accounts, cloud saves, leaderboards, prizes\n\n"
         "usage: zunquenzo-server [options]              serve\n"
@@ -41,6 +42,15 @@ void PrintHelp() {
         "  --max-connections N  HTTP connections open at once (default 256)\n"
         "  --max-per-address N  of those, from one address (default 16)\n"
         "  --hash-slots N   password checks at once, 64 MiB each (default 2)\n"
+        "  --public-url URL the address players reach this server at, for the link in\n"
+        "                   recovery mails (default: the address it listens on)\n"
+        "  --content DIR    the game's content folder: statistics are taken only for its\n"
+        "                   campaign levels, its challenges and the weekly online board\n"
+        "                   (default: %s)\n"
+        "  --register-limit N  new accounts per network address per hour (default %d; 0: no limit)\n"
+        "  --mail-limit N   recovery mails per e-mail address per hour (default %d; 0: no limit)\n"
+        "  --account-files N   files one account may keep (default %d)\n"
+        "  --account-mib N  MiB one account may keep in files (default %lld)\n"
         "  --no-rooms       no room service here (more processes on one PostgreSQL database:\n"
         "                   rooms live in memory, so one process serves them all)\n"
         "  --room-port N    the room service's port (default: --port + 1; 0 picks a free one)\n"
@@ -48,7 +58,10 @@ void PrintHelp() {
         "                   open-file limit leaves, see the README)\n"
         "  --room-timeout S room service: seconds of silence before a peer is gone (default 10)\n"
         "  --quiet          no line per request\n"
-        "  --help           this text\n");
+        "  --help           this text\n",
+        platform::Files::ContentFolder().c_str(), d.registrationsPerOriginPerHour,
+        d.recoveryMailsPerAddressPerHour, d.maxFilesPerAccount,
+        static_cast<long long>(d.maxBytesPerAccount / (1024 * 1024)));
 }
 
 int Fail(const std::string& message) {
@@ -79,8 +92,15 @@ int main(int argc, char** argv) {
         platform::DataFolder::DefaultRoot().parent_path() / "zunquenzo-server" / "backend.db";
     std::string conninfo;  // set: the store on PostgreSQL
     int dbConnections = 8;
-    std::filesystem::path outbox;
     bool serveRooms = true;
+    std::filesystem::path outbox;
+    std::filesystem::path content = platform::Files::ContentFolder();
+    std::string publicUrl;
+    const platform::BackendStore::Options defaults{};
+    int registerLimit = defaults.registrationsPerOriginPerHour;
+    int mailLimit = defaults.recoveryMailsPerAddressPerHour;
+    int accountFiles = defaults.maxFilesPerAccount;
+    int accountMib = static_cast<int>(defaults.maxBytesPerAccount / (1024 * 1024));
     server::RoomServer::Options rooms;
     int roomPort = -1;  // -1: beside the HTTP port
     std::vector<std::string> words;
@@ -119,6 +139,21 @@ int main(int argc, char** argv) {
             serveRooms = false;
         } else if (a == "--outbox") {
             outbox = CommandLinePath(value());
+        } else if (a == "--public-url") {
+            publicUrl = value();
+            if (publicUrl.rfind("http://", 0) != 0 && publicUrl.rfind("https://", 0) != 0)
+                return Fail("--public-url takes an http:// or https:// address");
+            if (publicUrl.back() == '/') publicUrl.pop_back();
+        } else if (a == "--content") {
+            content = CommandLinePath(value());
+        } else if (a == "--register-limit") {
+            if (!ParseInt(value(), 0, 1000000, registerLimit)) return Fail("--register-limit takes 0 to 1000000");
+        } else if (a == "--mail-limit") {
+            if (!ParseInt(value(), 0, 1000, mailLimit)) return Fail("--mail-limit takes 0 to 1000");
+        } else if (a == "--account-files") {
+            if (!ParseInt(value(), 1, 1000, accountFiles)) return Fail("--account-files takes 1 to 1000");
+        } else if (a == "--account-mib") {
+            if (!ParseInt(value(), 1, 4096, accountMib)) return Fail("--account-mib takes 1 to 4096");
         } else if (a == "--cert") {
             serve.certFile = CommandLinePath(value()).string();
         } else if (a == "--key") {
@@ -155,14 +190,19 @@ int main(int argc, char** argv) {
 
     auto options = platform::BackendStore::Defaults(db);
     options.outbox = outbox;
+    options.registrationsPerOriginPerHour = registerLimit;
+    options.recoveryMailsPerAddressPerHour = mailLimit;
+    options.maxFilesPerAccount = accountFiles;
+    options.maxBytesPerAccount = static_cast<std::int64_t>(accountMib) * 1024 * 1024;
+    // The store on the SQLite file or on PostgreSQL: the same contract.
+    auto open = [&]() -> std::unique_ptr<platform::BackendStoreApi> {
+        if (conninfo.empty()) return std::make_unique<platform::BackendStore>(options);
+        return std::make_unique<platform::PgBackendStore>(conninfo, options, dbConnections);
+    };
     try {
-        std::unique_ptr<platform::BackendStoreApi> opened;
-        if (conninfo.empty())
-            opened = std::make_unique<platform::BackendStore>(options);
-        else
-            opened = std::make_unique<platform::PgBackendStore>(conninfo, options, dbConnections);
-        platform::BackendStoreApi& store = *opened;
         if (!words.empty() && words[0] == "seed-catalogue") {
+            auto opened = open();
+            platform::BackendStoreApi& store = *opened;
             if (words.size() != 2) return Fail("seed-catalogue takes one JSON file");
             auto text = platform::Files::ReadText(CommandLinePath(words[1]));
             if (!text) return Fail("cannot read " + words[1]);
@@ -172,6 +212,8 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (!words.empty() && words[0] == "grant") {
+            auto opened = open();
+            platform::BackendStoreApi& store = *opened;
             int uses = 1;
             if (words.size() < 3 || words.size() > 4 ||
                 (words.size() == 4 && !ParseInt(words[3], 1, 1000, uses)))
@@ -182,6 +224,12 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (!words.empty()) return Fail("unknown command " + words[0] + " (see --help)");
+        std::string why;
+        auto boards = platform::BackendStore::BoardsOfContent(content, why);
+        if (!boards) return Fail("the game's leaderboards: " + why + " (see --content)");
+        options.boards = *boards;
+        auto opened = open();
+        platform::BackendStoreApi& store = *opened;
 
         // Signals are taken by this thread alone, so the server threads never see them.
         sigset_t stopSignals;
@@ -200,6 +248,7 @@ int main(int argc, char** argv) {
         if (http.Start() < 0)
             return Fail("cannot listen on " + serve.host + ":" + std::to_string(serve.port));
         std::printf("zunquenzo-server: listening on %s\n", http.Url().c_str());
+        store.SetRecoveryLinkBase(publicUrl.empty() ? http.Url() : publicUrl);
         rooms.host = serve.host;
         // Hellos carry session tokens: the rooms speak TLS whenever HTTP does.
         rooms.certFile = serve.certFile;

@@ -58,7 +58,14 @@ PopupBase* PopupsManager::LastOpenPopup() const {
 }
 
 void PopupsManager::SetTrigger(const std::string& trigger) {
-    if (platform::Animator* anim = _anim.Get(); anim && !trigger.empty()) anim->SetTrigger(trigger);
+    platform::Animator* anim = _anim.Get();
+    if (!anim || trigger.empty()) return;
+    // Dialogs opened in one frame (a search's waiting notice, then its refusal)
+    // take the look of the last one: an earlier trigger still pending would
+    // otherwise win, and a notice could show without its button.
+    for (const platform::AnimatorParameter& p : anim->parameters())
+        if (p.type == platform::AnimatorParameterType::Trigger && p.name != trigger) anim->ResetTrigger(p.name);
+    anim->SetTrigger(trigger);
 }
 
 bool PopupsManager::Open(PopupName name, const char* trigger, bool closable,

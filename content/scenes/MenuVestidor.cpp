@@ -68,13 +68,23 @@ private:
     Vector3 Destino() const {
         MainMenuManager* hub = MainMenuManager::Instance();
         const int pantalla = hub ? hub->ActualScreenIndex() : MainMenuManager::kHomeScreen;
-        if (pantalla == MainMenuManager::kHomeScreen) return {2.3f, 0.7f, -6.2f};
+        if (pantalla == MainMenuManager::kHomeScreen) {
+            // A window narrower than 16:9 steps back, so the home screen and
+            // the online staging keep their width of the stage.
+            Vector3 casa{2.3f, 0.7f, -6.2f};
+            const Camera* cam = GetComponent<Camera>();
+            const float aspecto = cam ? cam->aspect() : 16.0f / 9;
+            if (aspecto > 0 && aspecto < 16.0f / 9) casa.z *= (16.0f / 9) / aspecto;
+            return casa;
+        }
         if (pantalla != kWardrobeScreen) return {40, 0.85f, -6.2f};
         const Animator* a = animator.Get();
         switch (a ? a->GetInteger(parametro) : -1) {
+            // Each framing keeps the garment between the screen's title and
+            // the garment slots: the tried-on item is what the player looks at.
             case 0: return {0, 1.15f, -4.6f};  // top
-            case 1: return {0, 0.55f, -4.6f};  // bottom
-            case 2: return {0, 0.35f, -3.8f};  // feet
+            case 1: return {0, 0.4f, -6.0f};   // bottom: the whole figure, head to shoes
+            case 2: return {0, 0.25f, -4.2f};  // feet: the legs down to the shoes, above the slots
             case 3:                            // face
             case 4: return {0, 1.3f, -3.4f};   // hair
             default: return {0, 0.8f, -5.6f};
@@ -361,6 +371,13 @@ void PopupMarca(GameObject* pantalla, GameObject* canvasTabs, GameObject* carrus
 
 void Vestidor(GameObject* pantalla, Animator* camara) {
     if (GameObject* pronto = pantalla->FindChild("Pronto")) pronto->SetActive(false);
+    // The screen's title stands over the category tabs, so the whole column
+    // above the garments is the avatar's.
+    if (GameObject* titulo = pantalla->FindChild("Titulo"))
+        if (RectTransform* rt = RectTransform::Of(titulo)) {
+            rt->SetAnchors({0.02f, rt->anchorMin.y}, {0.2f, rt->anchorMax.y});
+            rt->sizeDelta = {0, 0};
+        }
     // Pointer drags over the avatar turn it.
     RectTransform* giro = UiBuilder::Fill("GiroZun", pantalla);
     giro->SetAnchors({0.25f, 0.32f}, {0.75f, 0.84f});

@@ -137,12 +137,14 @@ PopupOnline* ConstruirPopupOnline(GameObject* layer) {
     UiBuilder::KeyButton("Unirse", online, kCentre, {150, -70}, {280, 80}, "online_join", kButton, [ref] {
         if (PopupOnline* p = ref.Get()) p->ShowRoomOptions(1);
     });
+    // Each info button names what it explains.
     for (int i = 0; i < 3; ++i) {
         static const char* const nombres[] = {"InfoOnline", "InfoTrofeo", "InfoRango"};
-        UiBuilder::Button(nombres[i], online, kCentre, {-120.f + 120.f * static_cast<float>(i), -170}, {90, 60}, "?",
-                          kAzul, [ref, i] {
-                              if (PopupOnline* p = ref.Get()) p->ShowInfo(i);
-                          });
+        static const char* const claves[] = {"online_info_button", "trophy_info_button", "rank_info_button"};
+        UiBuilder::KeyButton(nombres[i], online, kCentre, {-245.f + 245.f * static_cast<float>(i), -170}, {230, 60},
+                             claves[i], kAzul, [ref, i] {
+                                 if (PopupOnline* p = ref.Get()) p->ShowInfo(i);
+                             });
     }
 
     // The room panel.
@@ -188,12 +190,13 @@ MatchmakingManager* ConstruirLobby(const std::vector<GameObject*>& menu) {
     GameObject* canvas = UiBuilder::Canvas("CanvasLobby", 45);
     canvas->AddComponent<NetworkPlayerCreator>();
 
-    // The difficulty panel and its back button.
-    GameObject* dificultad = Panel("Dificultad", canvas, {0, 0}, {700, 420}, kPanel, false)->gameObject();
-    Clave(dificultad, "Titulo", "online_difficulty", {0, 150}, {640, 60}, 34);
+    // The difficulty panel and its back button; the panel stays between the
+    // screen's title and the home screen's row of buttons.
+    GameObject* dificultad = Panel("Dificultad", canvas, {0, 15}, {700, 370}, kPanel, false)->gameObject();
+    Clave(dificultad, "Titulo", "online_difficulty", {0, 135}, {640, 60}, 34);
     Button* facil = UiBuilder::KeyButton("Facil", dificultad, kCentre, {0, 50}, {360, 70}, "online_easy", kGreen, {});
-    Button* normal = UiBuilder::KeyButton("Normal", dificultad, kCentre, {0, -40}, {360, 70}, "online_medium", kButton, {});
-    Button* dificil = UiBuilder::KeyButton("Dificil", dificultad, kCentre, {0, -130}, {360, 70}, "online_hard", kRed, {});
+    Button* normal = UiBuilder::KeyButton("Normal", dificultad, kCentre, {0, -35}, {360, 70}, "online_medium", kButton, {});
+    Button* dificil = UiBuilder::KeyButton("Dificil", dificultad, kCentre, {0, -120}, {360, 70}, "online_hard", kRed, {});
     Ref<MatchmakingManager> lobby;
     Button* atras = UiBuilder::KeyButton("Atras", canvas, {0, 1}, {110, -120}, {180, 60}, "online_back", kButton, {});
     atras->gameObject()->SetActive(false);
@@ -207,17 +210,20 @@ MatchmakingManager* ConstruirLobby(const std::vector<GameObject*>& menu) {
     GameObject* voto = UiBuilder::Fill("Votacion", canvas)->gameObject();
     UiBuilder::Box(voto->GetComponent<RectTransform>(), {0.07f, 0.06f, 0.13f, 0.45f});
     voto->SetActive(false);
-    RectTransform* titulo = UiBuilder::Place("Titulo", voto, {0.5f, 1}, {0, -60}, {700, 70});
+    // Below the wallet bar, which stays over the top right.
+    RectTransform* titulo = UiBuilder::Place("Titulo", voto, {0.5f, 1}, {0, -115}, {700, 70});
     Text* textoTitulo = UiBuilder::KeyLabel(titulo, "online_vote", 40);
     auto* animTitulo = titulo->gameObject()->AddComponent<Animator>();
     animTitulo->SetController(GrafoDeDisparos("TituloVoto", "Idle", {{"empezar", "Entrada", 0.5f}}));
     (void)textoTitulo;
-    // The names stand under the two avatars, on either side of the songs.
-    Text* jugador = UiBuilder::Label(UiBuilder::Place("Jugador", voto, {0, 0.5f}, {140, -190}, {260, 50}), "", 30);
+    // The names stand under the two avatars, on either side of the songs, on
+    // one line each: the longest nickname is drawn smaller to stay inside.
+    Text* jugador = UiBuilder::Label(UiBuilder::Place("Jugador", voto, {0, 0.5f}, {190, -190}, {360, 50}), "", 28);
     jugador->color = {0.4f, 0.95f, 0.5f, 1};
     Etiqueta(voto, "VS", {0, -190}, {120, 50}, 34, "VS");
-    Text* rival = UiBuilder::Label(UiBuilder::Place("Rival", voto, {1, 0.5f}, {-140, -190}, {260, 50}), "", 30);
+    Text* rival = UiBuilder::Label(UiBuilder::Place("Rival", voto, {1, 0.5f}, {-190, -190}, {360, 50}), "", 28);
     rival->color = {1, 0.45f, 0.45f, 1};
+    jugador->wrap = rival->wrap = false;
     Text* cuenta = UiBuilder::Label(UiBuilder::Place("Cuenta", voto, {0.5f, 0}, {0, 70}, {200, 80}), "10", 56);
     GameObject* eligiendo = UiBuilder::Place("Eligiendo", voto, {0.5f, 0}, {0, 70}, {500, 80})->gameObject();
     UiBuilder::KeyLabel(eligiendo->GetComponent<RectTransform>(), "choosing", 40);

@@ -94,8 +94,8 @@ PopPremioExtra* Cofre(UIPuntajeFinal* results, GameObject* parent) {
         s->gameObject()->SetActive(false);
         pop->rewardsObject.emplace_back(s->gameObject());
     }
-    GameObject* botones = UiBuilder::Place("BotonVideo", o, kCentro, {0, -230}, {320, 80})->gameObject();
-    platform::Button* abrir = UiBuilder::Button("Abrir", botones, kCentro, {0, 0}, {320, 80}, "", kBoton, [self] {
+    GameObject* botones = UiBuilder::Place("BotonVideo", o, kCentro, {0, -250}, {320, 70})->gameObject();
+    platform::Button* abrir = UiBuilder::Button("Abrir", botones, kCentro, {0, 0}, {320, 70}, "", kBoton, [self] {
         if (PopPremioExtra* p = self.Get()) p->ButtonReward();
     });
     // The chest opens with a video: its button says so.
@@ -105,11 +105,11 @@ PopPremioExtra* Cofre(UIPuntajeFinal* results, GameObject* parent) {
     // The campaign's skip leaves the chest closed; the challenge's takes the
     // reward without doubling.
     platform::Button* saltarCampania =
-        UiBuilder::Button("SaltarCampania", o, kCentro, {0, -320}, {420, 60}, "", kBoton, [self] {
+        UiBuilder::Button("SaltarCampania", o, kCentro, {0, -326}, {420, 60}, "", kBoton, [self] {
             if (PopPremioExtra* p = self.Get()) p->OnEndReward();
         });
     platform::Button* saltarDesafio =
-        UiBuilder::Button("SaltarDesafio", o, kCentro, {0, -320}, {420, 60}, "", kBoton, [self] {
+        UiBuilder::Button("SaltarDesafio", o, kCentro, {0, -326}, {420, 60}, "", kBoton, [self] {
             if (PopPremioExtra* p = self.Get()) p->NotDuplicate();
         });
     pop->skipButtons = {saltarCampania->gameObject(), saltarDesafio->gameObject()};

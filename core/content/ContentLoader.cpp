@@ -9,8 +9,7 @@
 namespace game {
 
 std::filesystem::path ContentLoader::Folder() {
-    if (const char* dir = std::getenv("ZQ_CONTENT_DIR"); dir && *dir) return dir;
-    return std::filesystem::path(ZQ_SOURCE_DIR) / "content" / "data";
+    return platform::Files::ContentFolder();
 }
 
 std::optional<platform::Json> ContentLoader::Load(const std::string& name) {

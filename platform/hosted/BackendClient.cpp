@@ -357,7 +357,7 @@ namespace {
 // The embedded database is one of the game's files: a link or a special file in
 // its place (or in its journal's) moves aside before SQLite opens it, so the game
 // never uses a database outside its folder.
-BackendStore::Options OwnDatabase() {
+BackendStore::Options EmbeddedOptions() {
     std::filesystem::path database = DataFolder::Root() / LocalBackendService::kDatabaseFile;
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
         std::filesystem::path file = database;
@@ -366,11 +366,18 @@ BackendStore::Options OwnDatabase() {
             Log::Warning("{0} was a link or a special file; kept aside as {1}", file.filename().string(),
                          aside->filename().string());
     }
-    return BackendStore::Defaults(database);
+    auto o = BackendStore::Defaults(database);
+    // Its clock is the computer's, which the player sets: at least it never
+    // answers a time before one it has already answered.
+    o.clockNeverBack = true;
+    // The boards of the game it runs in; without its content, any name of their forms.
+    std::string why;
+    if (auto boards = BackendStore::BoardsOfContent(Files::ContentFolder(), why)) o.boards = *boards;
+    return o;
 }
 }  // namespace
 
-LocalBackendService::LocalBackendService() : LocalBackendService(OwnDatabase()) {}
+LocalBackendService::LocalBackendService() : LocalBackendService(EmbeddedOptions()) {}
 
 LocalBackendService::LocalBackendService(BackendStore::Options options, double timeoutSeconds)
     : BackendClient(std::make_unique<StoreTransport>(std::move(options)), timeoutSeconds) {}

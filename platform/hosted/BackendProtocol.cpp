@@ -149,44 +149,46 @@ Json StatsJson(const std::vector<BackendStatistic>& stats) {
     return out;
 }
 
-using Handler = std::function<Json(BackendStoreApi&, const std::string&, Json&)>;
+// (store, session token, body, network address of origin)
+using Handler = std::function<Json(BackendStoreApi&, const std::string&, Json&, const std::string&)>;
 
 const std::unordered_map<std::string, Handler>& Handlers() {
     static const std::unordered_map<std::string, Handler> handlers = {
         {"register",
-         [](BackendStoreApi& s, const std::string&, Json& b) {
-             return Answer(s.Register(Str(b, "email", 254), Str(b, "password", 128)), Nothing);
+         [](BackendStoreApi& s, const std::string&, Json& b, const std::string& origin) {
+             return Answer(s.Register(Str(b, "email", 254), Str(b, "password", 128), origin),
+                           Nothing);
          }},
         {"login",
-         [](BackendStoreApi& s, const std::string&, Json& b) {
+         [](BackendStoreApi& s, const std::string&, Json& b, const std::string&) {
              return Answer(s.LoginWithEmail(Str(b, "email", 254), Str(b, "password", 128)),
                            SessionJson);
          }},
         {"login_token", [](BackendStoreApi& s, const std::string& t,
-                           Json&) { return Answer(s.LoginWithToken(t), SessionJson); }},
+                           Json&, const std::string&) { return Answer(s.LoginWithToken(t), SessionJson); }},
         {"logout",
-         [](BackendStoreApi& s, const std::string& t, Json&) { return Answer(s.LogOut(t), Nothing); }},
+         [](BackendStoreApi& s, const std::string& t, Json&, const std::string&) { return Answer(s.LogOut(t), Nothing); }},
         {"recovery",
-         [](BackendStoreApi& s, const std::string&, Json& b) {
+         [](BackendStoreApi& s, const std::string&, Json& b, const std::string&) {
              return Answer(s.SendRecoveryMail(Str(b, "email", 254)), Nothing);
          }},
         {"reset_password",
-         [](BackendStoreApi& s, const std::string&, Json& b) {
+         [](BackendStoreApi& s, const std::string&, Json& b, const std::string&) {
              return Answer(s.ResetPassword(Str(b, "code", 64), Str(b, "password", 128)), Nothing);
          }},
         {"account",
-         [](BackendStoreApi& s, const std::string& t, Json&) {
+         [](BackendStoreApi& s, const std::string& t, Json&, const std::string&) {
              return Answer(s.GetAccountInfo(t), [](const BackendAccountInfo& i) {
                  return Json{{"accountId", i.accountId}, {"displayName", i.displayName}};
              });
          }},
         {"display_name",
-         [](BackendStoreApi& s, const std::string& t, Json& b) {
+         [](BackendStoreApi& s, const std::string& t, Json& b, const std::string&) {
              return Answer(s.UpdateDisplayName(t, Str(b, "name", 256)),
                            [](const std::string& n) { return Json(n); });
          }},
         {"files",
-         [](BackendStoreApi& s, const std::string& t, Json&) {
+         [](BackendStoreApi& s, const std::string& t, Json&, const std::string&) {
              return Answer(s.ListFiles(t), [](const std::vector<BackendFileEntry>& files) {
                  Json out = Json::array();
                  for (const auto& f : files)
@@ -197,12 +199,12 @@ const std::unordered_map<std::string, Handler>& Handlers() {
              });
          }},
         {"download",
-         [](BackendStoreApi& s, const std::string& t, Json& b) {
+         [](BackendStoreApi& s, const std::string& t, Json& b, const std::string&) {
              return Answer(s.DownloadFile(t, Str(b, "handle", 256)),
                            [](const std::string& bytes) { return Json(BackendBase64(bytes)); });
          }},
         {"begin_upload",
-         [](BackendStoreApi& s, const std::string& t, Json& b) {
+         [](BackendStoreApi& s, const std::string& t, Json& b, const std::string&) {
              return Answer(
                  s.BeginUpload(t, Names(b, "names")),
                  [](const std::vector<BackendUploadSlot>& slots) {
@@ -213,7 +215,7 @@ const std::unordered_map<std::string, Handler>& Handlers() {
                  });
          }},
         {"put",
-         [](BackendStoreApi& s, const std::string& t, Json& b) {
+         [](BackendStoreApi& s, const std::string& t, Json& b, const std::string&) {
              std::string bytes;
              if (!BackendUnbase64(
                      Str(b, "bytes", sodium_base64_ENCODED_LEN(BackendStore::kMaxFileBytes,
@@ -223,13 +225,13 @@ const std::unordered_map<std::string, Handler>& Handlers() {
              return Answer(s.PutFile(t, Str(b, "handle", 256), bytes), Nothing);
          }},
         {"finalize",
-         [](BackendStoreApi& s, const std::string& t, Json& b) {
+         [](BackendStoreApi& s, const std::string& t, Json& b, const std::string&) {
              return Answer(s.FinalizeUpload(t, Names(b, "names")), Nothing);
          }},
         {"abort", [](BackendStoreApi& s, const std::string& t,
-                     Json& b) { return Answer(s.AbortUpload(t, Names(b, "names")), Nothing); }},
+                     Json& b, const std::string&) { return Answer(s.AbortUpload(t, Names(b, "names")), Nothing); }},
         {"update_stats",
-         [](BackendStoreApi& s, const std::string& t, Json& b) {
+         [](BackendStoreApi& s, const std::string& t, Json& b, const std::string&) {
              const Json* list = b.is_object() ? JsonMember(b, "stats") : nullptr;
              if (!list || !list->is_array() || list->size() > 32)
                  throw BadRequest{"needs the list stats"};
@@ -238,22 +240,22 @@ const std::unordered_map<std::string, Handler>& Handlers() {
              return Answer(s.UpdateStatistics(t, stats), Nothing);
          }},
         {"get_stats",
-         [](BackendStoreApi& s, const std::string& t, Json& b) {
+         [](BackendStoreApi& s, const std::string& t, Json& b, const std::string&) {
              return Answer(s.GetStatistics(t, Names(b, "names")), StatsJson);
          }},
         {"leaderboard",
-         [](BackendStoreApi& s, const std::string&, Json& b) {
+         [](BackendStoreApi& s, const std::string&, Json& b, const std::string&) {
              return Answer(
                  s.GetLeaderboard(Str(b, "statistic", 256), Int(b, "start"), Int(b, "max")),
                  BoardJson);
          }},
         {"leaderboard_around",
-         [](BackendStoreApi& s, const std::string& t, Json& b) {
+         [](BackendStoreApi& s, const std::string& t, Json& b, const std::string&) {
              return Answer(s.GetLeaderboardAroundPlayer(t, Str(b, "statistic", 256), Int(b, "max")),
                            BoardJson);
          }},
         {"catalog",
-         [](BackendStoreApi& s, const std::string&, Json&) {
+         [](BackendStoreApi& s, const std::string&, Json&, const std::string&) {
              return Answer(s.GetCatalogItems(), [](const std::vector<BackendCatalogItem>& items) {
                  Json out = Json::array();
                  for (const auto& i : items)
@@ -264,7 +266,7 @@ const std::unordered_map<std::string, Handler>& Handlers() {
              });
          }},
         {"inventory",
-         [](BackendStoreApi& s, const std::string& t, Json&) {
+         [](BackendStoreApi& s, const std::string& t, Json&, const std::string&) {
              return Answer(s.GetInventory(t), [](const std::vector<BackendInventoryItem>& items) {
                  Json out = Json::array();
                  for (const auto& i : items)
@@ -276,12 +278,12 @@ const std::unordered_map<std::string, Handler>& Handlers() {
              });
          }},
         {"consume",
-         [](BackendStoreApi& s, const std::string& t, Json& b) {
+         [](BackendStoreApi& s, const std::string& t, Json& b, const std::string&) {
              return Answer(s.ConsumeItem(t, Str(b, "instanceId", 256), Int(b, "count")),
                            [](int n) { return Json(n); });
          }},
         {"update_data",
-         [](BackendStoreApi& s, const std::string& t, Json& b) {
+         [](BackendStoreApi& s, const std::string& t, Json& b, const std::string&) {
              const Json* data = b.is_object() ? JsonMember(b, "data") : nullptr;
              if (!data || !data->is_object() || data->size() > 32)
                  throw BadRequest{"needs the object data"};
@@ -293,7 +295,7 @@ const std::unordered_map<std::string, Handler>& Handlers() {
              return Answer(s.UpdateUserData(t, pairs), Nothing);
          }},
         {"get_data",
-         [](BackendStoreApi& s, const std::string& t, Json& b) {
+         [](BackendStoreApi& s, const std::string& t, Json& b, const std::string&) {
              return Answer(s.GetUserData(t, Names(b, "keys")),
                            [](const std::map<std::string, std::string>& m) {
                                Json out = Json::object();
@@ -302,7 +304,7 @@ const std::unordered_map<std::string, Handler>& Handlers() {
                            });
          }},
         {"time",
-         [](BackendStoreApi& s, const std::string&, Json&) {
+         [](BackendStoreApi& s, const std::string&, Json&, const std::string&) {
              return Answer(s.GetTime(), [](std::int64_t ms) { return Json(ms); });
          }},
     };
@@ -312,14 +314,14 @@ const std::unordered_map<std::string, Handler>& Handlers() {
 }  // namespace
 
 Json BackendDispatch(BackendStoreApi& store, const std::string& op, const std::string& token,
-                     Json& body) {
+                     Json& body, const std::string& origin) {
     Json answer;
     auto it = Handlers().find(op);
     if (it == Handlers().end()) {
         answer = BackendAnswerJson(BackendCode::InvalidRequest, "unknown operation");
     } else {
         try {
-            answer = it->second(store, token, body);
+            answer = it->second(store, token, body, origin);
         } catch (const BadRequest& bad) {
             answer = BackendAnswerJson(BackendCode::InvalidRequest, "bad request: " + bad.what);
         } catch (const Json::exception&) {

@@ -13,8 +13,9 @@ namespace platform {
 class BackendStoreApi;
 
 // Runs one request against the store. Secrets in `body` (passwords) are wiped.
+// `origin` is the network address the request came from (none in-process).
 Json BackendDispatch(BackendStoreApi& store, const std::string& op, const std::string& token,
-                     Json& body);
+                     Json& body, const std::string& origin = {});
 
 // The answer forms, shared by both ends.
 Json BackendAnswerJson(int code, const std::string& report, Json value = nullptr);

@@ -47,6 +47,12 @@ const char* BackendCodeName(int code) {
             return "MailNotAvailable";
         case BackendCode::InternalError:
             return "InternalError";
+        case BackendCode::NameNeeded:
+            return "NameNeeded";
+        case BackendCode::TooManyRequests:
+            return "TooManyRequests";
+        case BackendCode::QuotaExceeded:
+            return "QuotaExceeded";
         case BackendCode::Timeout:
             return "Timeout";
         case BackendCode::UploadPending:

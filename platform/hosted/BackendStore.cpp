@@ -1,5 +1,6 @@
 #include "platform/hosted/BackendStore.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <sodium.h>
 #include <sqlite3.h>
@@ -12,6 +13,8 @@
 
 #include "platform/engine/Log.h"
 #include "platform/serial/Json.h"
+#include "platform/store/Files.h"
+#include "platform/text/Unicode.h"
 
 namespace platform {
 
@@ -75,22 +78,8 @@ bool ValidKey(const std::string& s, std::size_t maxLen) {
 
 // Code points of valid UTF-8, or -1.
 int Utf8Length(const std::string& s) {
-    int count = 0;
-    for (std::size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        std::size_t n = c < 0x80         ? 1
-                        : (c >> 5) == 6  ? 2
-                        : (c >> 4) == 14 ? 3
-                        : (c >> 3) == 30 ? 4
-                                         : 0;
-        if (n == 0 || i + n > s.size()) return -1;
-        for (std::size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return -1;
-        if (n == 2 && c < 0xC2) return -1;  // overlong
-        i += n;
-        ++count;
-    }
-    return count;
+    auto points = Unicode::CodePoints(s);
+    return points ? static_cast<int>(points->size()) : -1;
 }
 
 std::int64_t SystemMs() {
@@ -99,6 +88,32 @@ std::int64_t SystemMs() {
 }
 
 const BackendResult<BackendNone> kOk{};
+
+constexpr std::int64_t kHourMs = 60 * 60 * 1000;
+
+// The one board that starts again every week (Monday 00:00 UTC).
+constexpr const char* kWeeklyBoard = "online_normal";
+bool IsWeekly(const std::string& statistic) {
+    return statistic == kWeeklyBoard;
+}
+
+// The connection the calling thread is using, set by BackendStore::Using.
+thread_local void* tConnection = nullptr;
+
+// One network address as a rate-limit subject: an IPv6 address by its /64
+// network (what one subscriber is given), anything else as it is.
+std::string OriginKey(const std::string& origin) {
+    unsigned char v4[4], v6[16];
+    if (inet_pton(AF_INET, origin.c_str(), v4) == 1)
+        return "4:" + std::string(reinterpret_cast<const char*>(v4), 4);
+    if (inet_pton(AF_INET6, origin.c_str(), v6) == 1) {
+        static const unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+        if (std::equal(mapped, mapped + 12, v6))
+            return "4:" + std::string(reinterpret_cast<const char*>(v6 + 12), 4);
+        return "6:" + std::string(reinterpret_cast<const char*>(v6), 8);
+    }
+    return "?:" + origin;
+}
 
 }  // namespace
 
@@ -158,35 +173,90 @@ private:
     sqlite3_stmt* st_ = nullptr;
 };
 
+struct BackendStore::Conn {
+    sqlite3* db = nullptr;
+    std::map<const char*, std::unique_ptr<Statement>> statements;
+    ~Conn() {
+        statements.clear();
+        if (db) sqlite3_close(db);
+    }
+};
+
+// Makes a connection the calling thread's for a scope (nests: a store may call
+// another store's operations inside its own).
+struct BackendStore::Using {
+    void* previous;
+    explicit Using(Conn& c) : previous(tConnection) { tConnection = &c; }
+    ~Using() { tConnection = previous; }
+};
+
+// One of the read connections, for a scope; waits while all are busy.
+class BackendStore::Reader {
+public:
+    explicit Reader(BackendStore& s) : store_(s) {
+        std::unique_lock<std::mutex> lock(s.readersMutex_);
+        s.readerFree_.wait(lock, [&] { return !s.idleReaders_.empty(); });
+        conn_ = s.idleReaders_.back();
+        s.idleReaders_.pop_back();
+        lock.unlock();
+        use_.emplace(*conn_);
+    }
+    ~Reader() {
+        use_.reset();
+        {
+            std::lock_guard<std::mutex> lock(store_.readersMutex_);
+            store_.idleReaders_.push_back(conn_);
+        }
+        store_.readerFree_.notify_one();
+    }
+
+private:
+    BackendStore& store_;
+    Conn* conn_ = nullptr;
+    std::optional<Using> use_;
+};
+
 struct BackendStore::Tx {
     BackendStore& store;
+    sqlite3* db;
     bool done = false;
     // A writer's by default; "BEGIN" gives a reader one snapshot for all its statements.
-    explicit Tx(BackendStore& s, const char* begin = "BEGIN IMMEDIATE") : store(s) { store.Exec(begin); }
+    explicit Tx(BackendStore& s, const char* begin = "BEGIN IMMEDIATE")
+        : store(s), db(static_cast<Conn*>(tConnection)->db) {
+        store.Exec(begin);
+    }
     void Commit() {
         store.Exec("COMMIT");
         done = true;
     }
     ~Tx() {
-        if (!done) sqlite3_exec(store.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (!done) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
 };
 
 BackendStore::Statement& BackendStore::Prepare(const char* sql) {
-    auto& slot = statements_[sql];
-    if (!slot) slot = std::make_unique<Statement>(db_, sql);
+    auto* conn = static_cast<Conn*>(tConnection);
+    if (!conn) throw std::logic_error("a statement outside any connection");
+    auto& slot = conn->statements[sql];
+    if (!slot) slot = std::make_unique<Statement>(conn->db, sql);
     slot->Reset();
     return *slot;
 }
 
 void BackendStore::Exec(const char* sql) {
+    auto* conn = static_cast<Conn*>(tConnection);
+    if (!conn) throw std::logic_error("a statement outside any connection");
     char* err = nullptr;
-    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &err);
+    int rc = sqlite3_exec(conn->db, sql, nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
         std::string msg = err ? err : "sqlite error";
         sqlite3_free(err);
         throw std::runtime_error(msg);
     }
+}
+
+std::int64_t BackendStore::Changes() {
+    return sqlite3_changes(static_cast<Conn*>(tConnection)->db);
 }
 
 template <class T, class F>
@@ -203,9 +273,23 @@ template <class T, class F>
 BackendResult<T> BackendStore::WithAccount(const std::string& token, F&& f) {
     return Guarded<T>([&]() -> BackendResult<T> {
         std::lock_guard<std::mutex> lock(mutex_);
+        Using use(*writer_);
         auto account = Authenticate(token);
         if (!account) return BackendResult<T>::Fail(BackendCode::SessionRejected);
         return f(account);
+    });
+}
+
+template <class T, class F>
+BackendResult<T> BackendStore::ReadWithAccount(const std::string& token, F&& f) {
+    return Guarded<T>([&]() -> BackendResult<T> {
+        Reader reader(*this);
+        Tx read(*this, "BEGIN");
+        auto account = Authenticate(token);
+        if (!account) return BackendResult<T>::Fail(BackendCode::SessionRejected);
+        BackendResult<T> r = f(account);
+        read.Commit();
+        return r;
     });
 }
 
@@ -226,44 +310,10 @@ BackendStore::Options BackendStore::ForTests(const std::filesystem::path& databa
     return o;
 }
 
-BackendStore::BackendStore(Options options) : options_(std::move(options)) {
-    if (sodium_init() < 0) throw std::runtime_error("libsodium could not start");
-    if (!options_.clockMs) options_.clockMs = SystemMs;
-    std::error_code ec;
-    if (options_.database.has_parent_path())
-        std::filesystem::create_directories(options_.database.parent_path(), ec);
-    // Created owner-only before SQLite opens it; its WAL and shared-memory files
-    // take the same permissions.
-    int fd = ::open(options_.database.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw std::runtime_error("cannot open the back-end database " + options_.database.string());
-    ::fchmod(fd, 0600);
-    ::close(fd);
-    int rc = sqlite3_open_v2(options_.database.c_str(), &db_,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                             nullptr);
-    if (rc != SQLITE_OK) {
-        std::string msg = db_ ? sqlite3_errmsg(db_) : "sqlite open failed";
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw std::runtime_error("cannot open the back-end database: " + msg);
-    }
-    sqlite3_busy_timeout(db_, 5000);
-    if (options_.onStatement)
-        sqlite3_trace_v2(
-            db_, SQLITE_TRACE_STMT,
-            [](unsigned, void* context, void* stmt, void*) -> int {
-                // The unexpanded text: placeholders, never the values bound to them.
-                if (const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)))
-                    static_cast<const Options*>(context)->onStatement(sql);
-                return 0;
-            },
-            &options_);
-    try {
-        Exec("PRAGMA journal_mode=WAL");
-        Exec("PRAGMA foreign_keys=ON");
-        Exec("PRAGMA synchronous=NORMAL");
-        Exec(R"(
+namespace {
+// The first schema (user_version 0), as the first databases have it; Migrate
+// takes any database from there to the current one.
+const char* kSchemaV0 = R"(
 CREATE TABLE IF NOT EXISTS accounts(
   id INTEGER PRIMARY KEY,
   public_id TEXT NOT NULL UNIQUE,
@@ -323,22 +373,145 @@ CREATE TABLE IF NOT EXISTS user_data(
   key TEXT NOT NULL,
   value TEXT NOT NULL,
   PRIMARY KEY(account, key));
-)");
-    } catch (...) {
-        statements_.clear();
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw;
+)";
+
+// Version 1: counted leaderboards, sliding-window rate limits in place of the
+// failed-log-in record, the service's clock, expiry indexes, names folded by ICU.
+const char* kSchemaV1 = R"(
+CREATE TABLE rate_events(
+  kind TEXT NOT NULL,
+  subject BLOB NOT NULL,
+  expires_ms INTEGER NOT NULL);
+CREATE INDEX rate_events_subject ON rate_events(kind, subject, expires_ms);
+CREATE INDEX rate_events_expiry ON rate_events(expires_ms);
+CREATE TABLE board_buckets(
+  name TEXT NOT NULL,
+  week INTEGER NOT NULL,
+  level INTEGER NOT NULL,
+  parent INTEGER NOT NULL,
+  digit INTEGER NOT NULL,
+  n INTEGER NOT NULL,
+  PRIMARY KEY(name, week, level, parent, digit)) WITHOUT ROWID;
+CREATE TABLE clock(
+  id INTEGER PRIMARY KEY CHECK(id = 1),
+  latest_ms INTEGER NOT NULL);
+CREATE INDEX uploads_created ON uploads(created_ms);
+CREATE INDEX sessions_expiry ON sessions(expires_ms);
+CREATE INDEX password_resets_expiry ON password_resets(expires_ms);
+DROP TABLE login_failures;
+)";
+constexpr int kSchemaVersion = 1;
+}  // namespace
+
+std::unique_ptr<BackendStore::Conn> BackendStore::Open(bool reader) {
+    auto c = std::make_unique<Conn>();
+    int rc = sqlite3_open_v2(options_.database.c_str(), &c->db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        std::string msg = c->db ? sqlite3_errmsg(c->db) : "sqlite open failed";
+        throw std::runtime_error("cannot open the back-end database: " + msg);
+    }
+    sqlite3_busy_timeout(c->db, 5000);
+    if (options_.onStatement)
+        sqlite3_trace_v2(
+            c->db, SQLITE_TRACE_STMT,
+            [](unsigned, void* context, void* stmt, void*) -> int {
+                // The unexpanded text: placeholders, never the values bound to them.
+                if (const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)))
+                    static_cast<const Options*>(context)->onStatement(sql);
+                return 0;
+            },
+            &options_);
+    Using use(*c);
+    // Pages read straight from the mapped file: a board larger than the page
+    // cache costs no system call per page.
+    Exec("PRAGMA mmap_size=268435456");
+    if (reader) {
+        Exec("PRAGMA query_only=1");
+    } else {
+        Exec("PRAGMA journal_mode=WAL");
+        Exec("PRAGMA foreign_keys=ON");
+        Exec("PRAGMA synchronous=NORMAL");
+    }
+    return c;
+}
+
+void BackendStore::Migrate() {
+    // All steps in one transaction: a kill midway leaves the database as it
+    // was, and of two processes opening it at once one upgrades, the other
+    // then finds it done.
+    Tx tx(*this);
+    auto& v = Prepare("PRAGMA user_version");
+    v.Step();
+    std::int64_t version = v.Int(0);
+    v.Reset();
+    if (version > kSchemaVersion)
+        throw std::runtime_error("the back-end database is of a newer version (" +
+                                 std::to_string(version) + ")");
+    if (version >= 1) {
+        tx.Commit();
+        return;
+    }
+    Exec(kSchemaV0);
+    Exec(kSchemaV1);
+    // Names that fold to one key: the oldest account keeps it; the others keep
+    // their names under a key no new name can have (names hold no line breaks).
+    std::vector<std::pair<std::int64_t, std::string>> named;
+    auto& q = Prepare("SELECT id, display_name FROM accounts WHERE display_name IS NOT NULL ORDER BY id");
+    while (q.Step()) named.emplace_back(q.Int(0), q.Text(1));
+    q.Reset();
+    Exec("UPDATE accounts SET display_name_key = NULL");
+    std::set<std::string> keys;
+    for (const auto& [id, name] : named) {
+        std::string key = DisplayNameKey(name);
+        if (!keys.insert(key).second) key += "\n" + std::to_string(id);
+        Prepare("UPDATE accounts SET display_name_key = ?1 WHERE id = ?2").Bind(1, key).Bind(2, id).Run();
+    }
+    struct Entry {
+        std::string name;
+        std::int64_t week, value, updated;
+    };
+    std::vector<Entry> entries;
+    auto& e = Prepare("SELECT name, week, value, updated_ms FROM stats");
+    while (e.Step()) entries.push_back({e.Text(0), e.Int(1), e.Int(2), e.Int(3)});
+    e.Reset();
+    for (const auto& entry : entries) {
+        BoardPlace place{entry.week, entry.value, entry.updated};
+        MoveOnBoard(entry.name, nullptr, &place);
+    }
+    Exec("PRAGMA user_version = 1");
+    tx.Commit();
+}
+
+BackendStore::BackendStore(Options options) : options_(std::move(options)) {
+    if (sodium_init() < 0) throw std::runtime_error("libsodium could not start");
+    if (!options_.clockMs) options_.clockMs = SystemMs;
+    std::error_code ec;
+    if (options_.database.has_parent_path())
+        std::filesystem::create_directories(options_.database.parent_path(), ec);
+    // Created owner-only before SQLite opens it; its WAL and shared-memory files
+    // take the same permissions.
+    int fd = ::open(options_.database.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw std::runtime_error("cannot open the back-end database " + options_.database.string());
+    ::fchmod(fd, 0600);
+    ::close(fd);
+    writer_ = Open(false);
+    {
+        Using use(*writer_);
+        Migrate();
+    }
+    for (int i = 0; i < std::max(1, options_.readConnections); ++i) {
+        readers_.push_back(Open(true));
+        idleReaders_.push_back(readers_.back().get());
     }
     std::filesystem::permissions(
         options_.database, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
         ec);
 }
 
-BackendStore::~BackendStore() {
-    statements_.clear();
-    if (db_) sqlite3_close(db_);
-}
+BackendStore::~BackendStore() = default;
 
 // --- input rules ------------------------------------------------------------------
 
@@ -365,16 +538,23 @@ bool BackendStore::ValidPassword(const std::string& password) {
 }
 
 bool BackendStore::ValidDisplayName(const std::string& name) {
-    int length = Utf8Length(name);
-    if (length < 3 || length > 25) return false;
-    if (name.front() == ' ' || name.back() == ' ') return false;
-    for (char c : name) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f) return false;
+    auto points = Unicode::CodePoints(name);
+    if (!points || points->size() < 3 || points->size() > 25) return false;
+    if (Unicode::IsSpace(points->front()) || Unicode::IsSpace(points->back())) return false;
+    for (char32_t c : *points) {
+        // Nothing invisible or steering: names that look alike must be alike.
+        if (Unicode::IsInvisibleOrControl(c)) return false;
         // Names are shown in rich-text labels: nothing that could be read as markup.
-        if (std::string_view("<>&\"'`/\\{}[]=").find(c) != std::string_view::npos) return false;
+        if (c < 0x80 && std::string_view("<>&\"'`/\\{}[]=").find(static_cast<char>(c)) !=
+                            std::string_view::npos)
+            return false;
     }
     return true;
+}
+
+std::string BackendStore::DisplayNameKey(const std::string& name) {
+    auto folded = Unicode::FoldForComparison(name);
+    return folded ? *folded : AsciiLower(name);
 }
 
 bool BackendStore::ValidStatisticName(const std::string& name) {
@@ -401,6 +581,50 @@ bool BackendStore::ValidStatisticName(const std::string& name) {
     return false;
 }
 
+std::optional<std::set<std::string>> BackendStore::BoardsOfContent(
+    const std::filesystem::path& folder, std::string& error) {
+    auto read = [&](const char* file) -> std::optional<Json> {
+        auto text = Files::ReadText(folder / file);
+        if (!text) {
+            error = "cannot read " + (folder / file).string();
+            return std::nullopt;
+        }
+        std::string why;
+        auto json = TryParseJson(*text, why);
+        if (!json || !json->is_object()) {
+            error = (folder / file).string() + " is not a JSON object " + why;
+            return std::nullopt;
+        }
+        return json;
+    };
+    auto campaign = read("campaign.json");
+    if (!campaign) return std::nullopt;
+    auto challenges = read("challenges.json");
+    if (!challenges) return std::nullopt;
+    const Json* levels = JsonMember(*campaign, "nivelesDeCampania");
+    const Json* list = JsonMember(*challenges, "_challenges");
+    if (!levels || !levels->is_array() || !list || !list->is_array()) {
+        error = "the campaign or the challenge list is missing in " + folder.string();
+        return std::nullopt;
+    }
+    std::set<std::string> boards{kWeeklyBoard};
+    for (std::size_t i = 1; i <= levels->size(); ++i) boards.insert("level_classic_" + std::to_string(i));
+    for (const auto& c : *list) {
+        std::string board = "challenge_" + (c.is_object() ? JsonString(c, "_challengeId") : "");
+        if (!ValidStatisticName(board)) {
+            error = "a challenge without a usable _challengeId in " + folder.string();
+            return std::nullopt;
+        }
+        boards.insert(board);
+    }
+    return boards;
+}
+
+bool BackendStore::KnownBoard(const std::string& statistic) const {
+    return options_.boards.empty() ? ValidStatisticName(statistic)
+                                   : options_.boards.count(statistic) > 0;
+}
+
 bool BackendStore::ValidFileName(const std::string& name) {
     return ValidKey(name, 64);
 }
@@ -412,11 +636,7 @@ std::int64_t BackendStore::WeekOf(std::int64_t unixMs) {
     return t >= 0 ? t / week : -((-t + week - 1) / week);
 }
 
-namespace {
-bool IsWeekly(const std::string& statistic) {
-    return statistic == "online_normal";
-}
-}  // namespace
+
 
 // --- accounts -----------------------------------------------------------------------
 
@@ -465,22 +685,71 @@ BackendResult<BackendSession> BackendStore::OpenSession(std::int64_t account) {
     return BackendResult<BackendSession>::Success(std::move(s));
 }
 
-BackendResult<BackendNone> BackendStore::Register(std::string email, std::string password) {
+bool BackendStore::TakeRate(const char* kind, const std::string& subject, int limit,
+                            std::int64_t windowMs) {
+    if (limit <= 0) return true;
+    std::int64_t now = NowMs();
+    auto& q = Prepare(
+        "SELECT COUNT(*) FROM rate_events WHERE kind = ?1 AND subject = ?2 AND expires_ms > ?3");
+    q.Bind(1, std::string(kind)).BindBlob(2, subject).Bind(3, now);
+    q.Step();
+    std::int64_t taken = q.Int(0);
+    q.Reset();
+    if (taken >= limit) return false;
+    Prepare("INSERT INTO rate_events(kind, subject, expires_ms) VALUES(?1, ?2, ?3)")
+        .Bind(1, std::string(kind))
+        .BindBlob(2, subject)
+        .Bind(3, now + windowMs)
+        .Run();
+    return true;
+}
+
+void BackendStore::Sweep() {
+    std::int64_t now = NowMs();
+    if (now >= lastSweepMs_ && now - lastSweepMs_ < 60 * 1000) return;
+    lastSweepMs_ = now;
+    Prepare("DELETE FROM rate_events WHERE expires_ms <= ?1").Bind(1, now).Run();
+    Prepare("DELETE FROM sessions WHERE expires_ms <= ?1").Bind(1, now).Run();
+    Prepare("DELETE FROM password_resets WHERE expires_ms <= ?1").Bind(1, now).Run();
+    Prepare("DELETE FROM uploads WHERE created_ms <= ?1")
+        .Bind(1, now - options_.uploadLifetimeMs)
+        .Run();
+    // The weekly board's past weeks are never read again.
+    Prepare("DELETE FROM board_buckets WHERE name = ?1 AND week < ?2")
+        .Bind(1, std::string(kWeeklyBoard))
+        .Bind(2, WeekOf(now) + 1)
+        .Run();
+}
+
+BackendResult<BackendNone> BackendStore::Register(std::string email, std::string password,
+                                                  const std::string& origin) {
     WipeOnExit wipe{password};
     return Guarded<BackendNone>([&]() -> BackendResult<BackendNone> {
         if (!ValidEmail(email)) return BackendResult<BackendNone>::Fail(BackendCode::InvalidEmail);
         if (!ValidPassword(password))
             return BackendResult<BackendNone>::Fail(BackendCode::InvalidPassword);
         std::string key = AsciiLower(email);
+        if (!origin.empty()) {
+            // Counted before the costly hash, whatever the outcome.
+            std::lock_guard<std::mutex> lock(mutex_);
+            Using use(*writer_);
+            Tx tx(*this);
+            if (!TakeRate("register", Digest(OriginKey(origin)),
+                          options_.registrationsPerOriginPerHour, kHourMs))
+                return BackendResult<BackendNone>::Fail(
+                    BackendCode::TooManyRequests, "too many new accounts from this address; try later");
+            tx.Commit();
+        }
         std::string hash = HashPassword(password);
         std::lock_guard<std::mutex> lock(mutex_);
+        Using use(*writer_);
+        Sweep();
         auto& q = Prepare(
             "INSERT INTO accounts(public_id, email, password_hash, created_ms) VALUES(?1, ?2, ?3, "
             "?4) "
             "ON CONFLICT(email) DO NOTHING");
         q.Bind(1, RandomHex(16)).Bind(2, key).Bind(3, hash).Bind(4, NowMs()).Run();
-        if (sqlite3_changes(db_) == 0)
-            return BackendResult<BackendNone>::Fail(BackendCode::EmailTaken);
+        if (Changes() == 0) return BackendResult<BackendNone>::Fail(BackendCode::EmailTaken);
         return kOk;
     });
 }
@@ -496,13 +765,15 @@ BackendResult<BackendSession> BackendStore::LoginWithEmail(std::string email,
         std::optional<std::int64_t> account;
         std::string hash;
         {
+            // The try is counted before the password is looked at, in the same
+            // transaction as the count it is held against, so however many
+            // requests arrive at once no more than the limit are ever checked.
+            // Alike for known and unknown e-mails, and before any hashing.
             std::lock_guard<std::mutex> lock(mutex_);
-            auto& t = Prepare("SELECT locked_until_ms FROM login_failures WHERE email_hash = ?1");
-            t.BindBlob(1, keyHash);
-            bool locked = t.Step() && t.Int(0) > NowMs();
-            t.Reset();
-            // Locked alike for known and unknown e-mails, and before any hashing.
-            if (locked)
+            Using use(*writer_);
+            Sweep();
+            Tx tx(*this);
+            if (!TakeRate("login", keyHash, options_.maxLoginTries, options_.loginWindowMs))
                 return R::Fail(BackendCode::TooManyAttempts,
                                "too many failed log-ins; try again later");
             auto& q = Prepare("SELECT id, password_hash FROM accounts WHERE email = ?1");
@@ -512,6 +783,7 @@ BackendResult<BackendSession> BackendStore::LoginWithEmail(std::string email,
                 hash = q.Text(1);
             }
             q.Reset();
+            tx.Commit();
         }
         // An unknown e-mail costs the same verification as a wrong password.
         const std::string& against = account ? hash : DummyHash();
@@ -519,45 +791,24 @@ BackendResult<BackendSession> BackendStore::LoginWithEmail(std::string email,
             ValidPassword(password) &&
             crypto_pwhash_str_verify(against.c_str(), password.data(), password.size()) == 0 &&
             account;
+        if (!good) return R::Fail(BackendCode::InvalidCredentials, "unknown e-mail or wrong password");
         std::string rehash;
-        if (good &&
-            crypto_pwhash_str_needs_rehash(hash.c_str(), options_.opsLimit, options_.memLimit) != 0)
+        if (crypto_pwhash_str_needs_rehash(hash.c_str(), options_.opsLimit, options_.memLimit) != 0)
             rehash = HashPassword(password);
         std::lock_guard<std::mutex> lock(mutex_);
-        std::int64_t now = NowMs();
-        if (!good) {
-            auto& f =
-                Prepare("SELECT failures, first_ms FROM login_failures WHERE email_hash = ?1");
-            f.BindBlob(1, keyHash);
-            std::int64_t failures = 1, first = now, lockedUntil = 0;
-            if (f.Step() && now - f.Int(1) <= options_.failureWindowMs) {
-                failures = f.Int(0) + 1;
-                first = f.Int(1);
-            }
-            f.Reset();
-            if (failures >= options_.maxFailedLogins) {
-                lockedUntil = now + options_.lockoutMs;
-                failures = 0;
-                first = now;
-            }
-            Prepare(
-                "INSERT OR REPLACE INTO login_failures(email_hash, failures, first_ms, "
-                "locked_until_ms) "
-                "VALUES(?1, ?2, ?3, ?4)")
-                .BindBlob(1, keyHash)
-                .Bind(2, failures)
-                .Bind(3, first)
-                .Bind(4, lockedUntil)
-                .Run();
-            return R::Fail(BackendCode::InvalidCredentials, "unknown e-mail or wrong password");
-        }
-        Prepare("DELETE FROM login_failures WHERE email_hash = ?1").BindBlob(1, keyHash).Run();
+        Using use(*writer_);
+        Tx tx(*this);
+        Prepare("DELETE FROM rate_events WHERE kind = 'login' AND subject = ?1")
+            .BindBlob(1, keyHash)
+            .Run();
         if (!rehash.empty())
             Prepare("UPDATE accounts SET password_hash = ?1 WHERE id = ?2")
                 .Bind(1, rehash)
                 .Bind(2, *account)
                 .Run();
-        return OpenSession(*account);
+        auto session = OpenSession(*account);
+        tx.Commit();
+        return session;
     });
 }
 
@@ -585,10 +836,16 @@ BackendResult<BackendNone> BackendStore::LogOut(const std::string& token) {
     return Guarded<BackendNone>([&]() -> R {
         if (!IsHex(token, 64)) return R::Fail(BackendCode::SessionRejected);
         std::lock_guard<std::mutex> lock(mutex_);
+        Using use(*writer_);
         Prepare("DELETE FROM sessions WHERE token_hash = ?1").BindBlob(1, Digest(token)).Run();
-        if (sqlite3_changes(db_) == 0) return R::Fail(BackendCode::SessionRejected);
+        if (Changes() == 0) return R::Fail(BackendCode::SessionRejected);
         return kOk;
     });
+}
+
+void BackendStore::SetRecoveryLinkBase(const std::string& url) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    recoveryLinkBase_ = url;
 }
 
 BackendResult<BackendNone> BackendStore::SendRecoveryMail(const std::string& email) {
@@ -599,13 +856,23 @@ BackendResult<BackendNone> BackendStore::SendRecoveryMail(const std::string& ema
             return R::Fail(BackendCode::MailNotAvailable, "mail not available");
         std::string key = AsciiLower(email);
         std::lock_guard<std::mutex> lock(mutex_);
+        Using use(*writer_);
+        Sweep();
+        Tx tx(*this);
+        // Counted alike whether or not the e-mail has an account.
+        if (!TakeRate("mail", Digest(key), options_.recoveryMailsPerAddressPerHour, kHourMs))
+            return R::Fail(BackendCode::TooManyRequests,
+                           "too many recovery mails for this address; try later");
         auto& q = Prepare("SELECT id FROM accounts WHERE email = ?1");
         q.Bind(1, key);
         std::optional<std::int64_t> account;
         if (q.Step()) account = q.Int(0);
         q.Reset();
         // The same answer either way; only an account gets a mail.
-        if (!account) return kOk;
+        if (!account) {
+            tx.Commit();
+            return kOk;
+        }
         std::int64_t now = NowMs();
         std::string code = RandomHex(16);
         Prepare("DELETE FROM password_resets WHERE account = ?1 OR expires_ms <= ?2")
@@ -623,15 +890,21 @@ BackendResult<BackendNone> BackendStore::SendRecoveryMail(const std::string& ema
         auto path = options_.outbox / ("mail-" + std::to_string(now) + "-" + RandomHex(4) + ".txt");
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) throw std::runtime_error("cannot write to the mail outbox");
-        std::string mail = "To: " + key +
-                           "\nSubject: Your password\n\nTo choose a new password, use this code "
-                           "within the hour: " +
-                           code + "\n";
+        std::string mail = "To: " + key + "\nSubject: Your password\n\n";
+        if (!recoveryLinkBase_.empty())
+            mail += "To choose a new password, open this page within the hour:\n\n    " +
+                    recoveryLinkBase_ + "/reset?code=" + code + "\n";
+        else
+            mail += "To choose a new password, use this code within the hour: " + code + "\n";
         bool written = ::write(fd, mail.data(), mail.size()) == static_cast<ssize_t>(mail.size());
         ::close(fd);
         WipeSecret(mail);
         WipeSecret(code);
-        if (!written) throw std::runtime_error("cannot write to the mail outbox");
+        if (!written) {
+            std::filesystem::remove(path, ec);
+            throw std::runtime_error("cannot write to the mail outbox");
+        }
+        tx.Commit();
         return kOk;
     });
 }
@@ -643,15 +916,29 @@ BackendResult<BackendNone> BackendStore::ResetPassword(const std::string& resetC
     return Guarded<BackendNone>([&]() -> R {
         if (!ValidPassword(newPassword)) return R::Fail(BackendCode::InvalidPassword);
         if (!IsHex(resetCode, 32)) return R::Fail(BackendCode::NotFound);
+        // Codes are looked up by their digest: nothing compares the secret
+        // itself, and a wrong code costs no hashing.
+        std::string codeHash = Digest(resetCode);
+        auto find = [&] {
+            auto& q = Prepare(
+                "SELECT account FROM password_resets WHERE code_hash = ?1 AND expires_ms > ?2");
+            q.BindBlob(1, codeHash).Bind(2, NowMs());
+            std::optional<std::int64_t> account;
+            if (q.Step()) account = q.Int(0);
+            q.Reset();
+            return account;
+        };
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            Using use(*writer_);
+            if (!find()) return R::Fail(BackendCode::NotFound);
+        }
         std::string hash = HashPassword(newPassword);
         std::lock_guard<std::mutex> lock(mutex_);
+        Using use(*writer_);
         Tx tx(*this);
-        auto& q =
-            Prepare("SELECT account FROM password_resets WHERE code_hash = ?1 AND expires_ms > ?2");
-        q.BindBlob(1, Digest(resetCode)).Bind(2, NowMs());
-        std::optional<std::int64_t> account;
-        if (q.Step()) account = q.Int(0);
-        q.Reset();
+        // Again inside the transaction: a code is used once, even by two requests at once.
+        auto account = find();
         if (!account) return R::Fail(BackendCode::NotFound);
         Prepare("DELETE FROM password_resets WHERE account = ?1").Bind(1, *account).Run();
         Prepare("UPDATE accounts SET password_hash = ?1 WHERE id = ?2")
@@ -664,9 +951,22 @@ BackendResult<BackendNone> BackendStore::ResetPassword(const std::string& resetC
     });
 }
 
+bool BackendStore::ResetCodeLive(const std::string& resetCode) {
+    if (!IsHex(resetCode, 32)) return false;
+    auto r = Guarded<bool>([&]() -> BackendResult<bool> {
+        Reader reader(*this);
+        auto& q = Prepare("SELECT 1 FROM password_resets WHERE code_hash = ?1 AND expires_ms > ?2");
+        q.BindBlob(1, Digest(resetCode)).Bind(2, NowMs());
+        bool live = q.Step();
+        q.Reset();
+        return BackendResult<bool>::Success(live);
+    });
+    return r.Ok() && r.value;
+}
+
 BackendResult<BackendAccountInfo> BackendStore::GetAccountInfo(const std::string& token) {
     using R = BackendResult<BackendAccountInfo>;
-    return WithAccount<BackendAccountInfo>(
+    return ReadWithAccount<BackendAccountInfo>(
         token, [&](const std::optional<std::int64_t>& account) -> R {
             auto& q = Prepare("SELECT public_id, display_name FROM accounts WHERE id = ?1");
             q.Bind(1, *account);
@@ -685,7 +985,7 @@ BackendResult<std::string> BackendStore::UpdateDisplayName(const std::string& to
     using R = BackendResult<std::string>;
     return WithAccount<std::string>(token, [&](const std::optional<std::int64_t>& account) -> R {
         if (!ValidDisplayName(name)) return R::Fail(BackendCode::InvalidName);
-        std::string key = AsciiLower(name);
+        std::string key = DisplayNameKey(name);
         auto& q = Prepare("SELECT 1 FROM accounts WHERE display_name_key = ?1 AND id <> ?2");
         q.Bind(1, key).Bind(2, *account);
         bool taken = q.Step();
@@ -719,7 +1019,7 @@ bool ValidNames(const std::vector<std::string>& names) {
 
 BackendResult<std::vector<BackendFileEntry>> BackendStore::ListFiles(const std::string& token) {
     using R = BackendResult<std::vector<BackendFileEntry>>;
-    return WithAccount<std::vector<BackendFileEntry>>(
+    return ReadWithAccount<std::vector<BackendFileEntry>>(
         token, [&](const std::optional<std::int64_t>& account) -> R {
             auto& q =
                 Prepare("SELECT name, length(body) FROM files WHERE account = ?1 ORDER BY name");
@@ -734,7 +1034,7 @@ BackendResult<std::vector<BackendFileEntry>> BackendStore::ListFiles(const std::
 BackendResult<std::string> BackendStore::DownloadFile(const std::string& token,
                                                       const std::string& handle) {
     using R = BackendResult<std::string>;
-    return WithAccount<std::string>(token, [&](const std::optional<std::int64_t>& account) -> R {
+    return ReadWithAccount<std::string>(token, [&](const std::optional<std::int64_t>& account) -> R {
         if (!ValidFileName(handle)) return R::Fail(BackendCode::NotFound);
         // The handle names a file of the session's account only.
         auto& q = Prepare("SELECT body FROM files WHERE account = ?1 AND name = ?2");
@@ -753,7 +1053,14 @@ BackendResult<std::vector<BackendUploadSlot>> BackendStore::BeginUpload(
     if (!ValidNames(names)) return R::Fail(BackendCode::InvalidRequest, "bad file names");
     return WithAccount<std::vector<BackendUploadSlot>>(
         token, [&](const std::optional<std::int64_t>& account) -> R {
+            Sweep();
+            std::int64_t now = NowMs();
             Tx tx(*this);
+            // An upload left unfinished for too long is gone, and blocks nothing.
+            Prepare("DELETE FROM uploads WHERE account = ?1 AND created_ms <= ?2")
+                .Bind(1, *account)
+                .Bind(2, now - options_.uploadLifetimeMs)
+                .Run();
             std::vector<BackendUploadSlot> slots;
             for (const auto& name : names) {
                 auto& q = Prepare("SELECT 1 FROM uploads WHERE account = ?1 AND name = ?2");
@@ -769,10 +1076,22 @@ BackendResult<std::vector<BackendUploadSlot>> BackendStore::BeginUpload(
                     .Bind(1, slot.uploadHandle)
                     .Bind(2, *account)
                     .Bind(3, name)
-                    .Bind(4, NowMs())
+                    .Bind(4, now)
                     .Run();
                 slots.push_back(std::move(slot));
             }
+            // Files of the account, kept or on their way.
+            auto& c = Prepare(
+                "SELECT COUNT(*) FROM (SELECT name FROM files WHERE account = ?1 UNION "
+                "SELECT name FROM uploads WHERE account = ?1)");
+            c.Bind(1, *account);
+            c.Step();
+            std::int64_t files = c.Int(0);
+            c.Reset();
+            if (files > options_.maxFilesPerAccount)
+                return R::Fail(BackendCode::QuotaExceeded,
+                               "an account keeps at most " +
+                                   std::to_string(options_.maxFilesPerAccount) + " files");
             tx.Commit();
             return R::Success(std::move(slots));
         });
@@ -785,12 +1104,34 @@ BackendResult<BackendNone> BackendStore::PutFile(const std::string& token,
     if (bytes.size() > kMaxFileBytes) return R::Fail(BackendCode::InvalidRequest, "file too large");
     return WithAccount<BackendNone>(token, [&](const std::optional<std::int64_t>& account) -> R {
         if (!IsHex(handle, 32)) return R::Fail(BackendCode::NotFound);
+        Tx tx(*this);
+        auto& u = Prepare(
+            "SELECT name FROM uploads WHERE handle = ?1 AND account = ?2 AND created_ms > ?3");
+        u.Bind(1, handle).Bind(2, *account).Bind(3, NowMs() - options_.uploadLifetimeMs);
+        std::optional<std::string> name;
+        if (u.Step()) name = u.Text(0);
+        u.Reset();
+        if (!name) return R::Fail(BackendCode::NotFound);
+        // What the account would hold once every pending upload is finalised:
+        // the files this one does not replace, the other uploads, and this one.
+        auto& q = Prepare(
+            "SELECT (SELECT COALESCE(SUM(length(body)), 0) FROM files WHERE account = ?1 AND "
+            "name <> ?2) + (SELECT COALESCE(SUM(length(body)), 0) FROM uploads WHERE account = ?1 "
+            "AND handle <> ?3)");
+        q.Bind(1, *account).Bind(2, *name).Bind(3, handle);
+        q.Step();
+        std::int64_t held = q.Int(0);
+        q.Reset();
+        if (held + static_cast<std::int64_t>(bytes.size()) > options_.maxBytesPerAccount)
+            return R::Fail(BackendCode::QuotaExceeded,
+                           "an account keeps at most " +
+                               std::to_string(options_.maxBytesPerAccount) + " bytes");
         Prepare("UPDATE uploads SET body = ?1 WHERE handle = ?2 AND account = ?3")
             .BindBlob(1, bytes)
             .Bind(2, handle)
             .Bind(3, *account)
             .Run();
-        if (sqlite3_changes(db_) == 0) return R::Fail(BackendCode::NotFound);
+        tx.Commit();
         return kOk;
     });
 }
@@ -802,9 +1143,11 @@ BackendResult<BackendNone> BackendStore::FinalizeUpload(const std::string& token
     return WithAccount<BackendNone>(token, [&](const std::optional<std::int64_t>& account) -> R {
         // All named files or none.
         Tx tx(*this);
+        std::int64_t now = NowMs();
         for (const auto& name : names) {
-            auto& q = Prepare("SELECT body FROM uploads WHERE account = ?1 AND name = ?2");
-            q.Bind(1, *account).Bind(2, name);
+            auto& q = Prepare(
+                "SELECT body FROM uploads WHERE account = ?1 AND name = ?2 AND created_ms > ?3");
+            q.Bind(1, *account).Bind(2, name).Bind(3, now - options_.uploadLifetimeMs);
             std::optional<std::string> body;
             if (q.Step() && !q.IsNull(0)) body = q.Blob(0);
             q.Reset();
@@ -817,7 +1160,7 @@ BackendResult<BackendNone> BackendStore::FinalizeUpload(const std::string& token
                 .Bind(1, *account)
                 .Bind(2, name)
                 .BindBlob(3, *body)
-                .Bind(4, NowMs())
+                .Bind(4, now)
                 .Run();
             Prepare("DELETE FROM uploads WHERE account = ?1 AND name = ?2")
                 .Bind(1, *account)
@@ -844,6 +1187,120 @@ BackendResult<BackendNone> BackendStore::AbortUpload(const std::string& token,
 }
 
 // --- statistics -----------------------------------------------------------------
+//
+// A board's order is value (higher first), then the time it was written
+// (earlier first), then the account. Beside its rows each board keeps how many
+// entries fall in each bucket of a 16-way tree over one 64-bit key per entry:
+// the value and the second of writing (16 levels of 4 bits). An entry's rank is
+// the sum of at most 15 buckets per level, and the entry at a position is found by walking down the
+// levels to a bucket of at most 16, so neither costs in proportion to the rank;
+// only the entries of one value written within one second are counted one by one.
+
+namespace {
+constexpr int kBucketLevels = 16;
+constexpr std::int64_t kLastSecond = 0xFFFFFFFFLL;
+
+std::int64_t SecondOf(std::int64_t ms) {
+    return std::clamp<std::int64_t>(ms / 1000, 0, kLastSecond);
+}
+// The first millisecond counted in a second (all before 1970 count in the first).
+std::int64_t FirstMsOf(std::int64_t second) {
+    return second == 0 ? INT64_MIN : second * 1000;
+}
+// Greater for a better place.
+std::uint64_t BoardKey(std::int64_t value, std::int64_t updatedMs) {
+    auto v = static_cast<std::uint64_t>(value + 2147483648LL);
+    return (v << 32) | static_cast<std::uint64_t>(kLastSecond - SecondOf(updatedMs));
+}
+std::int64_t Parent(std::uint64_t key, int level) {
+    return level + 1 >= kBucketLevels ? 0 : static_cast<std::int64_t>(key >> (4 * (level + 1)));
+}
+std::int64_t Digit(std::uint64_t key, int level) {
+    return static_cast<std::int64_t>((key >> (4 * level)) & 15);
+}
+}  // namespace
+
+void BackendStore::MoveOnBoard(const std::string& statistic, const BoardPlace* from,
+                               const BoardPlace* to) {
+    std::uint64_t fromKey = from ? BoardKey(from->value, from->updatedMs) : 0;
+    std::uint64_t toKey = to ? BoardKey(to->value, to->updatedMs) : 0;
+    auto count = [&](std::int64_t week, int level, std::uint64_t key, int delta) {
+        Prepare(
+            "INSERT INTO board_buckets(name, week, level, parent, digit, n) VALUES(?1, ?2, ?3, ?4, "
+            "?5, ?6) ON CONFLICT(name, week, level, parent, digit) DO UPDATE SET n = n + excluded.n")
+            .Bind(1, statistic)
+            .Bind(2, week)
+            .Bind(3, level)
+            .Bind(4, Parent(key, level))
+            .Bind(5, Digit(key, level))
+            .Bind(6, delta)
+            .Run();
+        if (delta < 0)
+            Prepare(
+                "DELETE FROM board_buckets WHERE name = ?1 AND week = ?2 AND level = ?3 AND "
+                "parent = ?4 AND digit = ?5 AND n <= 0")
+                .Bind(1, statistic)
+                .Bind(2, week)
+                .Bind(3, level)
+                .Bind(4, Parent(key, level))
+                .Bind(5, Digit(key, level))
+                .Run();
+    };
+    for (int level = 0; level < kBucketLevels; ++level) {
+        // A bucket the entry stays in keeps its count.
+        if (from && to && from->week == to->week && (fromKey >> (4 * level)) == (toKey >> (4 * level)))
+            continue;
+        if (from) count(from->week, level, fromKey, -1);
+        if (to) count(to->week, level, toKey, +1);
+    }
+}
+
+namespace {
+// One statement over every level: the later siblings of the entry's bucket at
+// each level, and how many share its key (?1 name, ?2 week, then each level's
+// parent and digit).
+const std::string& PositionSql() {
+    static const std::string sql = [] {
+        std::string q = "SELECT COALESCE(SUM(later), 0), COALESCE(SUM(same), 0) FROM (";
+        for (int level = 0; level < kBucketLevels; ++level) {
+            std::string parent = "?" + std::to_string(3 + 2 * level);
+            std::string digit = "?" + std::to_string(4 + 2 * level);
+            if (level) q += " UNION ALL ";
+            q += "SELECT SUM(CASE WHEN digit > " + digit + " THEN n ELSE 0 END) AS later, " +
+                 (level == 0 ? "SUM(CASE WHEN digit = " + digit + " THEN n ELSE 0 END)" : std::string("0")) +
+                 " AS same FROM board_buckets WHERE name = ?1 AND week = ?2 AND level = " +
+                 std::to_string(level) + " AND parent = " + parent + " AND digit >= " + digit;
+        }
+        return q + ")";
+    }();
+    return sql;
+}
+}  // namespace
+
+std::int64_t BackendStore::Position(const std::string& statistic, std::int64_t week,
+                                    std::int64_t value, std::int64_t updatedMs,
+                                    std::int64_t account) {
+    std::uint64_t key = BoardKey(value, updatedMs);
+    auto& q = Prepare(PositionSql().c_str());
+    q.Bind(1, statistic).Bind(2, week);
+    for (int level = 0; level < kBucketLevels; ++level)
+        q.Bind(3 + 2 * level, Parent(key, level)).Bind(4 + 2 * level, Digit(key, level));
+    q.Step();
+    std::int64_t above = q.Int(0), sameKey = q.Int(1);
+    q.Reset();
+    if (sameKey <= 1) return above;
+    // Others of the same value written in the same second: the few the buckets
+    // cannot tell apart.
+    auto& c = Prepare(
+        "SELECT COUNT(*) FROM stats WHERE name = ?1 AND week = ?2 AND value = ?3 AND "
+        "updated_ms >= ?6 AND (updated_ms < ?4 OR (updated_ms = ?4 AND account < ?5))");
+    c.Bind(1, statistic).Bind(2, week).Bind(3, value).Bind(4, updatedMs).Bind(5, account)
+        .Bind(6, FirstMsOf(SecondOf(updatedMs)));
+    c.Step();
+    above += c.Int(0);
+    c.Reset();
+    return above;
+}
 
 BackendResult<BackendNone> BackendStore::UpdateStatistics(
     const std::string& token, const std::vector<BackendStatistic>& stats) {
@@ -851,13 +1308,27 @@ BackendResult<BackendNone> BackendStore::UpdateStatistics(
     if (stats.empty() || stats.size() > kMaxStatsPerRequest)
         return R::Fail(BackendCode::InvalidRequest);
     for (const auto& s : stats)
-        if (!ValidStatisticName(s.name))
-            return R::Fail(BackendCode::InvalidStatistic, "unknown statistic name");
+        if (!KnownBoard(s.name))
+            return R::Fail(BackendCode::InvalidStatistic, "no leaderboard named " + s.name.substr(0, 64));
     return WithAccount<BackendNone>(token, [&](const std::optional<std::int64_t>& account) -> R {
+        Sweep();
         std::int64_t now = NowMs();
         std::int64_t week = WeekOf(now) + 1;
+        auto& n = Prepare("SELECT display_name IS NOT NULL FROM accounts WHERE id = ?1");
+        n.Bind(1, *account);
+        bool named = n.Step() && n.Int(0) != 0;
+        n.Reset();
+        // A board shows names: an account without one has no row to show.
+        if (!named) return R::Fail(BackendCode::NameNeeded, "choose a display name first");
         Tx tx(*this);
-        for (const auto& s : stats)
+        for (const auto& s : stats) {
+            std::int64_t entryWeek = IsWeekly(s.name) ? week : 0;
+            auto& old = Prepare(
+                "SELECT week, value, updated_ms FROM stats WHERE account = ?1 AND name = ?2");
+            old.Bind(1, *account).Bind(2, s.name);
+            std::optional<BoardPlace> from;
+            if (old.Step()) from = BoardPlace{old.Int(0), old.Int(1), old.Int(2)};
+            old.Reset();
             Prepare(
                 "INSERT INTO stats(account, name, week, value, updated_ms) VALUES(?1, ?2, ?3, ?4, "
                 "?5) "
@@ -866,10 +1337,13 @@ BackendResult<BackendNone> BackendStore::UpdateStatistics(
                 "updated_ms = excluded.updated_ms")
                 .Bind(1, *account)
                 .Bind(2, s.name)
-                .Bind(3, IsWeekly(s.name) ? week : 0)
+                .Bind(3, entryWeek)
                 .Bind(4, s.value)
                 .Bind(5, now)
                 .Run();
+            BoardPlace to{entryWeek, s.value, now};
+            MoveOnBoard(s.name, from ? &*from : nullptr, &to);
+        }
         tx.Commit();
         return kOk;
     });
@@ -879,7 +1353,7 @@ BackendResult<std::vector<BackendStatistic>> BackendStore::GetStatistics(
     const std::string& token, const std::vector<std::string>& names) {
     using R = BackendResult<std::vector<BackendStatistic>>;
     if (names.size() > kMaxStatsPerRequest) return R::Fail(BackendCode::InvalidRequest);
-    return WithAccount<std::vector<BackendStatistic>>(
+    return ReadWithAccount<std::vector<BackendStatistic>>(
         token, [&](const std::optional<std::int64_t>& account) -> R {
             std::int64_t week = WeekOf(NowMs()) + 1;
             auto& q =
@@ -903,11 +1377,49 @@ BackendLeaderboard BackendStore::Page(const std::string& statistic, std::int64_t
     BackendLeaderboard board;
     board.statisticName = statistic;
     board.startPosition = start;
+    // Down the bucket tree to a bucket of a few entries that holds the one at
+    // `start`: its best key, and how many of its entries come before that one.
+    std::uint64_t key = 0;
+    std::int64_t skip = start;
+    // The top of the board is where the best key would be.
+    if (start == 0) key = ~0ULL;
+    for (int level = kBucketLevels - 1; level >= 0 && start > 0; --level) {
+        auto& q = Prepare(
+            "SELECT digit, n FROM board_buckets WHERE name = ?1 AND week = ?2 AND level = ?3 AND "
+            "parent = ?4 ORDER BY digit DESC");
+        q.Bind(1, statistic).Bind(2, week).Bind(3, level).Bind(4, static_cast<std::int64_t>(key));
+        std::int64_t inBucket = 0;
+        while (q.Step()) {
+            std::int64_t n = q.Int(1);
+            if (skip < n) {
+                key = (key << 4) | static_cast<std::uint64_t>(q.Int(0));
+                inBucket = n;
+                break;
+            }
+            skip -= n;
+        }
+        q.Reset();
+        if (inBucket == 0) return board;  // past the end
+        if (inBucket <= 16 || level == 0) {
+            std::uint64_t below = level == 0 ? 0 : (1ULL << (4 * level)) - 1;
+            key = (key << (4 * level)) | below;
+            break;
+        }
+    }
+    std::int64_t value = static_cast<std::int64_t>(key >> 32) - 2147483648LL;
+    std::int64_t firstMs = FirstMsOf(kLastSecond - static_cast<std::int64_t>(key & 0xFFFFFFFFULL));
+    // From that key on: the rest of its value from its second, then the lower values.
     auto& q = Prepare(
-        "SELECT a.display_name, s.value FROM stats s JOIN accounts a ON a.id = s.account "
-        "WHERE s.name = ?1 AND s.week = ?2 ORDER BY s.value DESC, s.updated_ms, s.account "
-        "LIMIT ?3 OFFSET ?4");
-    q.Bind(1, statistic).Bind(2, week).Bind(3, count).Bind(4, start);
+        "SELECT display_name, value FROM ("
+        "SELECT * FROM (SELECT a.display_name, s.value, s.updated_ms, s.account FROM stats s "
+        "JOIN accounts a ON a.id = s.account WHERE s.name = ?1 AND s.week = ?2 AND s.value = ?3 "
+        "AND s.updated_ms >= ?4 ORDER BY s.updated_ms, s.account LIMIT ?5 + ?6) "
+        "UNION ALL "
+        "SELECT * FROM (SELECT a.display_name, s.value, s.updated_ms, s.account FROM stats s "
+        "JOIN accounts a ON a.id = s.account WHERE s.name = ?1 AND s.week = ?2 AND s.value < ?3 "
+        "ORDER BY s.value DESC, s.updated_ms, s.account LIMIT ?5 + ?6)) "
+        "ORDER BY value DESC, updated_ms, account LIMIT ?5 OFFSET ?6");
+    q.Bind(1, statistic).Bind(2, week).Bind(3, value).Bind(4, firstMs).Bind(5, count).Bind(6, skip);
     int position = start;
     while (q.Step()) board.entries.push_back({q.Text(0), position++, static_cast<int>(q.Int(1))});
     q.Reset();
@@ -918,53 +1430,53 @@ BackendResult<BackendLeaderboard> BackendStore::GetLeaderboard(const std::string
                                                                int startPosition, int maxCount) {
     using R = BackendResult<BackendLeaderboard>;
     return Guarded<BackendLeaderboard>([&]() -> R {
-        if (!ValidStatisticName(statistic)) return R::Fail(BackendCode::InvalidStatistic);
+        if (!KnownBoard(statistic)) return R::Fail(BackendCode::InvalidStatistic);
         if (startPosition < 0 || maxCount < 1 || maxCount > kMaxLeaderboardCount)
             return R::Fail(BackendCode::InvalidRequest);
-        std::lock_guard<std::mutex> lock(mutex_);
-        return R::Success(
-            Page(statistic, IsWeekly(statistic) ? WeekOf(NowMs()) + 1 : 0, startPosition, maxCount));
+        std::int64_t week = IsWeekly(statistic) ? WeekOf(NowMs()) + 1 : 0;
+        Reader reader(*this);
+        Tx read(*this, "BEGIN");
+        auto board = Page(statistic, week, startPosition, maxCount);
+        read.Commit();
+        return R::Success(std::move(board));
     });
 }
 
 BackendResult<BackendLeaderboard> BackendStore::GetLeaderboardAroundPlayer(
     const std::string& token, const std::string& statistic, int maxCount) {
     using R = BackendResult<BackendLeaderboard>;
-    return Guarded<BackendLeaderboard>([&]() -> R {
-        if (!ValidStatisticName(statistic)) return R::Fail(BackendCode::InvalidStatistic);
-        if (maxCount < 1 || maxCount > kMaxLeaderboardCount)
-            return R::Fail(BackendCode::InvalidRequest);
-        std::int64_t week = IsWeekly(statistic) ? WeekOf(NowMs()) + 1 : 0;
-        // The position and the page come from one snapshot of one week: a score
-        // written in between would shift the page onto someone else's entry.
-        std::lock_guard<std::mutex> lock(mutex_);
-        Tx read(*this, "BEGIN");
-        auto account = Authenticate(token);
-        if (!account) return R::Fail(BackendCode::SessionRejected);
-        auto& q = Prepare(
-            "SELECT value, updated_ms FROM stats WHERE account = ?1 AND name = ?2 AND week = ?3");
-        q.Bind(1, *account).Bind(2, statistic).Bind(3, week);
-        bool found = q.Step();
-        std::int64_t value = found ? q.Int(0) : 0, updated = found ? q.Int(1) : 0;
-        q.Reset();
-        if (!found) {
-            BackendLeaderboard empty;
-            empty.statisticName = statistic;
-            return R::Success(std::move(empty));
-        }
-        auto& c = Prepare(
-            "SELECT COUNT(*) FROM stats WHERE name = ?1 AND week = ?2 AND (value > ?3 OR "
-            "(value = ?3 AND "
-            "(updated_ms < ?4 OR (updated_ms = ?4 AND account < ?5))))");
-        c.Bind(1, statistic).Bind(2, week).Bind(3, value).Bind(4, updated).Bind(5, *account);
-        c.Step();
-        std::int64_t position = c.Int(0);
-        c.Reset();
-        int start = static_cast<int>(std::max<std::int64_t>(0, position - (maxCount - 1) / 2));
-        BackendLeaderboard board = Page(statistic, week, start, maxCount);
-        read.Commit();
-        return R::Success(std::move(board));
-    });
+    if (!KnownBoard(statistic)) return R::Fail(BackendCode::InvalidStatistic);
+    if (maxCount < 1 || maxCount > kMaxLeaderboardCount) return R::Fail(BackendCode::InvalidRequest);
+    std::int64_t week = IsWeekly(statistic) ? WeekOf(NowMs()) + 1 : 0;
+    // The position and the page come from one snapshot of one week: a score
+    // written in between would shift the page onto someone else's entry.
+    return ReadWithAccount<BackendLeaderboard>(
+        token, [&](const std::optional<std::int64_t>& account) -> R {
+            auto& q = Prepare(
+                "SELECT s.value, s.updated_ms, a.display_name FROM stats s, accounts a WHERE "
+                "s.account = ?1 AND s.name = ?2 AND s.week = ?3 AND a.id = s.account");
+            q.Bind(1, *account).Bind(2, statistic).Bind(3, week);
+            bool found = q.Step();
+            std::int64_t value = found ? q.Int(0) : 0, updated = found ? q.Int(1) : 0;
+            std::string name = found ? q.Text(2) : std::string();
+            q.Reset();
+            if (!found) {
+                BackendLeaderboard empty;
+                empty.statisticName = statistic;
+                return R::Success(std::move(empty));
+            }
+            std::int64_t position = Position(statistic, week, value, updated, *account);
+            if (maxCount == 1) {
+                // The player's own row, as every results screen asks it.
+                BackendLeaderboard own;
+                own.statisticName = statistic;
+                own.startPosition = static_cast<int>(position);
+                own.entries.push_back({name, static_cast<int>(position), static_cast<int>(value)});
+                return R::Success(std::move(own));
+            }
+            int start = static_cast<int>(std::max<std::int64_t>(0, position - (maxCount - 1) / 2));
+            return R::Success(Page(statistic, week, start, maxCount));
+        });
 }
 
 // --- prizes -------------------------------------------------------------------------
@@ -972,7 +1484,7 @@ BackendResult<BackendLeaderboard> BackendStore::GetLeaderboardAroundPlayer(
 BackendResult<std::vector<BackendCatalogItem>> BackendStore::GetCatalogItems() {
     using R = BackendResult<std::vector<BackendCatalogItem>>;
     return Guarded<std::vector<BackendCatalogItem>>([&]() -> R {
-        std::lock_guard<std::mutex> lock(mutex_);
+        Reader reader(*this);
         auto& q = Prepare("SELECT item_id, item_class, custom_data FROM catalog ORDER BY item_id");
         std::vector<BackendCatalogItem> out;
         while (q.Step()) out.push_back({q.Text(0), q.Text(1), q.Text(2)});
@@ -984,7 +1496,7 @@ BackendResult<std::vector<BackendCatalogItem>> BackendStore::GetCatalogItems() {
 BackendResult<std::vector<BackendInventoryItem>> BackendStore::GetInventory(
     const std::string& token) {
     using R = BackendResult<std::vector<BackendInventoryItem>>;
-    return WithAccount<std::vector<
+    return ReadWithAccount<std::vector<
         BackendInventoryItem>>(token, [&](const std::optional<std::int64_t>& account) -> R {
         auto& q = Prepare(
             "SELECT i.item_id, i.instance_id, COALESCE(c.item_class, ''), i.uses FROM inventory i "
@@ -1014,7 +1526,7 @@ BackendResult<int> BackendStore::ConsumeItem(const std::string& token,
             .Bind(2, instanceId)
             .Bind(3, *account)
             .Run();
-        bool taken = sqlite3_changes(db_) == 1;
+        bool taken = Changes() == 1;
         auto& q = Prepare("SELECT uses FROM inventory WHERE instance_id = ?1 AND account = ?2");
         q.Bind(1, instanceId).Bind(2, *account);
         std::optional<int> left;
@@ -1059,7 +1571,7 @@ BackendResult<std::map<std::string, std::string>> BackendStore::GetUserData(
     const std::string& token, const std::vector<std::string>& keys) {
     using R = BackendResult<std::map<std::string, std::string>>;
     if (keys.size() > kMaxUserDataPairs) return R::Fail(BackendCode::InvalidRequest);
-    return WithAccount<std::map<std::string, std::string>>(
+    return ReadWithAccount<std::map<std::string, std::string>>(
         token, [&](const std::optional<std::int64_t>& account) -> R {
             auto& q = Prepare("SELECT key, value FROM user_data WHERE account = ?1");
             q.Bind(1, *account);
@@ -1074,8 +1586,24 @@ BackendResult<std::map<std::string, std::string>> BackendStore::GetUserData(
         });
 }
 
-BackendResult<std::int64_t> BackendStore::GetTime() const {
-    return BackendResult<std::int64_t>::Success(NowMs());
+BackendResult<std::int64_t> BackendStore::GetTime() {
+    if (!options_.clockNeverBack) return BackendResult<std::int64_t>::Success(NowMs());
+    return Guarded<std::int64_t>([&]() -> BackendResult<std::int64_t> {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Using use(*writer_);
+        Tx tx(*this);
+        auto& q = Prepare("SELECT latest_ms FROM clock WHERE id = 1");
+        std::int64_t now = NowMs();
+        if (q.Step()) now = std::max(now, q.Int(0));
+        q.Reset();
+        Prepare(
+            "INSERT INTO clock(id, latest_ms) VALUES(1, ?1) ON CONFLICT(id) DO UPDATE SET "
+            "latest_ms = excluded.latest_ms")
+            .Bind(1, now)
+            .Run();
+        tx.Commit();
+        return BackendResult<std::int64_t>::Success(now);
+    });
 }
 
 // --- operator ---------------------------------------------------------------------
@@ -1116,6 +1644,7 @@ BackendResult<int> BackendStore::SeedCatalogue(const std::string& jsonText) {
     }
     return Guarded<int>([&]() -> R {
         std::lock_guard<std::mutex> lock(mutex_);
+        Using use(*writer_);
         Tx tx(*this);
         Exec("DELETE FROM catalog");
         for (const auto& i : items)
@@ -1138,6 +1667,7 @@ BackendResult<std::string> BackendStore::GrantItem(const std::string& email,
         if (uses < 1 || uses > 1000)
             return R::Fail(BackendCode::InvalidRequest, "uses go from 1 to 1000");
         std::lock_guard<std::mutex> lock(mutex_);
+        Using use(*writer_);
         auto& a = Prepare("SELECT id FROM accounts WHERE email = ?1");
         a.Bind(1, AsciiLower(email));
         std::optional<std::int64_t> account;

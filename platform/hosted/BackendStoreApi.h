@@ -20,12 +20,19 @@ public:
     virtual ~BackendStoreApi() = default;
 
     // Accounts.
-    virtual BackendResult<BackendNone> Register(std::string email, std::string password) = 0;
+    // `origin`: the network address the request came from ("" for the embedded
+    // service), for the limit of new accounts per address.
+    virtual BackendResult<BackendNone> Register(std::string email, std::string password,
+                                                const std::string& origin = {}) = 0;
     virtual BackendResult<BackendSession> LoginWithEmail(std::string email,
                                                          std::string password) = 0;
     virtual BackendResult<BackendSession> LoginWithToken(const std::string& token) = 0;
     virtual BackendResult<BackendNone> LogOut(const std::string& token) = 0;
     virtual BackendResult<BackendNone> SendRecoveryMail(const std::string& email) = 0;
+    // The link a recovery mail carries; zunquenzo-server serves the page there.
+    virtual void SetRecoveryLinkBase(const std::string& url) = 0;
+    // Whether a recovery code is still unused and within its hour.
+    virtual bool ResetCodeLive(const std::string& resetCode) = 0;
     // Sets a new password with the single-use code of a recovery mail; every
     // session of the account is revoked.
     virtual BackendResult<BackendNone> ResetPassword(const std::string& resetCode,
@@ -71,7 +78,9 @@ public:
     virtual BackendResult<std::map<std::string, std::string>> GetUserData(
         const std::string& token, const std::vector<std::string>& keys) = 0;
 
-    virtual BackendResult<std::int64_t> GetTime() const = 0;
+    // Never earlier than an answer given before when the store is told so
+    // (the embedded service's clock), so it may write.
+    virtual BackendResult<std::int64_t> GetTime() = 0;
 
     // Operator commands: the catalogue as a JSON list of {"itemId", "itemClass",
     // "customData": {string members}} replaces the catalogue (answers its size);

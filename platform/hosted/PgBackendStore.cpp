@@ -30,6 +30,15 @@ std::int64_t SystemMs() {
 // Any number: every server process that upgrades the schema takes this lock
 // first, so two starting at once never both create it.
 constexpr std::int64_t kSchemaLock = 0x7a71756e7a6f;
+constexpr std::int64_t kHourMs = 60 * 60 * 1000;
+
+// An advisory lock's key for one rate-limit subject.
+std::int64_t SubjectLock(const char* kind, const std::string& subject) {
+    std::string d = Digest(std::string(kind) + ":" + subject);
+    std::int64_t key = 0;
+    for (int i = 0; i < 8; ++i) key = (key << 8) | static_cast<unsigned char>(d[i]);
+    return key;
+}
 
 // Each entry upgrades the schema by one version, in order.
 const char* const kUpgrades[] = {
@@ -47,11 +56,17 @@ CREATE TABLE sessions(
   account BIGINT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
   expires_ms BIGINT NOT NULL);
 CREATE INDEX sessions_account ON sessions(account);
-CREATE TABLE login_failures(
-  email_hash BYTEA PRIMARY KEY,
-  failures INTEGER NOT NULL,
-  first_ms BIGINT NOT NULL,
-  locked_until_ms BIGINT NOT NULL);
+-- One row per use of a rate limit (log-in tries, mails, registrations).
+CREATE TABLE rate_events(
+  kind TEXT NOT NULL,
+  subject BYTEA NOT NULL,
+  expires_ms BIGINT NOT NULL);
+CREATE INDEX rate_events_subject ON rate_events(kind, subject, expires_ms);
+CREATE INDEX rate_events_expiry ON rate_events(expires_ms);
+-- The latest time answered, when it must never run back.
+CREATE TABLE clock(
+  id INTEGER PRIMARY KEY,
+  latest_ms BIGINT NOT NULL);
 CREATE TABLE password_resets(
   code_hash BYTEA PRIMARY KEY,
   account BIGINT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
@@ -70,6 +85,7 @@ CREATE TABLE uploads(
   body BYTEA,
   created_ms BIGINT NOT NULL,
   UNIQUE(account, name));
+CREATE INDEX uploads_created ON uploads(created_ms);
 CREATE TABLE stats(
   account BIGINT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
   name TEXT NOT NULL,
@@ -203,6 +219,35 @@ std::optional<std::int64_t> PgBackendStore::Authenticate(pg::Connection& c,
     return r.Int(0, 0);
 }
 
+bool PgBackendStore::KnownBoard(const std::string& statistic) const {
+    return options_.boards.empty() ? BackendStore::ValidStatisticName(statistic)
+                                   : options_.boards.count(statistic) > 0;
+}
+
+bool PgBackendStore::TakeRate(pg::Connection& c, const char* kind, const std::string& subject,
+                              int limit, std::int64_t windowMs) {
+    if (limit <= 0) return true;
+    std::int64_t now = NowMs();
+    c.Run("SELECT pg_advisory_xact_lock($1)", Params().Int(SubjectLock(kind, subject)));
+    auto n = c.Run(
+        "SELECT COUNT(*) FROM rate_events WHERE kind = $1 AND subject = $2 AND expires_ms > $3",
+        Params().Text(kind).Bytes(subject).Int(now));
+    if (n.Int(0, 0) >= limit) return false;
+    c.Run("INSERT INTO rate_events(kind, subject, expires_ms) VALUES($1, $2, $3)",
+          Params().Text(kind).Bytes(subject).Int(now + windowMs));
+    return true;
+}
+
+void PgBackendStore::Sweep(pg::Connection& c) {
+    std::int64_t now = NowMs(), last = lastSweepMs_.load();
+    if (now >= last && now - last < 60 * 1000) return;
+    if (!lastSweepMs_.compare_exchange_strong(last, now)) return;
+    c.Run("DELETE FROM rate_events WHERE expires_ms <= $1", Params().Int(now));
+    c.Run("DELETE FROM sessions WHERE expires_ms <= $1", Params().Int(now));
+    c.Run("DELETE FROM password_resets WHERE expires_ms <= $1", Params().Int(now));
+    c.Run("DELETE FROM uploads WHERE created_ms <= $1", Params().Int(now - options_.uploadLifetimeMs));
+}
+
 BackendResult<BackendSession> PgBackendStore::OpenSession(pg::Connection& c, std::int64_t account) {
     std::int64_t now = NowMs();
     BackendSession s;
@@ -219,14 +264,26 @@ BackendResult<BackendSession> PgBackendStore::OpenSession(pg::Connection& c, std
     return BackendResult<BackendSession>::Success(std::move(s));
 }
 
-BackendResult<BackendNone> PgBackendStore::Register(std::string email, std::string password) {
+BackendResult<BackendNone> PgBackendStore::Register(std::string email, std::string password,
+                                                    const std::string& origin) {
     WipeOnExit wipe{password};
     using R = BackendResult<BackendNone>;
     return Guarded<BackendNone>([&]() -> R {
         if (!BackendStore::ValidEmail(email)) return R::Fail(BackendCode::InvalidEmail);
         if (!BackendStore::ValidPassword(password)) return R::Fail(BackendCode::InvalidPassword);
+        if (!origin.empty()) {
+            // Counted before the costly hash, whatever the outcome.
+            Lease c(*this);
+            pg::Transaction tx(*c);
+            if (!TakeRate(*c, "register", Digest(OriginKey(origin)),
+                          options_.registrationsPerOriginPerHour, kHourMs))
+                return R::Fail(BackendCode::TooManyRequests,
+                               "too many new accounts from this address; try later");
+            tx.Commit();
+        }
         std::string hash = HashPassword(password, options_.opsLimit, options_.memLimit);
         Lease c(*this);
+        Sweep(*c);
         auto r = (*c).Run(
             "INSERT INTO accounts(public_id, email, password_hash, created_ms) "
             "VALUES($1, $2, $3, $4) ON CONFLICT(email) DO NOTHING RETURNING id",
@@ -250,32 +307,13 @@ BackendResult<BackendSession> PgBackendStore::LoginWithEmail(std::string email,
             Lease c(*this);
             // The try is counted before the password is looked at, under the
             // row's lock: however many processes the guesses reach, at most
-            // maxFailedLogins are checked per window.
-            std::int64_t now = NowMs();
+            // maxLoginTries are checked per window.
+            Sweep(*c);
             pg::Transaction tx(*c);
-            (*c).Run(
-                "INSERT INTO login_failures(email_hash, failures, first_ms, locked_until_ms) "
-                "VALUES($1, 0, $2, 0) ON CONFLICT(email_hash) DO NOTHING",
-                Params().Bytes(keyHash).Int(now));
-            auto t = (*c).Run(
-                "SELECT failures, first_ms, locked_until_ms FROM login_failures "
-                "WHERE email_hash = $1 FOR UPDATE",
-                Params().Bytes(keyHash));
-            std::int64_t failures = t.Int(0, 0), first = t.Int(0, 1), lockedUntil = t.Int(0, 2);
-            // Locked alike for known and unknown e-mails, and before any hashing.
-            if (lockedUntil > now)
+            // Alike for known and unknown e-mails, and before any hashing.
+            if (!TakeRate(*c, "login", keyHash, options_.maxLoginTries, options_.loginWindowMs))
                 return R::Fail(BackendCode::TooManyAttempts,
                                "too many failed log-ins; try again later");
-            if (lockedUntil > 0 || now - first > options_.failureWindowMs) {
-                failures = 0;
-                first = now;
-                lockedUntil = 0;
-            }
-            if (++failures >= options_.maxFailedLogins) lockedUntil = now + options_.lockoutMs;
-            (*c).Run(
-                "UPDATE login_failures SET failures = $2, first_ms = $3, locked_until_ms = $4 "
-                "WHERE email_hash = $1",
-                Params().Bytes(keyHash).Int(failures).Int(first).Int(lockedUntil));
             auto q = (*c).Run("SELECT id, password_hash FROM accounts WHERE email = $1",
                               Params().Text(key));
             if (q.Rows()) {
@@ -294,7 +332,8 @@ BackendResult<BackendSession> PgBackendStore::LoginWithEmail(std::string email,
         if (NeedsRehash(hash, options_.opsLimit, options_.memLimit))
             rehash = HashPassword(password, options_.opsLimit, options_.memLimit);
         Lease c(*this);
-        (*c).Run("DELETE FROM login_failures WHERE email_hash = $1", Params().Bytes(keyHash));
+        (*c).Run("DELETE FROM rate_events WHERE kind = 'login' AND subject = $1",
+                 Params().Bytes(keyHash));
         if (!rehash.empty())
             (*c).Run("UPDATE accounts SET password_hash = $1 WHERE id = $2",
                      Params().Text(rehash).Int(*account));
@@ -339,21 +378,50 @@ BackendResult<BackendNone> PgBackendStore::SendRecoveryMail(const std::string& e
         if (options_.outbox.empty())
             return R::Fail(BackendCode::MailNotAvailable, "mail not available");
         std::string key = AsciiLower(email);
+        std::string linkBase;
+        {
+            std::lock_guard<std::mutex> lock(linkMutex_);
+            linkBase = linkBase_;
+        }
         Lease c(*this);
+        pg::Transaction tx(*c);
+        // Counted alike whether or not the e-mail has an account.
+        if (!TakeRate(*c, "mail", Digest(key), options_.recoveryMailsPerAddressPerHour, kHourMs))
+            return R::Fail(BackendCode::TooManyRequests,
+                           "too many recovery mails for this address; try later");
         auto a = (*c).Run("SELECT id FROM accounts WHERE email = $1", Params().Text(key));
         // The same answer either way; only an account gets a mail.
-        if (!a.Rows()) return kOk;
+        if (!a.Rows()) {
+            tx.Commit();
+            return kOk;
+        }
         std::int64_t account = a.Int(0, 0), now = NowMs();
         std::string code = RandomHex(16);
-        pg::Transaction tx(*c);
         (*c).Run("DELETE FROM password_resets WHERE account = $1 OR expires_ms <= $2",
                  Params().Int(account).Int(now));
         (*c).Run("INSERT INTO password_resets(code_hash, account, expires_ms) VALUES($1, $2, $3)",
                  Params().Bytes(Digest(code)).Int(account).Int(now + options_.resetLifetimeMs));
+        // The code is usable once its mail is written, not before.
+        WriteRecoveryMail(options_.outbox, key, std::move(code), now, linkBase);
         tx.Commit();
-        WriteRecoveryMail(options_.outbox, key, std::move(code), now);
         return kOk;
     });
+}
+
+void PgBackendStore::SetRecoveryLinkBase(const std::string& url) {
+    std::lock_guard<std::mutex> lock(linkMutex_);
+    linkBase_ = url;
+}
+
+bool PgBackendStore::ResetCodeLive(const std::string& resetCode) {
+    if (!IsHex(resetCode, 32)) return false;
+    auto r = Guarded<bool>([&]() -> BackendResult<bool> {
+        Lease c(*this);
+        auto q = (*c).Run("SELECT 1 FROM password_resets WHERE code_hash = $1 AND expires_ms > $2",
+                          Params().Bytes(Digest(resetCode)).Int(NowMs()));
+        return BackendResult<bool>::Success(q.Rows() > 0);
+    });
+    return r.Ok() && r.value;
 }
 
 BackendResult<BackendNone> PgBackendStore::ResetPassword(const std::string& resetCode,
@@ -402,7 +470,7 @@ BackendResult<std::string> PgBackendStore::UpdateDisplayName(const std::string& 
         if (!BackendStore::ValidDisplayName(name)) return R::Fail(BackendCode::InvalidName);
         try {
             c.Run("UPDATE accounts SET display_name = $1, display_name_key = $2 WHERE id = $3",
-                  Params().Text(name).Text(AsciiLower(name)).Int(account));
+                  Params().Text(name).Text(BackendStore::DisplayNameKey(name)).Int(account));
         } catch (const pg::PgError& e) {
             if (e.sqlState == "23505") return R::Fail(BackendCode::NameTaken);
             throw;
@@ -444,19 +512,35 @@ BackendResult<std::vector<BackendUploadSlot>> PgBackendStore::BeginUpload(
     if (!ValidFileNames(names)) return R::Fail(BackendCode::InvalidRequest, "bad file names");
     return WithAccount<std::vector<BackendUploadSlot>>(
         token, [&](pg::Connection& c, std::int64_t account) -> R {
+            Sweep(c);
+            std::int64_t now = NowMs();
             pg::Transaction tx(c);
+            // The account's row is the lock its quotas are counted under, in every process.
+            c.Run("SELECT 1 FROM accounts WHERE id = $1 FOR UPDATE", Params().Int(account));
+            // An upload left unfinished for too long is gone, and blocks nothing.
+            c.Run("DELETE FROM uploads WHERE account = $1 AND created_ms <= $2",
+                  Params().Int(account).Int(now - options_.uploadLifetimeMs));
             std::vector<BackendUploadSlot> slots;
             for (const auto& name : names) {
                 BackendUploadSlot slot{name, RandomHex(16)};
                 auto r = c.Run(
                     "INSERT INTO uploads(handle, account, name, created_ms) VALUES($1, $2, $3, $4) "
                     "ON CONFLICT(account, name) DO NOTHING RETURNING 1",
-                    Params().Text(slot.uploadHandle).Int(account).Text(name).Int(NowMs()));
+                    Params().Text(slot.uploadHandle).Int(account).Text(name).Int(now));
                 if (!r.Rows())
                     return R::Fail(BackendCode::UploadPending,
                                    "an upload of " + name + " is already pending");
                 slots.push_back(std::move(slot));
             }
+            // Files of the account, kept or on their way.
+            auto files = c.Run(
+                "SELECT COUNT(*) FROM (SELECT name FROM files WHERE account = $1 UNION "
+                "SELECT name FROM uploads WHERE account = $1) f",
+                Params().Int(account));
+            if (files.Int(0, 0) > options_.maxFilesPerAccount)
+                return R::Fail(BackendCode::QuotaExceeded,
+                               "an account keeps at most " +
+                                   std::to_string(options_.maxFilesPerAccount) + " files");
             tx.Commit();
             return R::Success(std::move(slots));
         });
@@ -470,9 +554,26 @@ BackendResult<BackendNone> PgBackendStore::PutFile(const std::string& token,
         return R::Fail(BackendCode::InvalidRequest, "file too large");
     return WithAccount<BackendNone>(token, [&](pg::Connection& c, std::int64_t account) -> R {
         if (!IsHex(handle, 32)) return R::Fail(BackendCode::NotFound);
-        auto r = c.Run("UPDATE uploads SET body = $1 WHERE handle = $2 AND account = $3",
-                       Params().Bytes(bytes).Text(handle).Int(account));
-        if (r.Affected() == 0) return R::Fail(BackendCode::NotFound);
+        pg::Transaction tx(c);
+        c.Run("SELECT 1 FROM accounts WHERE id = $1 FOR UPDATE", Params().Int(account));
+        auto u = c.Run(
+            "SELECT name FROM uploads WHERE handle = $1 AND account = $2 AND created_ms > $3",
+            Params().Text(handle).Int(account).Int(NowMs() - options_.uploadLifetimeMs));
+        if (!u.Rows()) return R::Fail(BackendCode::NotFound);
+        // What the account would hold once every pending upload is finalised:
+        // the files this one does not replace, the other uploads, and this one.
+        auto held = c.Run(
+            "SELECT (SELECT COALESCE(SUM(length(body)), 0) FROM files WHERE account = $1 AND "
+            "name <> $2) + (SELECT COALESCE(SUM(length(body)), 0) FROM uploads WHERE account = $1 "
+            "AND handle <> $3)",
+            Params().Int(account).Text(u.Text(0, 0)).Text(handle));
+        if (held.Int(0, 0) + static_cast<std::int64_t>(bytes.size()) > options_.maxBytesPerAccount)
+            return R::Fail(BackendCode::QuotaExceeded,
+                           "an account keeps at most " +
+                               std::to_string(options_.maxBytesPerAccount) + " bytes");
+        c.Run("UPDATE uploads SET body = $1 WHERE handle = $2 AND account = $3",
+              Params().Bytes(bytes).Text(handle).Int(account));
+        tx.Commit();
         return kOk;
     });
 }
@@ -488,12 +589,12 @@ BackendResult<BackendNone> PgBackendStore::FinalizeUpload(const std::string& tok
         for (const auto& name : names) {
             auto r = c.Run(
                 "WITH taken AS (DELETE FROM uploads WHERE account = $1 AND name = $2 AND body IS "
-                "NOT NULL RETURNING account, name, body) "
+                "NOT NULL AND created_ms > $4 RETURNING account, name, body) "
                 "INSERT INTO files(account, name, body, updated_ms) "
                 "SELECT account, name, body, $3 FROM taken "
                 "ON CONFLICT(account, name) DO UPDATE SET body = excluded.body, "
                 "updated_ms = excluded.updated_ms RETURNING 1",
-                Params().Int(account).Text(name).Int(NowMs()));
+                Params().Int(account).Text(name).Int(NowMs()).Int(NowMs() - options_.uploadLifetimeMs));
             if (!r.Rows())
                 return R::Fail(BackendCode::NoPendingUpload, "no uploaded content for " + name);
         }
@@ -522,9 +623,14 @@ BackendResult<BackendNone> PgBackendStore::UpdateStatistics(
     if (stats.empty() || stats.size() > BackendStore::kMaxStatsPerRequest)
         return R::Fail(BackendCode::InvalidRequest);
     for (const auto& s : stats)
-        if (!BackendStore::ValidStatisticName(s.name))
-            return R::Fail(BackendCode::InvalidStatistic, "unknown statistic name");
+        if (!KnownBoard(s.name))
+            return R::Fail(BackendCode::InvalidStatistic, "no leaderboard named " + s.name.substr(0, 64));
     return WithAccount<BackendNone>(token, [&](pg::Connection& c, std::int64_t account) -> R {
+        auto named = c.Run("SELECT display_name IS NOT NULL FROM accounts WHERE id = $1",
+                           Params().Int(account));
+        // A board shows names: an account without one has no row to show.
+        if (!named.Rows() || named.Text(0, 0) != "t")
+            return R::Fail(BackendCode::NameNeeded, "choose a display name first");
         std::int64_t now = NowMs();
         std::int64_t week = BackendStore::WeekOf(now) + 1;
         pg::Transaction tx(c);
@@ -584,7 +690,7 @@ BackendResult<BackendLeaderboard> PgBackendStore::GetLeaderboard(const std::stri
                                                                  int startPosition, int maxCount) {
     using R = BackendResult<BackendLeaderboard>;
     return Guarded<BackendLeaderboard>([&]() -> R {
-        if (!BackendStore::ValidStatisticName(statistic)) return R::Fail(BackendCode::InvalidStatistic);
+        if (!KnownBoard(statistic)) return R::Fail(BackendCode::InvalidStatistic);
         if (startPosition < 0 || maxCount < 1 || maxCount > BackendStore::kMaxLeaderboardCount)
             return R::Fail(BackendCode::InvalidRequest);
         Lease c(*this);
@@ -598,7 +704,7 @@ BackendResult<BackendLeaderboard> PgBackendStore::GetLeaderboardAroundPlayer(
     const std::string& token, const std::string& statistic, int maxCount) {
     using R = BackendResult<BackendLeaderboard>;
     return Guarded<BackendLeaderboard>([&]() -> R {
-        if (!BackendStore::ValidStatisticName(statistic)) return R::Fail(BackendCode::InvalidStatistic);
+        if (!KnownBoard(statistic)) return R::Fail(BackendCode::InvalidStatistic);
         if (maxCount < 1 || maxCount > BackendStore::kMaxLeaderboardCount)
             return R::Fail(BackendCode::InvalidRequest);
         if (!IsHex(token, 64)) return R::Fail(BackendCode::SessionRejected);
@@ -743,8 +849,16 @@ BackendResult<std::map<std::string, std::string>> PgBackendStore::GetUserData(
         });
 }
 
-BackendResult<std::int64_t> PgBackendStore::GetTime() const {
-    return BackendResult<std::int64_t>::Success(NowMs());
+BackendResult<std::int64_t> PgBackendStore::GetTime() {
+    if (!options_.clockNeverBack) return BackendResult<std::int64_t>::Success(NowMs());
+    return Guarded<std::int64_t>([&]() -> BackendResult<std::int64_t> {
+        Lease c(*this);
+        auto r = (*c).Run(
+            "INSERT INTO clock(id, latest_ms) VALUES(1, $1) ON CONFLICT(id) DO UPDATE SET "
+            "latest_ms = GREATEST(clock.latest_ms, excluded.latest_ms) RETURNING latest_ms",
+            Params().Int(NowMs()));
+        return BackendResult<std::int64_t>::Success(r.Int(0, 0));
+    });
 }
 
 // --- operator ---------------------------------------------------------------------

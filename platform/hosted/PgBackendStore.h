@@ -4,6 +4,7 @@
 // that must hold across processes (sessions, the log-in throttle, pending
 // uploads, prizes, reset codes) kept in the database and changed in
 // transactions. The schema is made and upgraded by the store itself.
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -37,11 +38,14 @@ public:
 
     std::int64_t NowMs() const { return options_.clockMs(); }
 
-    BackendResult<BackendNone> Register(std::string email, std::string password) override;
+    BackendResult<BackendNone> Register(std::string email, std::string password,
+                                        const std::string& origin = {}) override;
     BackendResult<BackendSession> LoginWithEmail(std::string email, std::string password) override;
     BackendResult<BackendSession> LoginWithToken(const std::string& token) override;
     BackendResult<BackendNone> LogOut(const std::string& token) override;
     BackendResult<BackendNone> SendRecoveryMail(const std::string& email) override;
+    void SetRecoveryLinkBase(const std::string& url) override;
+    bool ResetCodeLive(const std::string& resetCode) override;
     BackendResult<BackendNone> ResetPassword(const std::string& resetCode,
                                              std::string newPassword) override;
     BackendResult<BackendAccountInfo> GetAccountInfo(const std::string& token) override;
@@ -80,7 +84,7 @@ public:
     BackendResult<std::map<std::string, std::string>> GetUserData(
         const std::string& token, const std::vector<std::string>& keys) override;
 
-    BackendResult<std::int64_t> GetTime() const override;
+    BackendResult<std::int64_t> GetTime() override;
 
     BackendResult<int> SeedCatalogue(const std::string& jsonText) override;
     BackendResult<std::string> GrantItem(const std::string& email, const std::string& itemId,
@@ -94,6 +98,14 @@ private:
     template <class T, class F>
     BackendResult<T> WithAccount(const std::string& token, F&& f);
     std::optional<std::int64_t> Authenticate(pg::Connection& c, const std::string& token);
+    bool KnownBoard(const std::string& statistic) const;
+    // Inside the caller's transaction: takes one of `limit` uses of a subject
+    // within a sliding window; false when they are all taken. The subject's
+    // lock holds the count and the use together across every process.
+    bool TakeRate(pg::Connection& c, const char* kind, const std::string& subject, int limit,
+                  std::int64_t windowMs);
+    // Drops what has expired, at most once a minute per process.
+    void Sweep(pg::Connection& c);
     BackendResult<BackendSession> OpenSession(pg::Connection& c, std::int64_t account);
     BackendLeaderboard Page(pg::Connection& c, const std::string& statistic, std::int64_t week,
                             int start, int count);
@@ -106,6 +118,9 @@ private:
     std::vector<std::unique_ptr<pg::Connection>> idle_;
     int open_ = 0;
     storeshared::DummyHash dummy_;
+    std::mutex linkMutex_;
+    std::string linkBase_;
+    std::atomic<std::int64_t> lastSweepMs_{0};
 };
 
 }  // namespace platform

@@ -61,6 +61,7 @@ bool RoomClientBase::Connect() {
     refusedCause_ = RoomDisconnectCause::None;
     refusedWhy_.clear();
     warnings_ = 0;
+    dropped_ = 0;
     TransportOpen(e);
     RoomMessage hello;
     hello.type = RoomMsg::Hello;
@@ -113,7 +114,7 @@ void RoomClientBase::Pump() {
         if (in.epoch != epoch_) continue;  // from a connection since ended
         auto m = DecodeRoomMessage(in.payload);
         if (!m) {
-            Log::Warning("{0}: dropped a malformed message of {1} bytes", logPrefix_, in.payload.size());
+            if (LogDropped()) Log::Warning("{0}: dropped a malformed message of {1} bytes", logPrefix_, in.payload.size());
             continue;
         }
         Apply(*m);
@@ -129,6 +130,8 @@ void RoomClientBase::ApplyEnd(const Incoming& in) {
     if (!in.requested && refusedCause_ != RoomDisconnectCause::None) cause = refusedCause_;
     ClearRoom();
     if (in.epoch == epoch_) state_ = RoomClientState::Disconnected;
+    if (dropped_ > kMaxLoggedWarnings)
+        Log::Message("{0}: {1} messages dropped on this connection in all", logPrefix_, dropped_);
     if (!in.requested && !refusedWhy_.empty())
         Log::Message("{0}: disconnected ({1}: {2})", logPrefix_, RoomDisconnectCauseName(cause), refusedWhy_);
     else if (!in.requested)
@@ -225,7 +228,8 @@ void RoomClientBase::Apply(const RoomMessage& m) {
             objects_[o.viewId] = o;
             auto t = templates_.find(o.templateName);
             if (t == templates_.end() || !t->second.create) {
-                Log::Error("{0}: no template \"{1}\" for view {2}", logPrefix_, o.templateName, o.viewId);
+                if (LogDropped())
+                    Log::Error("{0}: no template \"{1}\" for view {2}", logPrefix_, o.templateName, o.viewId);
                 return;
             }
             auto create = t->second.create;
@@ -251,6 +255,13 @@ void RoomClientBase::Apply(const RoomMessage& m) {
     }
 }
 
+bool RoomClientBase::LogDropped() {
+    if (++dropped_ <= kMaxLoggedWarnings) return true;
+    if (dropped_ == kMaxLoggedWarnings + 1)
+        Log::Warning("{0}: further messages dropped on this connection are counted, not logged", logPrefix_);
+    return false;
+}
+
 void RoomClientBase::Dispatch(const RoomCall& call) {
     bool releasedPending = std::any_of(ready_.begin(), ready_.end(),
                                        [&](const RoomCall& r) { return r.viewId == call.viewId; });
@@ -265,13 +276,14 @@ void RoomClientBase::Dispatch(const RoomCall& call) {
         return;
     }
     if (!IsSceneView(call.viewId) && !objects_.count(call.viewId)) {
-        Log::Message("{0}: call {1} for unknown view {2} dropped", logPrefix_, call.method, call.viewId);
+        if (LogDropped()) Log::Message("{0}: call {1} for unknown view {2} dropped", logPrefix_, call.method, call.viewId);
         return;
     }
     auto& queue = held_[call.viewId];
     if (queue.size() >= kMaxHeldPerView || heldCount_ >= kMaxHeld) {
-        Log::Warning("{0}: too many calls held for unregistered views; call {1} for view {2} dropped",
-                     logPrefix_, call.method, call.viewId);
+        if (LogDropped())
+            Log::Warning("{0}: too many calls held for unregistered views; call {1} for view {2} dropped",
+                         logPrefix_, call.method, call.viewId);
         return;
     }
     queue.push_back(call);

@@ -100,6 +100,10 @@ private:
     std::string refusedWhy_;
     static constexpr int kMaxLoggedWarnings = 20;
     int warnings_ = 0;  // on this connection
+    // What peers send that this client drops: logged whole up to the same
+    // count, then only counted, so a flooding peer costs a bounded log.
+    bool LogDropped();
+    long dropped_ = 0;  // on this connection
     std::string sessionToken_;  // never logged
 
     RoomClientState state_ = RoomClientState::Disconnected;

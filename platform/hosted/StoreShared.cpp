@@ -1,9 +1,11 @@
 #include "platform/hosted/StoreShared.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <sodium.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/hosted/BackendStore.h"
@@ -135,8 +137,21 @@ bool ValidFileNames(const std::vector<std::string>& names) {
     return true;
 }
 
+std::string OriginKey(const std::string& origin) {
+    unsigned char v4[4], v6[16];
+    if (inet_pton(AF_INET, origin.c_str(), v4) == 1)
+        return "4:" + std::string(reinterpret_cast<const char*>(v4), 4);
+    if (inet_pton(AF_INET6, origin.c_str(), v6) == 1) {
+        static const unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+        if (std::equal(mapped, mapped + 12, v6))
+            return "4:" + std::string(reinterpret_cast<const char*>(v6 + 12), 4);
+        return "6:" + std::string(reinterpret_cast<const char*>(v6), 8);
+    }
+    return "?:" + origin;
+}
+
 void WriteRecoveryMail(const std::filesystem::path& outbox, const std::string& to,
-                       std::string code, std::int64_t nowMs) {
+                       std::string code, std::int64_t nowMs, const std::string& linkBase) {
     std::error_code ec;
     std::filesystem::create_directories(outbox, ec);
     std::filesystem::permissions(outbox, std::filesystem::perms::owner_all, ec);
@@ -146,15 +161,21 @@ void WriteRecoveryMail(const std::filesystem::path& outbox, const std::string& t
         WipeSecret(code);
         throw std::runtime_error("cannot write to the mail outbox");
     }
-    std::string mail = "To: " + to +
-                       "\nSubject: Your password\n\nTo choose a new password, use this code "
-                       "within the hour: " +
-                       code + "\n";
+    std::string mail = "To: " + to + "\nSubject: Your password\n\n";
+    if (!linkBase.empty())
+        mail += "To choose a new password, open this page within the hour:\n\n    " + linkBase +
+                "/reset?code=" + code + "\n";
+    else
+        mail += "To choose a new password, use this code within the hour: " + code + "\n";
     bool written = ::write(fd, mail.data(), mail.size()) == static_cast<ssize_t>(mail.size());
     ::close(fd);
     WipeSecret(mail);
     WipeSecret(code);
-    if (!written) throw std::runtime_error("cannot write to the mail outbox");
+    if (!written) {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+        throw std::runtime_error("cannot write to the mail outbox");
+    }
 }
 
 }  // namespace platform::storeshared

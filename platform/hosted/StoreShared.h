@@ -59,9 +59,14 @@ BackendResult<std::vector<BackendCatalogItem>> ParseCatalogue(const std::string&
 bool ValidUserData(const std::map<std::string, std::string>& data);
 bool ValidFileNames(const std::vector<std::string>& names);
 
-// Writes a recovery mail into the owner-only outbox; throws when it cannot.
+// One network address as a rate-limit subject: an IPv6 address by its /64
+// network (what one subscriber is given), anything else as it is.
+std::string OriginKey(const std::string& origin);
+
+// Writes a recovery mail into the owner-only outbox, with a link to the page
+// under `linkBase` (or the bare code without one); throws when it cannot.
 // The code is wiped.
 void WriteRecoveryMail(const std::filesystem::path& outbox, const std::string& to,
-                       std::string code, std::int64_t nowMs);
+                       std::string code, std::int64_t nowMs, const std::string& linkBase);
 
 }  // namespace platform::storeshared

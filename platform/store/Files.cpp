@@ -200,6 +200,11 @@ const fs::path& DataFolder::Root() {
     return state.path;
 }
 
+fs::path Files::ContentFolder() {
+    if (const char* dir = std::getenv("ZQ_CONTENT_DIR"); dir && *dir) return dir;
+    return fs::path(ZQ_SOURCE_DIR) / "content" / "data";
+}
+
 fs::path DataFolder::DefaultRoot() {
     fs::path base;
     const char* xdg = std::getenv("XDG_DATA_HOME");

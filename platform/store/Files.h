@@ -25,6 +25,10 @@ public:
 };
 
 namespace Files {
+
+// The game's authored content (content/data of the source tree, or the folder
+// in ZQ_CONTENT_DIR, for tests and installs).
+std::filesystem::path ContentFolder();
 bool Exists(const std::filesystem::path& path);  // a regular file, not a folder nor a link
 bool FolderExists(const std::filesystem::path& path);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <set>
 
 #include "gameplay/MngGameplay.h"
@@ -185,6 +186,30 @@ TEST_F(CarouselTest, FirstWinAdvancesOnceOnTheNextMenuEntry) {
     Open();
     EXPECT_TRUE(carrusel->Inicializado());
     EXPECT_EQ(Numeros(), (std::vector<int>{0, 11, 12, 0, 0}));
+}
+
+// A press on a card is the card's, yet it holds the carousel all the same,
+// so a drag started on a card keeps browsing while held.
+TEST_F(CarouselTest, APressOnACardHoldsTheCarouselToo) {
+    Open();
+    Ganados(12);
+    std::optional<platform::Vector2> en =
+        testsupport::Harness::ScreenCentre(carrusel->SlotEnPosicion(carrusel->NivelesMostradosTotal() / 2)->gameObject());
+    ASSERT_TRUE(en.has_value());
+    h->MouseMove(*en);
+    h->MouseDown(0);
+    h->Frames(1);
+    EXPECT_TRUE(carrusel->Touched());
+    h->MouseMove({en->x - 10, en->y});
+    h->Frames(1);
+    h->MouseMove({en->x - 40, en->y});
+    h->Frames(1);
+    EXPECT_EQ(GlobalData::NivelDeCampaniaActualIndex(), 1);
+    h->Seconds(1.0);
+    EXPECT_GE(GlobalData::NivelDeCampaniaActualIndex(), 3) << "held: level after level";
+    h->MouseUp(0);
+    h->Frames(1);
+    EXPECT_FALSE(carrusel->Touched());
 }
 
 TEST_F(CarouselTest, MouseDragScrollsWhileHeldAndStopsOnRelease) {

@@ -319,7 +319,7 @@ TEST(BackendServerLimits, OverHttpsSilentClientsAreDroppedAndOthersServedAtOnce)
 TEST(BackendServerLimits, MemoryStaysBoundedUnderLargeBodiesAndABurstOfRegistrations) {
     testsupport::Harness h;
     servertest::ServerProgram program((h.dataDir() / "srv" / "backend.db").string(),
-                                      {"--hash-slots", "2", "--max-per-address", "200"});
+                                      {"--hash-slots", "2", "--max-per-address", "200", "--register-limit", "0"});
     const int port = program.port();
     ASSERT_GT(port, 0);
     auto peakMiB = [&] {

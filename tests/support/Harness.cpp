@@ -1,10 +1,14 @@
 #include "tests/support/Harness.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 
 #include "platform/store/Files.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/store/Preferences.h"
 
 namespace testsupport {
@@ -61,6 +65,70 @@ void Harness::Seconds(double seconds) {
 void Harness::TapKey(platform::KeyCode k) {
     KeyDown(k);
     KeyUp(k);  // the feed holds a release that comes in the same frame over to the next
+}
+
+void Harness::TapAt(platform::Vector2 p, int finger) {
+    TouchDown(finger, p);
+    Frames(1);
+    TouchUp(finger, p);
+    Frames(1);
+}
+
+void Harness::DragAt(platform::Vector2 from, platform::Vector2 to, int frames, int finger) {
+    TouchDown(finger, from);
+    Frames(1);
+    for (int i = 1; i <= frames; ++i) {
+        float k = static_cast<float>(i) / static_cast<float>(std::max(1, frames));
+        TouchMove(finger, from + (to - from) * k);
+        Frames(1);
+    }
+    TouchUp(finger, to);
+    Frames(1);
+}
+
+std::optional<platform::Vector2> Harness::ScreenCentre(const platform::GameObject* object) {
+    auto* rt = object ? object->GetComponent<platform::RectTransform>() : nullptr;
+    if (!rt) return std::nullopt;
+    return rt->ScreenRect().center();
+}
+
+std::string Harness::PathOf(const platform::GameObject* object) {
+    if (!object) return "(none)";
+    std::string path = object->name();
+    for (const platform::GameObject* o = object->parent(); o; o = o->parent()) path = o->name() + "/" + path;
+    return path;
+}
+
+namespace {
+bool IsSelfOrAncestor(const platform::GameObject* a, const platform::GameObject* of) {
+    for (const platform::GameObject* o = of; o; o = o->parent())
+        if (o == a) return true;
+    return false;
+}
+}  // namespace
+
+std::string Harness::WhyNotTappable(const platform::GameObject* object) {
+    if (!object) return "no object to tap";
+    const std::string name = PathOf(object);
+    if (!object->activeInHierarchy()) return name + " is not on the screen (inactive)";
+    std::optional<platform::Vector2> at = ScreenCentre(object);
+    if (!at) return name + " has no rectangle on the screen";
+    const platform::Vector2 screen = platform::Canvas::ScreenSize();
+    if (at->x < 0 || at->y < 0 || at->x >= screen.x || at->y >= screen.y)
+        return "the centre of " + name + " (" + std::to_string(at->x) + ", " + std::to_string(at->y) +
+               ") is off the screen";
+    platform::EventSystem* es = platform::EventSystem::current();
+    if (!es) return "no event system takes presses for " + name;
+    platform::Graphic* top = es->RaycastTop(*at);
+    const platform::GameObject* hit = top ? top->gameObject() : nullptr;
+    // The press must land on the object, on a part of it, or on the control it is part of.
+    if (!hit || !(IsSelfOrAncestor(object, hit) || IsSelfOrAncestor(hit, object)))
+        return "a press at the centre of " + name + " (" + std::to_string(at->x) + ", " + std::to_string(at->y) +
+               ") lands on " + (hit ? PathOf(hit) : std::string("nothing")) + ", which is on top there";
+    platform::Selectable* control = es->SelectableAt(*at);
+    if (control && IsSelfOrAncestor(control->gameObject(), object) && !control->IsInteractable())
+        return "the control " + PathOf(control->gameObject()) + " under " + name + " does not take presses now";
+    return "";
 }
 
 void Harness::At(double gameSeconds, std::function<void()> action) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,23 @@ public:
     void MouseMove(platform::Vector2 p) { Queue([=] { platform::InputFeed::MouseMove(p); }); }
     void MouseDown(int b) { Queue([=] { platform::InputFeed::MouseButtonDown(b); }); }
     void MouseUp(int b) { Queue([=] { platform::InputFeed::MouseButtonUp(b); }); }
+    // A finger down at a screen point, a frame, up there, a frame: a tap as the
+    // screen gives it to the event system and to every component that reads input.
+    void TapAt(platform::Vector2 p, int finger = kTapFinger);
+    // A finger down at `from`, moved to `to` over `frames` frames, up there, a frame.
+    void DragAt(platform::Vector2 from, platform::Vector2 to, int frames = 10, int finger = kTapFinger);
+    // Taps' own finger: one the rail keys' ids (0 to 5) and the mouse's (7 to 9) never take.
+    static constexpr int kTapFinger = 11;
+
+    // Where a player presses a UI object: the centre of its rectangle on the
+    // screen, or none for an object with no rectangle.
+    static std::optional<platform::Vector2> ScreenCentre(const platform::GameObject* object);
+    // Why a press at the object's centre would not reach it ("" when it would):
+    // the object is not on the screen, something else takes the pointer there,
+    // or the control it lands on does not take presses now.
+    static std::string WhyNotTappable(const platform::GameObject* object);
+    // The object's name with its parents', for messages.
+    static std::string PathOf(const platform::GameObject* object);
     // Runs `action` before the first frame whose start time reaches `gameSeconds`.
     void At(double gameSeconds, std::function<void()> action);
 

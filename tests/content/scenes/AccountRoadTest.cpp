@@ -309,8 +309,15 @@ TEST_F(AccountRoadTest, TheFormChecksWhatIsTypedAndEachRefusalLeadsBackToIt) {
     AnswerNotice();
     EXPECT_TRUE(Form()->isOpened);
     EXPECT_EQ(Form()->myAction, PopupLogin::Accion::LOGIN);
-    Popups()->ForceCloseLastPopUp();
-    Popups()->OpenPopupLogin(PopupLoginAccion::RESETPASS);
+    // Closed with the back key once its close lock is over, and asked for
+    // again from the settings.
+    h->Seconds(1);
+    h->TapKey(platform::KeyCode::Escape);
+    h->Seconds(1);
+    EXPECT_FALSE(Form()->isOpened);
+    OpenSettings();
+    Tap(In(Options(), "LogueoThings/BtnRecuperar"));
+    ASSERT_EQ(Form()->myAction, PopupLogin::Accion::RESETPASS);
     Type(Form()->inputEmail.Get(), kEmail);
     Tap(In(Form(), "Continuar"));
     ASSERT_TRUE(WaitReal([&] { return NoticeShown("send_email_failure_connection"); }));

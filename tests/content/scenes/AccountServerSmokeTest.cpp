@@ -3,8 +3,9 @@
 // its progress; a second process (this test program in a player's role, on a
 // data folder of its own) logs in by e-mail through the account form and gets
 // that progress and that name; then a token the server revoked at log-out is
-// refused at the next start of that second device. A third process registers
-// an account of its own: both players' scores come back on one leaderboard.
+// refused at the next start of that second device. The first level is won
+// here, and by a third process on an account of its own: the rankings tab
+// shows both players' scores on its board.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,8 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <string>
 
+#include "menu/HighScoreManager.h"
+#include "menu/RankPositionController.h"
+#include "menu/RankingLevelSelector.h"
 #include "tests/content/scenes/AccountFixture.h"
 #include "tests/server/ServerProgram.h"
 
@@ -67,11 +72,25 @@ protected:
     bool Passed(const std::string& role, const std::string& test) {
         return Log(role).find("[       OK ] AccountServerSmokeTest." + test) != std::string::npos;
     }
-    // One score through the game's client, answered.
-    void Submit(const std::string& board, int score) {
-        Backend()->SubmitScore(board, score);
-        ASSERT_TRUE(WaitReal([&] { return Backend()->RankingRequestDone; }));
-        EXPECT_TRUE(Backend()->RankingSuccess);
+    // The carousel's first level played to a win, the notes in `skip` let
+    // go, its score sent from the results to its board; back on the menu.
+    // Returns the score.
+    int WinFirstLevel(const std::set<size_t>& skip = {}) {
+        ControlSliderNiveles* carrusel = ReachMenu();
+        EXPECT_NE(carrusel, nullptr);
+        if (!carrusel) return -1;
+        CampaniaData::NivelDeCampania* nivel = Focused(carrusel)->Nivel();
+        EXPECT_EQ(nivel->Indice(), 0);
+        MngGameplay* gp = StartFocusedLevel(carrusel);
+        if (!gp) return -1;
+        Play(gp, skip);
+        EXPECT_TRUE(gp->Ganaste());
+        UIPuntajeFinal* results = gp->UiGameplay()->popupWin.Get();
+        EXPECT_TRUE(WaitReal([&] { return nivel->EnNube(); })) << "sent from the results";
+        AwaitResultsAnimation(results);
+        const int score = results->resultado.puntajeFinal;
+        EXPECT_NE(LeaveResults(results), nullptr);
+        return score;
     }
     std::string Log(const std::string& role) {
         std::ifstream in(serviceDir / (role + ".log"));
@@ -87,32 +106,47 @@ TEST_F(AccountServerSmokeTest, AnAccountMadeInOneGameProcessIsLoggedIntoFromAnot
     ASSERT_NE(Boot(), nullptr);
     MngCurrency::AddMonedas(55, true);
     RegisterFromMenu();
-    OpenSettings();
-    Type(Options()->authorInput.Get(), "Ana Luz");
-    Tap(In(Options(), "BtnNombre"));
-    Yes();
-    ASSERT_TRUE(WaitReal([&] { return Backend()->TitleDisplayName() == "Ana Luz"; }));
+    NameFromSettings("Ana Luz");
     ASSERT_EQ(CoinsIn(CloudCopy().value_or("")), 55);
-    Submit("level_classic_1", 500);
 
     EXPECT_EQ(RunPlayer("login", "DISABLED_PlayerOnAnotherDevice"), 0) << Log("login");
     EXPECT_TRUE(Passed("login", "DISABLED_PlayerOnAnotherDevice")) << "the other device ran, not skipped";
 
-    // A second player, in a process of its own, scores on the same board;
-    // one read here gives both rows.
+    // The first level won here, every note hit; a second player, in a process
+    // of its own, wins it with notes let go. The rankings tab shows both rows.
+    const int ana = WinFirstLevel();
+    ASSERT_GT(ana, 0);
     EXPECT_EQ(RunPlayer("rival", "DISABLED_SecondPlayerScores"), 0) << Log("rival");
     EXPECT_TRUE(Passed("rival", "DISABLED_SecondPlayerScores")) << "the second player ran, not skipped";
-    Backend()->RequestLeaderboard("level_classic_1", 20);
-    ASSERT_TRUE(WaitReal([&] { return Backend()->RankingRequestDone; }));
-    ASSERT_TRUE(Backend()->RankingSuccess);
-    const auto& rows = Backend()->CurrentLeaderboard;
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].displayName, "Beto Sol");
-    EXPECT_EQ(rows[0].value, 700);
-    EXPECT_EQ(rows[0].position, 0);
-    EXPECT_EQ(rows[1].displayName, "Ana Luz");
-    EXPECT_EQ(rows[1].value, 500);
-    EXPECT_EQ(rows[1].position, 1);
+    CloseDailyGift();
+    Tap(h->engine().FindObject("Pestania_menu_tab_rankings"));
+    HighScoreManager* m = HighScoreManager::Instance;
+    ASSERT_TRUE(m && m->Initialized());
+    ASSERT_TRUE(WaitReal([&] { return !m->Fetching(); }));
+    // The carousel moved on to the second level; the strip's first button picks the first.
+    RankingLevelSelector* first = nullptr;
+    for (const auto& b : m->LevelSelectors())
+        if (b.Get() && b->Index() == 0) first = b.Get();
+    ASSERT_NE(first, nullptr);
+    h->Seconds(1);  // the tab's page slides in
+    if (m->ActiveSelector() != first) Tap(first->gameObject());
+    ASSERT_TRUE(WaitReal([&] { return !m->Fetching() && m->_highScoreContainer->activeInHierarchy(); }));
+    auto cell = [&](int row, const char* part) {
+        platform::GameObject* r = m->_rankDisplays[static_cast<size_t>(row)]->gameObject();
+        return r->FindChild(part)->GetComponent<platform::Text>()->text;
+    };
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%06d", ana);
+    EXPECT_EQ(cell(0, "Rank"), "1");
+    EXPECT_EQ(cell(0, "Nombre"), "Ana Luz");
+    EXPECT_EQ(cell(0, "Puntaje"), digits);
+    EXPECT_EQ(cell(1, "Rank"), "2");
+    EXPECT_EQ(cell(1, "Nombre"), "Beto Sol");
+    const int beto = std::atoi(cell(1, "Puntaje").c_str());
+    EXPECT_GT(beto, 0);
+    EXPECT_LT(beto, ana);
+    EXPECT_EQ(cell(2, "Nombre"), "-----");
+    EXPECT_EQ(m->_rankingPositionText->text, LanguageManager::TradFormat("rankings_your", 1));
 
     // The game program itself on a copy of this device's files, pointed at the
     // server: it logs in by the stored token, and deletes one the server refuses.
@@ -135,13 +169,13 @@ TEST_F(AccountServerSmokeTest, AnAccountMadeInOneGameProcessIsLoggedIntoFromAnot
 }
 
 // Run only by the test above, in its own process: a second player registers,
-// takes a name and scores on the first level's board.
+// takes a name and wins the first level with two notes let go.
 TEST_F(AccountServerSmokeTest, DISABLED_SecondPlayerScores) {
     if (!std::getenv("ZQ_SMOKE_URL")) GTEST_SKIP() << "started by the two-process test";
     ASSERT_NE(Boot(), nullptr);
     RegisterFromMenu("beto@example.com", "otra clave 8");
     NameFromSettings("Beto Sol");
-    Submit("level_classic_1", 700);
+    EXPECT_GT(WinFirstLevel({0, 1}), 0);
 }
 
 // Run only by the test above, in its own process.

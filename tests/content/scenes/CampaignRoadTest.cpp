@@ -191,3 +191,37 @@ TEST_F(CampaignRoadTest, TheAdsClientHearsTheMenusFocusAndEveryLeaveOfALevel) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace game;
+
+// The first four levels won in order, every note hit: the fourth, the first
+// with long notes, held each to its end, scores the chart's maximum, as the
+// three before it do.
+TEST_F(CampaignRoadTest, LongNotesHeldToTheirEndsScoreTheChartsMaximum) {
+    ControlSliderNiveles* carrusel = Boot();
+    for (int level = 0; level < 3 && carrusel; ++level) {
+        SCOPED_TRACE(level);
+        UIPuntajeFinal* results = WinFocusedLevel(carrusel);
+        ASSERT_NE(results, nullptr);
+        carrusel = LeaveResults(results);
+    }
+    ASSERT_NE(carrusel, nullptr);
+    ASSERT_EQ(GlobalData::NivelDeCampaniaActualIndex(), 3);
+    MngGameplay* gp = StartFocusedLevel(carrusel);
+    ASSERT_NE(gp, nullptr);
+    const auto longs = std::count_if(gp->notas->begin(), gp->notas->end(), [](const auto& n) { return n->duracion > 0; });
+    ASSERT_GT(longs, 0);
+    UIPuntajeFinal* results = PlayToResults(gp);
+    ASSERT_NE(results, nullptr);
+    for (const auto& n : *gp->notas)
+        if (n->duracion > 0) {
+            EXPECT_DOUBLE_EQ(n->duracionTocado, n->duracion) << "held to its end at " << n->segundo;
+        }
+    h->Frames(2);
+    // The results count the score again from the notes: the same maximum.
+    EXPECT_EQ(results->resultado.puntajeFinal, static_cast<int>(gp->GetMngVidaYPuntos()->puntajeMaximo));
+}
+
+}  // namespace

@@ -22,43 +22,16 @@
 #include "platform/render/Camera.h"
 #include "platform/store/Files.h"
 #include "services/PopupConfirm.h"
+#include "services/PopupMessage.h"
+#include "tests/content/scenes/ChallengeSteps.h"
 #include "tests/content/scenes/RoadFixture.h"
 
 namespace {
 
 using namespace game;
 
-class ChallengesRoadTest : public boottest::RoadFixture {
+class ChallengesRoadTest : public boottest::ChallengeSteps<boottest::RoadFixture> {
 protected:
-    void SetUp() override {
-        RoadFixture::SetUp();
-        ChallengesManager::_challengeIndex = 0;
-        ChallengesManager::challengesCanvasOppened = false;
-    }
-    void TearDown() override {
-        RoadFixture::TearDown();
-        ChallengesManager::_challengeIndex = 0;
-        ChallengesManager::challengesCanvasOppened = false;
-    }
-
-    // From the menu: the challenges tab, then its opening button; the screen
-    // is open once its animation is over.
-    ChallengesManager* OpenScreen() {
-        Tap(h->engine().FindObject("Pestania_menu_tab_challenges"));
-        EXPECT_EQ(MainMenuManager::Instance()->ActualScreenIndex(), 3);
-        h->Seconds(0.5);
-        Tap(h->engine().FindObject("AbrirDesafios"));
-        return WaitScreenOpen();
-    }
-    ChallengesManager* WaitScreenOpen() {
-        ChallengesManager* s = ChallengesManager::Instance();
-        EXPECT_NE(s, nullptr);
-        if (!s) return nullptr;
-        EXPECT_TRUE(h->RunUntil([&] { return s->IsOpen() && s->Initialized(); }, 60 * 3));
-        return s;
-    }
-    int chestsShown = 0;
-    ChallengeUiController* Centre(ChallengesManager* s) { return s->Cards().at(1).Get(); }
     static bool Shown(const platform::Ref<platform::Button>& b) { return b.Get()->gameObject()->activeInHierarchy(); }
     static std::string TextOf(const platform::Ref<platform::Text>& t) { return t.Get()->text; }
     static int ActivePips(ChallengeUiController* card, const platform::Color& on) {
@@ -66,60 +39,6 @@ protected:
         for (const auto& p : card->_challengeProgress)
             if (p.Get()->gameObject()->activeSelf() && p.Get()->color == on) ++n;
         return n;
-    }
-
-    // Waits for the current stage's scene and plays it, to a win or, with
-    // every note let go, to a loss.
-    MngGameplay* EnterStage() {
-        SongData* song = GlobalData::CurrentSong();
-        EXPECT_NE(song, nullptr);
-        if (!song) return nullptr;
-        bool ok = h->RunUntil([&] { return Settled(song->strSceneForSong) && MngGameplay::Singleton(); }, 60 * 20);
-        EXPECT_TRUE(ok) << song->strSceneForSong;
-        EXPECT_EQ(GlobalData::ModoDeNivel(), LevelMode::Challenge);
-        return ok ? MngGameplay::Singleton() : nullptr;
-    }
-    UIPuntajeFinal* WinStage() {
-        MngGameplay* gp = EnterStage();
-        if (!gp) return nullptr;
-        Play(gp);
-        EXPECT_TRUE(gp->Ganaste());
-        UIPuntajeFinal* results = gp->UiGameplay()->popupWin.Get();
-        if (!results) return nullptr;
-        // The won challenge's chest: the video doubles the reward; the open
-        // button and the chest are each tapped in bursts, the reward comes once.
-        PopPremioExtra* chest = results->popPremioExtra.Get();
-        EXPECT_TRUE(h->RunUntil([&] { return results->AnimacionIniciada() || (chest && chest->isActiveAndEnabled()); },
-                                60 * 40));
-        if (chest && chest->isActiveAndEnabled() && !results->AnimacionIniciada()) {
-            ++chestsShown;
-            for (int i = 0; i < 3; ++i)
-                platform::EventSystem::current()->ClickObject(chest->buttonsContainer->FindChild("Abrir"));
-            EXPECT_TRUE(h->RunUntil([&] { return chest->Repartiendo(); }, 60 * 5));
-            for (int i = 0; i < 5; ++i) platform::EventSystem::current()->ClickObject(chest->gameObject());
-            h->Frames(1);
-            EXPECT_FALSE(chest->gameObject()->activeSelf());
-        }
-        EXPECT_TRUE(h->RunUntil([&] { return results->AnimacionIniciada(); }, 60 * 40));
-        return results;
-    }
-    // Declines the triple offer and closes the coins notice.
-    void DeclineTriple(UIPuntajeFinal* results) {
-        Tap(results->btnNoTriplicar.Get()->gameObject());
-        if (PopupsManager::Instance()->AnyOpen()) AnswerNotice();
-    }
-    // Pays the centre card's entry: the price question, yes, then the notice
-    // that the challenge begins; closing it starts the first stage.
-    void PayEntry(ChallengesManager* s, const std::string& price) {
-        Tap(Centre(s)->_gemButton.Get()->gameObject());
-        auto* ask = PopupsManager::Instance()->Get<PopupConfirm>(PopupName::CONFIRMATION);
-        ASSERT_TRUE(ask && ask->isOpened);
-        EXPECT_EQ(ask->menuText->text, LanguageManager::TradFormat("challenge_price", price, LanguageManager::Trad("coins")));
-        Tap(ask->gameObject()->FindChild("Si"));
-        h->Seconds(0.3);
-        EXPECT_EQ(PopupsManager::Instance()->abiertos.back().text,
-                  LanguageManager::TradFormat("begin_challenge", GlobalData::GetChallenge(0)->ChallengeScreenName()));
-        AnswerNotice();
     }
     const ChallengeLevelSaveData& Entry(const std::string& id) {
         for (const auto& e : SaveManager::save->challengesData.challengeLevels)
@@ -207,6 +126,44 @@ TEST_F(ChallengesRoadTest, APaidRunPlaysEveryStageWithNextAndIsWonThenTheRepeatP
     EXPECT_FALSE(screen->_backgroundImage.Get()->gameObject()->activeSelf());
     ASSERT_NE(screen->_playThings.Get(), nullptr);
     EXPECT_TRUE(screen->_playThings.Get()->activeSelf());
+}
+
+// The "?" and Back buttons sit in the screen's left sixth, where a press on the
+// screen itself shows the previous challenge: a press on either is the
+// button's alone, and the carousel stays on its card.
+TEST_F(ChallengesRoadTest, TheRulesAndBackButtonsAtTheEdgeLeaveTheCarouselOnItsCard) {
+    ASSERT_NE(Boot(), nullptr);
+    ChallengesManager* screen = OpenScreen();
+    ASSERT_NE(screen, nullptr);
+    ChallengeData* first = GlobalData::GetChallenge(0).get();
+    ASSERT_EQ(Centre(screen)->MyChallenge(), first);
+    const float sixth = static_cast<float>(platform::Screen::width()) / 6;
+    for (platform::Button* b : {screen->_infoButton.Get(), screen->_backButton.Get()})
+        ASSERT_LT(testsupport::Harness::ScreenCentre(b->gameObject())->x, sixth) << b->gameObject()->name();
+
+    Tap(screen->_infoButton.Get()->gameObject());
+    h->Seconds(screen->_scrollSpeed + 0.1);
+    auto* msg = PopupsManager::Instance()->Get<PopupMessage>(PopupName::MESSAGE);
+    ASSERT_TRUE(msg && msg->isOpened);
+    EXPECT_EQ(msg->menuText->text, LanguageManager::Trad("challenge_rules"));
+    EXPECT_EQ(ChallengesManager::_challengeIndex, 0);
+    EXPECT_EQ(Centre(screen)->MyChallenge(), first) << "the rules show over the card they were asked on";
+    AnswerNotice();
+
+    // Back, then the screen opened again: the same card.
+    h->Seconds(1);
+    Tap(screen->_backButton.Get()->gameObject());
+    h->Seconds(0.5);
+    EXPECT_FALSE(ChallengesManager::challengesCanvasOppened);
+    EXPECT_EQ(ChallengesManager::_challengeIndex, 0);
+    Tap(h->engine().FindObject("AbrirDesafios"));
+    ASSERT_NE(WaitScreenOpen(), nullptr);
+    EXPECT_EQ(Centre(screen)->MyChallenge(), first);
+
+    // A press on the screen's own left edge, below the buttons, still browses.
+    h->TapAt({20, static_cast<float>(platform::Screen::height()) / 2});
+    h->Seconds(screen->_scrollSpeed + 0.1);
+    EXPECT_EQ(Centre(screen)->MyChallenge(), GlobalData::GetChallenge(GlobalData::ChallengeCount() - 1).get());
 }
 
 TEST_F(ChallengesRoadTest, ARunLeftHalfWaySurvivesARestartThenALostStageEndsIt) {

@@ -128,7 +128,7 @@ protected:
     }
     // The save dialog by its button, then save and exit under the shown name.
     void SaveAndExit(MngGameplay* gp) {
-        Tap(Hud(gp)->botonGuardarEditando->gameObject());
+        TapOpen(Hud(gp)->botonGuardarEditando->gameObject());
         ASSERT_TRUE(Hud(gp)->PausaMostrandose());
         EXPECT_EQ(Hud(gp)->popUpPausa->textInput->text(), "Guardado");
         Tap(Hud(gp)->popUpPausa->btnSaveAndExit->gameObject());
@@ -274,13 +274,13 @@ TEST_F(EditorToolbarRoadTest, TheJumpsMoveTheSongAndTheNotesPlacedAfterThem) {
 
     RunTo(gp, 5.0);
     double before = gp->Tiempo();
-    Tap(adelante);
-    EXPECT_NEAR(gp->Tiempo(), before + 0.8 + h->step(), 0.01);
+    Tap(adelante);  // the song plays on over the tap's two frames
+    EXPECT_NEAR(gp->Tiempo(), before + 0.8 + 2 * h->step(), 0.01);
     const double forward = Place(gp, 3);
     EXPECT_GT(forward, before + 0.8);
     before = gp->Tiempo();
     Tap(atras);
-    EXPECT_NEAR(gp->Tiempo(), before - 1.0 + h->step(), 0.01);
+    EXPECT_NEAR(gp->Tiempo(), before - 1.0 + 2 * h->step(), 0.01);
     const double back = Place(gp, 3);
     EXPECT_LT(back, forward - 0.8);
 

@@ -14,6 +14,7 @@
 #include "menu/RankingLevelSelector.h"
 #include "platform/store/Files.h"
 #include "tests/content/scenes/AccountFixture.h"
+#include "tests/content/scenes/ChallengeSteps.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ public:
     std::vector<std::string> sent;
 };
 
-class LeaderboardAccountRoadTest : public boottest::AccountFixture {
+class LeaderboardAccountRoadTest : public boottest::ChallengeSteps<boottest::AccountFixture> {
 protected:
     std::unique_ptr<platform::IBackendService> MakeService() override {
         return std::make_unique<CountingService>(platform::BackendStore::ForTests(serviceDir / "backend.db"));
@@ -78,19 +79,33 @@ protected:
 TEST_F(LeaderboardAccountRoadTest, AChallengeOnItsBoardIsNotOfferedForUploadAfterARestart) {
     ASSERT_NE(Boot(), nullptr);
     RegisterFromMenu();
-    // A challenge won by its stages, not yet on its board.
-    GlobalData::UnlockNewChallenge(0);
+    // The challenge entered on its card and won by playing its stages; with
+    // no display name yet its score is not on its board.
+    MngCurrency::monedas = 300;
+    ChallengesManager* screen = OpenScreen();
+    ASSERT_NE(screen, nullptr);
     ChallengeData& tormenta = *GlobalData::GetChallenge(0);
-    for (size_t i = 0; i < tormenta.ChallengeLevels().size(); ++i) GlobalData::ProgressCurrentChallenge(1000);
-    tormenta.WinChallenge();
-    tormenta.RestartChallengeProgress(true);
+    ASSERT_EQ(Centre(screen)->MyChallenge(), &tormenta);
+    PayEntry(screen, "300");
+    WinEveryStage(&tormenta);
+    ASSERT_NE(ReachMenu(), nullptr);
+    EXPECT_EQ(tormenta.TimesWon(), 1);
     ASSERT_FALSE(tormenta.EnNube());
+    EXPECT_TRUE(Counting().sent.empty());
+    // Back on the menu the screen shows again, under the daily gift of the
+    // menu's second entry: the gift closed, then the screen by its button.
+    screen = WaitScreenOpen();  // the menu scene's own, built again
+    ASSERT_NE(screen, nullptr);
+    CloseDailyGift();
+    Tap(screen->_backButton.Get()->gameObject());
+    h->Seconds(0.5);
 
     // The name sends it; the mark is kept in the save.
     NameFromSettings("Ana Luz");
     EXPECT_EQ(Counting().sent, std::vector<std::string>{"challenge_tormenta"});
     EXPECT_TRUE(tormenta.EnNube());
 
+    ForgetScreen();
     RestartLoggedIn();
     ChallengeData& again = *GlobalData::GetChallenge(0);
     EXPECT_EQ(again.TimesWon(), 1);

@@ -126,8 +126,8 @@ TEST_F(MenuHubRoadTest, TheChallengesBadgeShowsOnTheFirstFourMenuEntriesOfEachCa
 TEST_F(MenuHubRoadTest, TheBackKeyAsksNothingWhileTheMenuLeavesForALevel) {
     ControlSliderNiveles* c = Boot();
     ASSERT_NE(c, nullptr);
-    ASSERT_TRUE(platform::EventSystem::current()->ClickObject(Focused(c)->gameObject()));
-    h->Frames(2);
+    Tap(Focused(c)->gameObject());
+    h->Frames(1);
     ASSERT_TRUE(TransicionManager::bloqueada);
     Back();
     h->Seconds(0.3);

@@ -66,7 +66,7 @@ protected:
     }
     // Opens the levels screen from the home screen.
     ControlNivelesUsuario* OpenScreen() {
-        Tap(Find("BtnNivelesUsuario"));
+        TapOpen(Find("BtnNivelesUsuario"));
         auto* c = h->engine().FindObjectOfType<ControlNivelesUsuario>();
         EXPECT_TRUE(c && c->gameObject()->activeInHierarchy());
         return c;
@@ -95,7 +95,7 @@ protected:
     }
     // Clears a text field and types a new text, ending the edit as Enter does.
     void Retype(platform::InputField* field, const std::string& text) {
-        ASSERT_TRUE(platform::EventSystem::current()->ClickObject(field->gameObject()));
+        Tap(field->gameObject());
         while (!field->text().empty()) field->Backspace();
         field->TypeText(text);
         field->Submit();

@@ -256,7 +256,9 @@ TEST_F(OnlineRivalTest, APeersBadMessagesAreRefusedAndTheMatchGoesOnToTheRematch
     ASSERT_TRUE(pay && pay->isOpened);
     Tap(pay->gameObject()->FindChild("Pagar"));
     ASSERT_TRUE(Esperar([&] { return Oyo("SelectContinuePlaying"); }, 60 * 2));
-    EXPECT_FALSE(platform::EventSystem::current()->ClickObject(results->btnPlayAgainOnline->gameObject()));
+    EXPECT_NE(testsupport::Harness::WhyNotTappable(results->btnPlayAgainOnline->gameObject()), "");
+    h->TapAt(*testsupport::Harness::ScreenCentre(results->btnPlayAgainOnline->gameObject()));
+    EXPECT_FALSE(pay->isOpened) << "a second tap asks nothing";
     Par().Call(UIPuntajeFinal::kViewId, "SelectContinuePlaying", {std::int32_t{ronda - 1}});
     Esperar([] { return false; }, 10);
     EXPECT_EQ(results->continuePlaying.size(), 1u);

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "core/content/RanksList.h"
@@ -25,12 +26,28 @@
 #include "platform/hosted/LocalRoomService.h"
 #include "platform/store/Files.h"
 #include "services/PopupPaymethod.h"
+#include "services/UISuperiorManager.h"
 #include "tests/content/scenes/RoadFixture.h"
+#include "tests/support/UiRects.h"
 
 namespace boottest {
 namespace {
 
 using namespace game;
+using testsupport::Describe;
+using testsupport::InsideWindow;
+using testsupport::Overlap;
+using testsupport::ScreenRectOf;
+
+// No two of the objects overlap on the screen, and each lies inside the window.
+void ExpectApartInWindow(const std::vector<const platform::GameObject*>& objects) {
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const platform::Rect a = ScreenRectOf(objects[i]);
+        EXPECT_TRUE(InsideWindow(a)) << objects[i]->name() << " at " << Describe(a);
+        for (size_t j = i + 1; j < objects.size(); ++j)
+            EXPECT_FALSE(Overlap(a, ScreenRectOf(objects[j]))) << objects[i]->name() << " over " << objects[j]->name();
+    }
+}
 
 class OnlineRoadTest : public RoadFixture {
 protected:
@@ -106,12 +123,24 @@ TEST_F(OnlineRoadTest, ARandomSearchThatMeetsNobodyPlaysTheBotAndSettlesTheRank)
     EXPECT_TRUE(dialog->onlineThings->activeSelf());
     EXPECT_FALSE(dialog->offlineThings->activeSelf());
     EXPECT_EQ(dialog->trophyCount->text, "x0");
+    // Each info button says what it explains.
+    std::set<std::string> rotulos;
+    for (const char* info : {"Online/InfoOnline", "Online/InfoTrofeo", "Online/InfoRango"}) {
+        platform::Text* t = dialog->gameObject()->FindChild(info)->GetComponentInChildren<platform::Text>(true);
+        ASSERT_NE(t, nullptr);
+        EXPECT_GT(t->text.size(), 2u) << info << ": " << t->text;
+        rotulos.insert(t->text);
+    }
+    EXPECT_EQ(rotulos.size(), 3u);
 
     // Random match → difficulty → the fee dialog, which only checks the fee.
     Tap(dialog->gameObject()->FindChild("Online/Aleatoria"));
     MatchmakingManager* lobby = MatchmakingManager::Instance();
     ASSERT_NE(lobby, nullptr);
     ASSERT_TRUE(lobby->_difficultiesContainer->activeSelf());
+    // The difficulty panel covers neither its back button nor the home screen's buttons.
+    ExpectApartInWindow({lobby->_difficultiesContainer.Get(), lobby->_back.Get(), h->engine().FindObject("BtnPowerUp"),
+                         h->engine().FindObject("BtnOnline")});
     Tap(lobby->_difficultiesContainer->FindChild("Facil"));
     EXPECT_EQ(GlobalData::CurrentOnlineDifficulty(), OnlineDifficulty::Easy);
     auto* pay = popups->Get<PopupPaymethod>(PopupName::PAYMETHOD);
@@ -143,6 +172,11 @@ TEST_F(OnlineRoadTest, ARandomSearchThatMeetsNobodyPlaysTheBotAndSettlesTheRank)
     const double opened = platform::Time::time();
     ASSERT_EQ(static_cast<int>(lobby->_songVotingButtons.size()), GlobalData::GetOnlineSongList()->GetOnlineSongsAmount());
     EXPECT_EQ(lobby->rivalName->text, bot->PlayerName());
+    // Both names on one line each, apart from the VS between them, in the window.
+    EXPECT_FALSE(lobby->playerName->wrap);
+    EXPECT_FALSE(lobby->rivalName->wrap);
+    ExpectApartInWindow({lobby->playerName->gameObject(), lobby->rivalName->gameObject(),
+                         lobby->_votingContainer->FindChild("VS")});
     // The song cards come in and the menu gives way to the vote.
     ASSERT_NE(lobby->_animator.Get(), nullptr);
     h->Frames(1);  // the trigger is taken at the animator's next update
@@ -231,13 +265,34 @@ TEST_F(OnlineRoadTest, ARandomSearchThatMeetsNobodyPlaysTheBotAndSettlesTheRank)
     EXPECT_EQ(results->textScoreRivalPlayer->text, hud->player2Score->text);
     EXPECT_LT(std::stoi(hud->player2Score->text), results->resultado.puntajeFinal);
     EXPECT_EQ(results->textMyPlayer->text, "Tester");
-    EXPECT_EQ(results->textScoreMyPlayer->text, std::to_string(results->resultado.puntajeFinal));
+    // Both scores read the same way, as the versus bars show them.
+    EXPECT_EQ(results->textScoreMyPlayer->text,
+              UIGameplay::FormatearPuntos(static_cast<float>(results->resultado.puntajeFinal), hud->formatPuntos));
+    EXPECT_EQ(results->textScoreMyPlayer->text.size(), results->textScoreRivalPlayer->text.size());
     // The weekly board: read at the start (no entry yet: 0), 50 more for the
     // Easy win, uploaded, and counted up on the screen.
     EXPECT_TRUE(results->weeklyConocido);
     EXPECT_EQ(results->weeklyFinalScore, 50);
-    EXPECT_TRUE(WaitReal([&] { return results->textRankingSemanal->text == "50"; }));
+    EXPECT_TRUE(WaitReal([&] { return results->textRankingSemanal->text == "000050"; }));
     EXPECT_TRUE(WaitReal([&] { return results->textRankingPosition->text == "#1"; }));
+    // The layout: the title on one line; names and scores apart; the position
+    // just below the weekly score, in its column, so it reads as the weekly
+    // board's; the versus bars clear of the wallet bar shown over the top right.
+    EXPECT_FALSE(results->textNivelCancion->wrap);
+    EXPECT_FALSE(results->textMyPlayer->wrap);
+    EXPECT_FALSE(results->textRivalPlayer->wrap);
+    ExpectApartInWindow({results->textMyPlayer->gameObject(), results->textScoreMyPlayer->gameObject(),
+                         results->textRivalPlayer->gameObject(), results->textScoreRivalPlayer->gameObject(),
+                         results->textRankingSemanalLabel->gameObject(), results->textRankingSemanal->gameObject(),
+                         results->textRankingLabel->gameObject(), results->textRankingPosition->gameObject()});
+    const platform::Rect semanal = ScreenRectOf(results->textRankingSemanalLabel->gameObject());
+    const platform::Rect posicion = ScreenRectOf(results->textRankingLabel->gameObject());
+    EXPECT_FLOAT_EQ(posicion.xMin(), semanal.xMin());
+    EXPECT_LT(posicion.yMax(), semanal.yMin() + 1);
+    EXPECT_GT(posicion.yMax(), semanal.yMin() - posicion.height);
+    UISuperiorManager* bar = UISuperiorManager::Instance();
+    ASSERT_TRUE(bar && bar->currencyObj && bar->currencyObj->activeInHierarchy()) << "the wallet shows on the results";
+    EXPECT_FALSE(Overlap(ScreenRectOf(bar->currencyObj.Get()), ScreenRectOf(hud->versusContainer.Get())));
     BackendManager::Instance->RequestLeaderboardWithPlayer("online_normal");
     ASSERT_TRUE(WaitReal([&] { return BackendManager::Instance->RankingRequestDone; }));
     ASSERT_TRUE(BackendManager::Instance->CurrentPlayerLeaderBoard.has_value());

@@ -114,10 +114,15 @@ protected:
         ASSERT_TRUE(h->RunUntil([&] { return results->textRankingPosition->text.rfind('#', 0) == 0; }, 60 * 60))
             << results->textRankingPosition->text;
         EXPECT_FALSE(results->textRankingError->gameObject()->activeInHierarchy()) << results->textRankingError->text;
-        ASSERT_TRUE(h->RunUntil(
-            [&] { return results->textRankingSemanal->text == std::to_string(results->weeklyFinalScore); }, 60 * 30));
+        // Shown padded with zeros, as the scores are.
+        auto mostrado = [&] {
+            const std::string& t = results->textRankingSemanal->text;
+            return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos ? std::stoi(t) : -1;
+        };
+        ASSERT_TRUE(h->RunUntil([&] { return mostrado() == results->weeklyFinalScore; }, 60 * 30))
+            << results->textRankingSemanal->text;
         Escribir("weekly_final_" + match, std::to_string(results->weeklyFinalScore));
-        Escribir("weekly_shown_" + match, results->textRankingSemanal->text);
+        Escribir("weekly_shown_" + match, std::to_string(mostrado()));
     }
     // The verdict is in; the weekly score on the screen is still the one read
     // (it counts toward the new value once the results' animation runs).

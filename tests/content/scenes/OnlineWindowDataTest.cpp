@@ -38,7 +38,9 @@ TEST_F(RoadFixture, OnlineWindowDataFolder) {
     b->RegisterWithEmail("ana@example.com", "a-long-secret-1");
     ASSERT_TRUE(esperar([&] { return b->loggedWithMail; }));
     bool named = false;
-    b->UpdateDisplayName("Ana", [&] { named = true; }, [] {});
+    // ZQ_ONLINE_WINDOW_NAME picks another display name (a long one, to look at the layout).
+    const char* nombre = std::getenv("ZQ_ONLINE_WINDOW_NAME");
+    b->UpdateDisplayName(nombre && *nombre ? nombre : "Ana", [&] { named = true; }, [] {});
     ASSERT_TRUE(esperar([&] { return named; }));
     SaveManager::save->codesData.codesID.push_back(UnlockChecker::kOnlineId);
     MngCurrency::AddMonedas(500, true);

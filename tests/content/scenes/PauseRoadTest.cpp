@@ -32,7 +32,7 @@ protected:
     UiPopPause* PauseAt(MngGameplay* gp, double seconds) {
         Play(gp, {}, 60 * 400, [&] { return gp->Tiempo() >= seconds; });
         EXPECT_FALSE(gp->Ganaste() || gp->Perdiste());
-        Tap(gp->UiGameplay()->botonPausa->gameObject());
+        TapOpen(gp->UiGameplay()->botonPausa->gameObject());
         UiPopPause* pause = gp->UiGameplay()->popUpPausa.Get();
         EXPECT_TRUE(pause && pause->isOpened);
         return pause;

@@ -146,6 +146,7 @@ TEST_F(PicturesTest, EveryScreenAndDialogShowsOnlyDrawnPictures) {
 
     // A level: the HUD, the pause dialog, the results and their popups.
     Tap(Find("Pestania_menu_tab_home"));
+    h->Seconds(1);  // the home screen slides in
     carrusel = ReachMenu();
     ASSERT_NE(carrusel, nullptr);
     MngGameplay* gp = StartFocusedLevel(carrusel);

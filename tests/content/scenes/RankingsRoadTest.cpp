@@ -32,7 +32,7 @@
 #include "services/PopupMessage.h"
 #include "services/PopupsManager.h"
 #include "platform/ui/UiDrawList.h"
-#include "tests/content/scenes/RoadFixture.h"
+#include "tests/content/scenes/AccountFixture.h"
 
 namespace {
 
@@ -40,6 +40,7 @@ using namespace game;
 using platform::BackendResult;
 
 const std::string kPass = "a long passphrase 9";
+const std::string kZoe = "zoe@example.com";
 
 // The embedded service, counting the top-list requests; a held request is
 // sent only when released.
@@ -73,30 +74,18 @@ public:
     std::vector<std::function<void()>> held;
 };
 
-class RankingsRoadTest : public boottest::RoadFixture {
+class RankingsRoadTest : public boottest::AccountFixture {
 protected:
-    void SetUp() override {
-        RoadFixture::SetUp();
-        service = std::make_unique<CountingService>(platform::BackendStore::ForTests(h->dataDir() / "backend.db"));
-        platform::Backend::Install(service.get());
-    }
     void TearDown() override {
         NetworkReachability::probe = nullptr;
-        RoadFixture::TearDown();
-        platform::Backend::Install(nullptr);
-        service.reset();
+        AccountFixture::TearDown();
     }
-    platform::BackendStore& Store() { return service->Store(); }
-    // The embedded service answers in real time from its own thread, while
-    // frames run faster than that: each frame waits a little.
-    bool WaitReal(const std::function<bool()>& done, int frames = 60 * 10) {
-        for (int f = 0; f < frames; ++f) {
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(3));
-            h->Frames(1);
-        }
-        return done();
+    std::unique_ptr<platform::IBackendService> MakeService() override {
+        auto made = std::make_unique<CountingService>(platform::BackendStore::ForTests(serviceDir / "backend.db"));
+        counting = made.get();
+        return made;
     }
+    platform::BackendStore& Store() { return counting->Store(); }
     template <class T>
     T Await(const std::function<void(platform::BackendCallback<T>)>& call) {
         bool done = false;
@@ -118,21 +107,30 @@ protected:
         ASSERT_TRUE(Store().UpdateDisplayName(s.value.sessionToken, name).Ok());
         ASSERT_TRUE(Store().UpdateStatistics(s.value.sessionToken, stats).Ok());
     }
-    // The player's account, logged in on the game's client (the account
-    // dialog does that in the running game), with a display name unless empty.
-    void LogIn(const std::string& name) {
-        ASSERT_TRUE(Store().Register("zoe@example.com", kPass).Ok());
-        Await<platform::BackendSession>([&](auto cb) { service->LoginWithEmail("zoe@example.com", kPass, cb); });
-        if (!name.empty()) Await<std::string>([&](auto cb) { service->UpdateDisplayName(name, cb); });
-        BackendManager::Instance->LoggedWithMail(true);
-        BackendManager::Instance->titleDisplayName = name;
+    // The player's account, made on another device (named unless `name` is
+    // empty), logged into from the settings dialog: the game starts again on
+    // the account's copy, and the menu's carousel is returned, clear of the
+    // daily gift.
+    ControlSliderNiveles* LogIn(const std::string& name) {
+        EXPECT_TRUE(Store().Register(kZoe, kPass).Ok());
+        if (!name.empty()) {
+            auto s = Store().LoginWithEmail(kZoe, kPass);
+            EXPECT_TRUE(s.Ok() && Store().UpdateDisplayName(s.value.sessionToken, name).Ok());
+        }
+        LoginFromMenu(kZoe, kPass);
+        EXPECT_TRUE(WaitReal([&] { return Backend()->isLogged && Backend()->TitleDisplayName() == name; }));
+        CloseDailyGift();  // the menu's second entry shows it
+        auto* carrusel = h->engine().FindObjectOfType<ControlSliderNiveles>();
+        EXPECT_NE(carrusel, nullptr);
+        return carrusel;
     }
     std::string PlayerToken() {
-        auto s = Store().LoginWithEmail("zoe@example.com", kPass);
+        auto s = Store().LoginWithEmail(kZoe, kPass);
         EXPECT_TRUE(s.Ok());
         return s.value.sessionToken;
     }
     HighScoreManager* OpenRankings() {
+        CloseDailyGift();
         Tap(h->engine().FindObject("Pestania_menu_tab_rankings"));
         h->Seconds(0.3);
         HighScoreManager* m = HighScoreManager::Instance;
@@ -162,7 +160,7 @@ protected:
     }
     PopupMessage* Notice() { return PopupsManager::Instance()->Get<PopupMessage>(PopupName::MESSAGE); }
 
-    std::unique_ptr<CountingService> service;
+    CountingService* counting = nullptr;
 };
 
 TEST_F(RankingsRoadTest, WithoutAnAccountOnlyTheRegisterAndLogInPanelShows) {
@@ -225,21 +223,21 @@ TEST_F(RankingsRoadTest, TheTopListFillsTheTableHighlightsThePlayerAndShowsThePo
         EXPECT_EQ(Cell(m, k, "Puntaje"), "000000");
     }
     EXPECT_EQ(m->_rankingPositionText->text, LanguageManager::TradFormat("rankings_your", 1));
-    EXPECT_EQ(service->asked, std::vector<std::string>{"level_classic_1"});
+    EXPECT_EQ(counting->asked, std::vector<std::string>{"level_classic_1"});
     EXPECT_EQ(m->_buttonClassicImage->color, m->_selected);
     EXPECT_EQ(m->_buttonOnlineImage->color, m->_deselected);
 
     // The same button again: nothing sent. Level 2 by its strip button, then
     // back to level 1: its board is kept, only level 2 is asked for.
     Tap(m->ActiveSelector()->gameObject());
-    EXPECT_EQ(service->asked.size(), 1u);
+    EXPECT_EQ(counting->asked.size(), 1u);
     Tap(m->LevelSelectors()[1]->gameObject());
     ASSERT_TRUE(Settle(m));
     EXPECT_EQ(Cell(m, 0, "Nombre"), "Beto");
     EXPECT_EQ(m->_rankingPositionText->text, LanguageManager::Trad("rankings_not_ranked"));
     Tap(m->LevelSelectors()[0]->gameObject());
     EXPECT_EQ(Cell(m, 0, "Nombre"), "Zoe");
-    EXPECT_EQ(service->asked, (std::vector<std::string>{"level_classic_1", "level_classic_2"}));
+    EXPECT_EQ(counting->asked, (std::vector<std::string>{"level_classic_1", "level_classic_2"}));
 
     // A language change re-shows the texts in the same forms.
     LanguageManager::ChangeLanguage();
@@ -268,7 +266,7 @@ TEST_F(RankingsRoadTest, TabsAskTheirOwnLeaderboardsAndStripsCentreTheChosenButt
     // The strip follows the display order: place 6 is the seventh level of the list.
     m->DisplayLevelRanking(levels[5].Get(), true);
     ASSERT_TRUE(Settle(m));
-    EXPECT_EQ(service->asked.back(), "level_classic_" + std::to_string(GlobalData::GetIndiceReordenado(5) + 1));
+    EXPECT_EQ(counting->asked.back(), "level_classic_" + std::to_string(GlobalData::GetIndiceReordenado(5) + 1));
     EXPECT_FLOAT_EQ(m->_selectorsContainer->anchoredPosition.x, w * 0.5f + w * static_cast<float>(n / 2 - 5 - 1));
     h->Seconds(0.2);
     EXPECT_FLOAT_EQ(levels[5]->transform().localScale.x, 1.3f);
@@ -281,13 +279,13 @@ TEST_F(RankingsRoadTest, TabsAskTheirOwnLeaderboardsAndStripsCentreTheChosenButt
     EXPECT_TRUE(m->challengeScrollContainer->activeInHierarchy());
     EXPECT_EQ(m->_buttonChallengeImage->color, m->_selected);
     EXPECT_EQ(m->_buttonClassicImage->color, m->_deselected);
-    EXPECT_EQ(service->asked.back(), "challenge_tormenta");
+    EXPECT_EQ(counting->asked.back(), "challenge_tormenta");
     EXPECT_EQ(m->_titleText->text, LanguageManager::Trad("challenge") + " Tormenta");
     EXPECT_EQ(Cell(m, 0, "Nombre"), "Ana");
     EXPECT_EQ(m->_rankingPositionText->text, LanguageManager::Trad("rankings_not_ranked"));
     const auto& challenges = m->ChallengeSelectors();
     ASSERT_EQ(static_cast<int>(challenges.size()), GlobalData::ChallengeCount() + 3);
-    const size_t asked = service->asked.size();
+    const size_t asked = counting->asked.size();
     // The strip dragged to its end brings the buttons to come into its band.
     platform::Rect first = challenges[0]->RectTransform()->ScreenRect();
     platform::Vector2 at{first.x + first.width / 2, first.y + first.height / 2};
@@ -303,7 +301,7 @@ TEST_F(RankingsRoadTest, TabsAskTheirOwnLeaderboardsAndStripsCentreTheChosenButt
         EXPECT_EQ(challenges[i]->_levelText->text, "???");
         Tap(challenges[i]->gameObject());
     }
-    EXPECT_EQ(service->asked.size(), asked);
+    EXPECT_EQ(counting->asked.size(), asked);
     EXPECT_EQ(m->ActiveSelector(), challenges[0].Get());
 
     // Online: the weekly board, no strip.
@@ -311,7 +309,7 @@ TEST_F(RankingsRoadTest, TabsAskTheirOwnLeaderboardsAndStripsCentreTheChosenButt
     ASSERT_TRUE(Settle(m));
     EXPECT_FALSE(m->classicScrollContainer->activeInHierarchy());
     EXPECT_FALSE(m->challengeScrollContainer->activeInHierarchy());
-    EXPECT_EQ(service->asked.back(), "online_normal");
+    EXPECT_EQ(counting->asked.back(), "online_normal");
     EXPECT_EQ(m->_titleText->text, "Ranking Semanal");
     EXPECT_EQ(Cell(m, 0, "Puntaje"), "000030");
 }
@@ -320,15 +318,15 @@ TEST_F(RankingsRoadTest, AnAbandonedFetchNeverShowsAndFailuresShowTheErrorText) 
     OtherPlayer("a@example.com", "Ana", {{"level_classic_1", 10}, {"level_classic_2", 20}});
     ASSERT_NE(Boot(), nullptr);
     LogIn("Zoe");
-    service->hold = true;
+    counting->hold = true;
     HighScoreManager* m = OpenRankings();
     EXPECT_TRUE(Shown(m->_loadingImage));
     EXPECT_EQ(m->_titleText->text, LanguageManager::Trad("loading") + "...");
     // Level 2 while level 1's answer is still out: level 1's answer, when it
     // comes, is dropped and level 1 keeps no board.
-    service->hold = false;
+    counting->hold = false;
     Tap(m->LevelSelectors()[1]->gameObject());
-    service->Release();
+    counting->Release();
     ASSERT_TRUE(Settle(m));
     h->Seconds(0.5);
     EXPECT_EQ(Cell(m, 0, "Puntaje"), "000020");
@@ -336,7 +334,7 @@ TEST_F(RankingsRoadTest, AnAbandonedFetchNeverShowsAndFailuresShowTheErrorText) 
     EXPECT_TRUE(m->LevelSelectors()[1]->DataSet());
 
     // No answer within the wait: the failure text, no table.
-    service->hold = true;
+    counting->hold = true;
     Tap(m->LevelSelectors()[2]->gameObject());
     h->Seconds(m->_maxTimeToWait + 0.5f);
     EXPECT_FALSE(m->Fetching());
@@ -344,8 +342,8 @@ TEST_F(RankingsRoadTest, AnAbandonedFetchNeverShowsAndFailuresShowTheErrorText) 
     EXPECT_EQ(m->_failureText->text, LanguageManager::Trad("rankings_error"));
     EXPECT_FALSE(Shown(m->_highScoreContainer));
     EXPECT_FALSE(Shown(m->_loadingImage));
-    service->hold = false;
-    service->held.clear();
+    counting->hold = false;
+    counting->held.clear();
 
     // Offline: refused at once, the same failure.
     NetworkReachability::probe = [] { return false; };
@@ -374,7 +372,7 @@ TEST_F(RankingsRoadTest, LeavingTheTabDuringAFetchAndComingBackShowsTheBoardOrIt
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        service->hold = true;
+        counting->hold = true;
         HighScoreManager* m = OpenRankings();
         ASSERT_NE(m, nullptr);
         if (c.tab) {
@@ -384,8 +382,8 @@ TEST_F(RankingsRoadTest, LeavingTheTabDuringAFetchAndComingBackShowsTheBoardOrIt
         ASSERT_EQ(m->_titleText->text, LanguageManager::Trad("loading") + "...");
         Tap(h->engine().FindObject("Pestania_menu_tab_home"));
         h->Seconds(0.3);
-        service->hold = !c.answers;
-        service->held.clear();  // the answer to the screen left behind never comes
+        counting->hold = !c.answers;
+        counting->held.clear();  // the answer to the screen left behind never comes
         OpenRankings();
         if (c.answers) {
             ASSERT_TRUE(Settle(m));
@@ -432,7 +430,7 @@ TEST_F(RankingsRoadTest, ADisplayNameChosenHereOpensTheBoardsAndAnEmptyOneIsRefu
     Tap(PopupsManager::Instance()->LastOpenPopup()->gameObject()->FindChild("Si"));
     ASSERT_TRUE(WaitReal([&] { return Shown(m->_highScore); }));
     EXPECT_EQ(BackendManager::Instance->titleDisplayName, "Zoe");
-    auto info = Await<platform::BackendAccountInfo>([&](auto cb) { service->GetAccountInfo(cb); });
+    auto info = Await<platform::BackendAccountInfo>([&](auto cb) { counting->GetAccountInfo(cb); });
     EXPECT_EQ(info.displayName, "Zoe");
     // A new name also sends the unsent scores: none here.
     EXPECT_TRUE(WaitReal([&] { return LastNotice() == LanguageManager::Trad("rankings_submitted"); }));
@@ -478,12 +476,14 @@ TEST_F(BackfillRoadTest, ALevelWonLoggedOutIsUploadedFromTheRankingsTabAndMarked
     tormenta->_enNube = false;
     StoreWin(6, 777, true);
 
-    LogIn("Zoe");
-    // The second menu entry shows the daily gift: closed first.
-    if (platform::GameObject* gift = h->engine().FindObject("PopUpDiario"); gift && gift->activeInHierarchy()) {
-        Tap(gift->FindChild("Panel/Cerrar"));
-        h->Seconds(1);
-    }
+    // An account registered now keeps this progress. Its name is chosen while
+    // the service takes statistics without answering, so the back-fill that
+    // the name starts ends within its wait with nothing sent.
+    RegisterFromMenu(kZoe, kPass);
+    counting->hangStatistics = true;
+    NameFromSettings("Zoe");
+    counting->hangStatistics = false;
+    EXPECT_FALSE(GlobalData::GetNivelDeCampania(indice)->EnNube());
     HighScoreManager* m = OpenRankings();
     ASSERT_TRUE(Settle(m));
     EXPECT_TRUE(m->HasToUpload());
@@ -515,9 +515,9 @@ TEST_F(BackfillRoadTest, ALevelWonLoggedOutIsUploadedFromTheRankingsTabAndMarked
 
 TEST_F(BackfillRoadTest, OfflineNothingIsMarkedAndThePassesStillEnd) {
     ASSERT_NE(Boot(), nullptr);
+    ASSERT_NE(LogIn("Zoe"), nullptr);
     StoreWin(0, 500, false);
     StoreWin(5, 600, false);
-    LogIn("Zoe");
     NetworkReachability::probe = [] { return false; };
     GlobalData::Singleton()->CheckForLevelsOnCloud();
     h->Frames(3);
@@ -541,10 +541,10 @@ TEST_F(BackfillRoadTest, OfflineNothingIsMarkedAndThePassesStillEnd) {
 
 TEST_F(BackfillRoadTest, ASubmissionWithoutAnswerEndsTheBackfillWithinOneTimeOut) {
     ASSERT_NE(Boot(), nullptr);
+    ASSERT_NE(LogIn("Zoe"), nullptr);
     StoreWin(0, 500, false);
     StoreWin(1, 600, false);
-    LogIn("Zoe");
-    service->hangStatistics = true;
+    counting->hangStatistics = true;
     GlobalData::Singleton()->CheckForLevelsOnCloud();
     h->Seconds(platform::BackendAnswers::kDefaultTimeoutSeconds - 1);
     EXPECT_TRUE(GlobalData::Singleton()->SubiendoPuntajes());
@@ -553,7 +553,7 @@ TEST_F(BackfillRoadTest, ASubmissionWithoutAnswerEndsTheBackfillWithinOneTimeOut
     EXPECT_FALSE(GlobalData::Singleton()->SubiendoPuntajes());
     EXPECT_EQ(LastNotice(), LanguageManager::Trad("rankings_submitted"));
     EXPECT_TRUE(Notice()->canBeClosed);
-    EXPECT_EQ(service->updates, 1);
+    EXPECT_EQ(counting->updates, 1);
     EXPECT_FALSE(GlobalData::GetNivelDeCampania(0)->EnNube());
     EXPECT_FALSE(GlobalData::GetNivelDeCampania(1)->EnNube());
 }
@@ -589,7 +589,9 @@ TEST_F(TopTenRoadTest, ATopTenPositionShowsThePopupOnceTheChestCloses) {
     const int indice = Focused(carrusel)->Nivel()->Indice();
     ASSERT_TRUE(Focused(carrusel)->Nivel()->HasPremios());
     TwoAbove(indice);
-    LogIn("Zoe");
+    carrusel = LogIn("Zoe");
+    ASSERT_NE(carrusel, nullptr);
+    ASSERT_EQ(Focused(carrusel)->Nivel()->Indice(), indice);
     UIPuntajeFinal* results = PlayFocusedLevelToResults(carrusel);
     ASSERT_NE(results, nullptr);
     PopPremioExtra* chest = results->popPremioExtra.Get();
@@ -616,16 +618,18 @@ TEST_F(TopTenRoadTest, ATopTenPositionShowsThePopupOnceTheChestCloses) {
 TEST_F(TopTenRoadTest, WithoutAChestThePopupShowsWhenThePositionArrives) {
     ControlSliderNiveles* carrusel = Boot();
     ASSERT_NE(carrusel, nullptr);
+    const int indice = Focused(carrusel)->Nivel()->Indice();
+    TwoAbove(indice);
+    carrusel = LogIn("Zoe");
+    ASSERT_NE(carrusel, nullptr);
     CampaniaData::NivelDeCampania* nivel = Focused(carrusel)->Nivel();
-    const int indice = nivel->Indice();
+    ASSERT_EQ(nivel->Indice(), indice);
     // Its chest was opened on an earlier win (with a lower score).
     LevelResult before;
     before.completado = true;
     before.chestOpened = true;
     before.puntajeFinal = 1;
     nivel->GuardarResultados(before);
-    TwoAbove(indice);
-    LogIn("Zoe");
     UIPuntajeFinal* results = PlayFocusedLevelToResults(carrusel);
     ASSERT_NE(results, nullptr);
     PopRanking* top = results->popRanking.Get();

@@ -158,8 +158,8 @@ TEST_F(RedeemCodeRoadTest, TheOnlineCodeUnlocksTheOnlineButtonAtOnceAndAtEveryLa
     CodesOfThisTest({{UnlockChecker::kOnlineId, "PRUEBA-ONLINE"}});
     ASSERT_NE(Boot(), nullptr);
     ASSERT_FALSE(OnlineUnlocked()) << "a fresh install has the online mode locked";
-    EXPECT_FALSE(platform::EventSystem::current()->ClickObject(OnlineButton()->gameObject())) << "locked";
-    h->Frames(1);
+    EXPECT_NE(testsupport::Harness::WhyNotTappable(OnlineButton()->gameObject()), "") << "locked";
+    h->TapAt(*testsupport::Harness::ScreenCentre(OnlineButton()->gameObject()));
     EXPECT_EQ(Shown(PopupName::ONLINE), nullptr) << "the locked button opens nothing";
 
     Redeem("prueba-online");

@@ -159,7 +159,7 @@ TEST_F(ResultsRoadTest, SiguientePlaysTheNextCampaignLevelAndTheMenuStaysOnIt) {
 
     // Left from the pause: the carousel is on the level it was playing.
     h->Seconds(0.5);
-    Tap(gp->UiGameplay()->botonPausa->gameObject());
+    TapOpen(gp->UiGameplay()->botonPausa->gameObject());
     UiPopPause* pause = gp->UiGameplay()->popUpPausa.Get();
     ASSERT_TRUE(pause && pause->isOpened);
     EXPECT_EQ(pause->textNivelCancion->text,

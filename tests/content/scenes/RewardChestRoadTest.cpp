@@ -64,11 +64,6 @@ protected:
         return chest;
     }
     platform::GameObject* OpenButton(PopPremioExtra* chest) { return chest->buttonsContainer->FindChild("Abrir"); }
-    // Several taps within one frame.
-    void TapBurst(platform::GameObject* o, int n) {
-        for (int i = 0; i < n; ++i) platform::EventSystem::current()->ClickObject(o);
-        h->Frames(1);
-    }
     static std::string SlotText(PopPremioExtra* chest, size_t i) {
         return chest->rewardsObject[i]->children().front()->GetComponent<platform::Text>()->text;
     }

@@ -12,16 +12,16 @@
 #include "online/NetworkingPlayer.h"
 #include "platform/hosted/LocalRoomService.h"
 #include "platform/store/Files.h"
-#include "tests/content/scenes/RoadFixture.h"
+#include "tests/content/scenes/AccountFixture.h"
 #include "tests/platform/hosted/RoomTestSupport.h"
 
 namespace boottest {
 
-class RivalFixture : public RoadFixture {
+class RivalFixture : public AccountFixture {
 protected:
     virtual platform::RoomHub::Options HubOptions() const { return platform::LocalRoomHub::DefaultOptions(); }
     void SetUp() override {
-        RoadFixture::SetUp();
+        AccountFixture::SetUp();
         hub = std::make_shared<platform::LocalRoomHub>(HubOptions());
         rooms = std::make_unique<platform::LocalRoomService>(hub);
         platform::RoomService::Install(rooms.get());
@@ -33,7 +33,7 @@ protected:
     void TearDown() override {
         rival.reset();
         peer.reset();
-        RoadFixture::TearDown();
+        AccountFixture::TearDown();
         platform::RoomService::Install(nullptr);
         rooms.reset();
     }
@@ -49,18 +49,17 @@ protected:
             if (c.method == method) return true;
         return false;
     }
-    // The menu, with the online mode unlocked, an account with a name and
-    // gold for the fee.
+    // The menu, with the online mode unlocked, gold for the fee, and an
+    // account registered and named from the settings dialog.
     void BootLoggedIn(int rankPoints = 0) {
         game::SaveData tree;
         tree.codesData.codesID = {game::UnlockChecker::kOnlineId};
         tree.globalData.rankPoints = rankPoints;
         ASSERT_TRUE(platform::Files::WriteBytes(h->dataDir() / "save.dat", tree.ToNrbf()));
         ASSERT_NE(Boot(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(RegisterFromMenu());
+        ASSERT_NO_FATAL_FAILURE(NameFromSettings("Tester"));
         game::MngCurrency::monedas = 500;
-        game::GlobalData::AuthorName("Tester");
-        game::BackendManager::Instance->LoggedWithMail(true);
-        game::BackendManager::Instance->titleDisplayName = "Tester";
     }
     platform::IRoomService* ps() { return peer.get(); }
     int RivalView() const { return peer->LocalActor() * platform::kViewIdsPerActor + 1; }

@@ -116,7 +116,7 @@ protected:
         BotonDeNivel* card = Focused(c);
         EXPECT_EQ(card->EstadoActual(), BotonDeNivel::Estado::Enfocado);
         EXPECT_TRUE(card->Jugable());
-        EXPECT_TRUE(platform::EventSystem::current()->ClickObject(card->gameObject()));
+        Tap(card->gameObject());
         SongData* song = card->Nivel() ? card->Nivel()->Song() : nullptr;
         EXPECT_NE(song, nullptr);
         if (!song) return nullptr;
@@ -141,11 +141,30 @@ protected:
         ASSERT_TRUE(msg && msg->isOpened) << "no notice is shown";
         Tap(msg->buttonObject->gameObject());
     }
-    // Taps a UI object through the event system and lets the tap act.
+    // Taps a UI object as a finger does: down at its centre on the screen, a
+    // frame, up, a frame. Fails, tapping nothing, when the object is not what
+    // takes the press there.
     void Tap(platform::GameObject* o) {
-        ASSERT_NE(o, nullptr);
-        EXPECT_TRUE(platform::EventSystem::current()->ClickObject(o)) << o->name();
+        std::string why = testsupport::Harness::WhyNotTappable(o);
+        ASSERT_TRUE(why.empty()) << why;
+        h->TapAt(*testsupport::Harness::ScreenCentre(o));
+    }
+    // Taps what opens a screen or dialog, and lets it start: what opens in the
+    // tap's frame writes its texts in its first frame of its own, the next.
+    void TapOpen(platform::GameObject* o) {
+        Tap(o);
         h->Frames(1);
+    }
+    // `n` fingers tap it at once: all down in one frame, all up in the next,
+    // then a frame.
+    void TapBurst(platform::GameObject* o, int n) {
+        std::string why = testsupport::Harness::WhyNotTappable(o);
+        ASSERT_TRUE(why.empty()) << why;
+        const platform::Vector2 at = *testsupport::Harness::ScreenCentre(o);
+        for (int i = 0; i < n; ++i) h->TouchDown(testsupport::Harness::kTapFinger + i, at);
+        h->Frames(1);
+        for (int i = 0; i < n; ++i) h->TouchUp(testsupport::Harness::kTapFinger + i, at);
+        h->Frames(2);
     }
     // Plays the focused level to a win and waits for the results' numbers and
     // their animation; a reward chest on the way is left closed with its skip
@@ -184,6 +203,7 @@ protected:
         MngVidaYPuntos* score = gp->GetMngVidaYPuntos();
         EXPECT_EQ(score->cuentaMiss, 0);
         EXPECT_EQ(score->MaxCombo(), static_cast<int>(gp->notas->size()));
+        EXPECT_FLOAT_EQ(score->puntos, score->puntajeMaximo) << "a perfect play scores the chart's maximum";
         UIPuntajeFinal* results = gp->UiGameplay() ? gp->UiGameplay()->popupWin.Get() : nullptr;
         EXPECT_NE(results, nullptr);
         return results;
@@ -213,7 +233,8 @@ protected:
     }
     // Plays the chart with the rail keys: each note's key goes down in the
     // frame that reaches its second and up in the next one, or, for a long
-    // note, in the frame that reaches its end. `skip` lists notes left alone.
+    // note, in the frame after the one that reaches its end, so the hold step
+    // of that frame completes it. `skip` lists notes left alone.
     // Runs until the level is won or lost, or until `until` holds.
     void Play(MngGameplay* gp, const std::set<size_t>& skip = {}, int maxFrames = 60 * 400,
               const std::function<bool()>& until = {}) {
@@ -249,7 +270,7 @@ protected:
                 ASSERT_GE(p.rail, 0);
                 ASSERT_LT(p.rail, static_cast<int>(keys.size()));
                 h->KeyDown(keys[static_cast<size_t>(p.rail)]);
-                held[p.rail] = std::max(p.up, t + h->step() / 2);
+                held[p.rail] = p.up > p.down ? p.up + h->step() : t + h->step() / 2;
                 ++next;
             }
             h->Frames(1);

@@ -33,6 +33,7 @@
 #include "tests/content/scenes/RoadFixture.h"
 #include "tests/support/EstadosEntrados.h"
 #include "tests/support/SaveOnDisk.h"
+#include "tests/support/UiRects.h"
 
 namespace boottest {
 namespace {
@@ -233,7 +234,7 @@ TEST_F(WardrobeRoadTest, GarmentsAreTriedOnBoughtWithEachCurrencyEquippedAtOnceA
 TEST_F(WardrobeRoadTest, TheBrandPopupOffersItsOutfitForBothCurrencies) {
     ASSERT_NE(Boot(), nullptr);
     ASSERT_NE(OpenWardrobe(), nullptr);
-    Tap(Find("BtnMarca"));
+    TapOpen(Find("BtnMarca"));
     auto* popup = h->engine().FindObjectOfType<WendmoorPopupController>();
     ASSERT_TRUE(popup && popup->isActiveAndEnabled());
     BotonDeRopa* top = popup->topButton.Get();
@@ -293,7 +294,7 @@ TEST_F(WardrobeRoadTest, TheBrandPopupOffersItsOutfitForBothCurrencies) {
     EXPECT_EQ(Label(bot), LanguageManager::Trad("collection_equipped"));
 
     // One set: browsing either way comes back to it.
-    popup->GoToRight();
+    Tap(Find("PopupMarca")->FindChild("Panel/Derecha"));
     h->Seconds(0.6);
     EXPECT_FALSE(popup->isMoving);
     EXPECT_EQ(popup->topButton->Ropa()->ID(), "top_brand");
@@ -346,6 +347,47 @@ TEST_F(WardrobeRoadTest, EquippingAnOwnedGarmentSparksOverItsSlot) {
 }
 
 using Entradas = testsupport::EstadosEntrados;
+
+// Each tab's camera shows the garment tried on: its heights on the figure lie
+// in the window, above the garment slots, and the screen's title lies across
+// no part of the figure.
+TEST_F(WardrobeRoadTest, EachTabFramesItsGarmentBetweenTheTitleAndTheSlots) {
+    ASSERT_NE(Boot(), nullptr);
+    ASSERT_NE(OpenWardrobe(), nullptr);
+    platform::GameObject* zun = ZunMeshReferences::Singleton()->gameObject();
+    platform::GameObject* titulo = Find("PantallaRopa")->FindChild("Titulo");
+    ASSERT_NE(titulo, nullptr);
+    const platform::Rect rTitulo = testsupport::ScreenRectOf(titulo);
+    const float ancho = platform::Canvas::ScreenSize().x, alto = platform::Canvas::ScreenSize().y;
+    struct Caso {
+        const char* tab;
+        std::vector<float> alturas;  // of the garment on the figure; the bottoms' tab shows the head too
+    };
+    const Caso casos[] = {{"wardrobe_top", {1.0f, 1.4f}},
+                          {"wardrobe_bot", {0.1f, 0.5f, 0.9f, 1.8f}},
+                          {"wardrobe_feet", {0.0f, 0.12f}},
+                          {"wardrobe_face", {1.55f, 1.75f}},
+                          {"wardrobe_hair", {1.7f, 1.85f}}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tab);
+        Tab(c.tab);
+        h->Seconds(2);  // the camera glides to its framing
+        platform::Camera* cam = platform::Camera::main();
+        const float techoRanuras = testsupport::ScreenRectOf(Focused()->gameObject()).yMax();
+        for (float y : c.alturas) {
+            const platform::Vector3 p = cam->WorldToScreenPoint(zun->transform().TransformPoint({0, y, 0}));
+            EXPECT_GT(p.z, 0);
+            EXPECT_TRUE(p.x > 0 && p.x < ancho && p.y < alto) << "height " << y << " off the window at " << p.y;
+            EXPECT_GT(p.y, techoRanuras) << "height " << y << " behind the garment slots";
+        }
+        // The figure's column, from the shoes to the hair.
+        for (float y = 0; y <= 1.85f; y += 0.05f)
+            for (float x : {-0.3f, 0.0f, 0.3f}) {
+                const platform::Vector3 p = cam->WorldToScreenPoint(zun->transform().TransformPoint({x, y, 0}));
+                EXPECT_FALSE(rTitulo.Contains({p.x, p.y})) << "the title lies across the figure at height " << y;
+            }
+    }
+}
 
 TEST_F(WardrobeRoadTest, TheAvatarGreetsReactsToATapAndDressesUpWhileTheWardrobeIsOpen) {
     AnimZunMenu::ReiniciarCorrida();

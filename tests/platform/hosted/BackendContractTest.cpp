@@ -258,6 +258,9 @@ TEST_P(BackendContract, StatisticsLeaderboardsPrizesAndData) {
     Step<BackendSession>("login", C::Ok,
                          ScriptedBackendService::SessionValue(std::string(64, 'a'), "acc1"),
                          [&](auto cb) { s.LoginWithEmail("ana@example.com", "secret-one", cb); });
+    // A board shows names: no score before the account has one.
+    Step<BackendNone>("update_stats", C::NameNeeded, nullptr,
+                      [&](auto cb) { s.UpdateStatistics({{"level_classic_1", 500}}, cb); });
     Step<std::string>("display_name", C::Ok, "Ana Luz",
                       [&](auto cb) { s.UpdateDisplayName("Ana Luz", cb); });
 

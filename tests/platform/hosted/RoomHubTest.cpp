@@ -80,6 +80,23 @@ TEST(RoomHub, CallsHeldForAnUnregisteredViewAreBounded) {
     EXPECT_TRUE(refused.Contains("call SubmitScore on unknown view 2005"));
 }
 
+// A peer flooding calls no view of this client takes costs a bounded number
+// of this client's log lines, however many it sends; the count is kept.
+TEST(RoomHub, AFloodOfDroppedCallsCostsTheReceiverABoundedLog) {
+    Two t;
+    t.JoinB();
+    LogCapture log;
+    constexpr int kFlood = 5000;
+    for (int i = 0; i < kFlood; ++i) {
+        t.a.Call(7, "SubmitVote", {static_cast<std::int32_t>(i)});
+        if (i % 100 == 0) PumpFor({&t.a, &t.b}, 0.001);
+    }
+    PumpFor({&t.a, &t.b}, 0.01);
+    // Before, each of the 5,000 wrote its own line (20 whole lines are kept).
+    EXPECT_LE(log.Entries().size(), static_cast<size_t>(60));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "further messages dropped on this connection are counted, not logged"));
+}
+
 TEST(RoomHub, ObjectWithoutATemplateAndViewsOutsideTheirRange) {
     Two t;
     t.JoinB();

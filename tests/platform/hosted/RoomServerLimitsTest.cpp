@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -222,6 +223,7 @@ TEST(RoomServerLimits, AcceptWithoutDescriptorsWaitsAndLogsOnce) {
     }
     close(out[1]);
     FILE* from = fdopen(out[0], "r");
+    setvbuf(from, nullptr, _IONBF, 0);  // what poll() says is there is all there is
     int port = 0;
     char line[1024];
     std::string said;
@@ -244,6 +246,13 @@ TEST(RoomServerLimits, AcceptWithoutDescriptorsWaitsAndLogsOnce) {
         }
         return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
     };
+    // The first failed accept is logged once the knocks arrive (later under
+    // the sanitizers); the processor time is measured after it.
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         said.find("cannot accept connections") == std::string::npos && std::chrono::steady_clock::now() < until;) {
+        pollfd p{fileno(from), POLLIN, 0};
+        if (poll(&p, 1, 100) > 0 && fgets(line, sizeof line, from)) said += line;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     double start = cpu();
     std::this_thread::sleep_for(std::chrono::seconds(2));
