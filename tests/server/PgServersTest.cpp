@@ -33,7 +33,9 @@ struct Game {
         : h(harness), client(std::make_unique<HttpBackendService>(
                           HttpBackendService::Options{server.url(), "", 10})) {}
     int Register(const std::string& email) {
-        return Await<BackendNone>(h, [&](auto cb) { client->RegisterWithEmail(email, "right-password", cb); }).code;
+        auto r = Await<BackendNone>(h, [&](auto cb) { client->RegisterWithEmail(email, "right-password", cb); });
+        if (r.code != BackendCode::Ok && r.code != BackendCode::EmailTaken) ADD_FAILURE() << r.report;
+        return r.code;
     }
     BackendResult<BackendSession> Login(const std::string& email, const std::string& password = "right-password") {
         return Await<BackendSession>(h, [&](auto cb) { client->LoginWithEmail(email, password, cb); });

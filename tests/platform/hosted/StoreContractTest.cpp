@@ -272,6 +272,58 @@ TEST_P(StoreContractTest, AStrongerCostRehashesAtTheNextLogIn) {
     EXPECT_TRUE(Open()->LoginWithEmail("ana@example.com", "right-password").Ok());
 }
 
+TEST_P(StoreContractTest, QuotasAndRateLimitsHoldAcrossBothAndStaleUploadsExpire) {
+    auto o = Options();
+    o.maxFilesPerAccount = 2;
+    o.maxBytesPerAccount = 100;
+    o.registrationsPerOriginPerHour = 2;
+    o.recoveryMailsPerAddressPerHour = 1;
+    auto first = Open(o), second = Open(o);
+    EXPECT_EQ(first->Register("a@example.com", "right-password", "10.0.0.1").code, C::Ok);
+    EXPECT_EQ(second->Register("b@example.com", "right-password", "10.0.0.1").code, C::Ok);
+    EXPECT_EQ(first->Register("c@example.com", "right-password", "10.0.0.1").code, C::TooManyRequests);
+    EXPECT_EQ(second->Register("c@example.com", "right-password", "10.0.0.2").code, C::Ok);
+    EXPECT_EQ(first->SendRecoveryMail("a@example.com").code, C::Ok);
+    EXPECT_EQ(second->SendRecoveryMail("A@example.com").code, C::TooManyRequests);
+
+    std::string t = first->LoginWithEmail("a@example.com", "right-password").value.sessionToken;
+    auto slots = first->BeginUpload(t, {"a.dat", "b.dat"});
+    ASSERT_TRUE(slots.Ok());
+    EXPECT_EQ(second->BeginUpload(t, {"c.dat"}).code, C::QuotaExceeded);
+    EXPECT_TRUE(second->PutFile(t, slots.value[0].uploadHandle, std::string(80, 'x')).Ok());
+    EXPECT_EQ(first->PutFile(t, slots.value[1].uploadHandle, std::string(30, 'y')).code, C::QuotaExceeded);
+    EXPECT_TRUE(first->PutFile(t, slots.value[1].uploadHandle, std::string(20, 'y')).Ok());
+    // Unfinished for too long: gone, and the names are free again.
+    now += 16 * kMinute;
+    EXPECT_EQ(second->FinalizeUpload(t, {"a.dat"}).code, C::NoPendingUpload);
+    EXPECT_EQ(second->PutFile(t, slots.value[1].uploadHandle, "z").code, C::NotFound);
+    auto again = second->BeginUpload(t, {"a.dat"});
+    ASSERT_TRUE(again.Ok()) << again.report;
+}
+
+TEST_P(StoreContractTest, ScoresNeedANamedAccountAndAKnownBoardAndTheClockNeverRunsBack) {
+    auto o = Options();
+    o.boards = {"level_classic_1", "online_normal"};
+    o.clockNeverBack = true;
+    auto first = Open(o), second = Open(o);
+    std::string t = Account(*first, "ana@example.com");
+    EXPECT_EQ(second->UpdateStatistics(t, {{"level_classic_1", 5}}).code, C::NameNeeded);
+    ASSERT_TRUE(second->UpdateDisplayName(t, "Ana").Ok());
+    EXPECT_TRUE(second->UpdateStatistics(t, {{"level_classic_1", 5}}).Ok());
+    EXPECT_EQ(first->UpdateStatistics(t, {{"level_classic_9", 5}}).code, C::InvalidStatistic);
+    EXPECT_EQ(first->GetLeaderboard("level_classic_9", 0, 10).code, C::InvalidStatistic);
+    EXPECT_EQ(first->GetLeaderboard("level_classic_1", 0, 10).value.entries.size(), 1u);
+    // Names are one name whatever their case or composition.
+    std::string bo = Account(*second, "bo@example.com");
+    ASSERT_TRUE(first->UpdateDisplayName(bo, "\xc3\x91" "and\xc3\xba").Ok());  // Ñandú, composed
+    std::string cy = Account(*first, "cy@example.com");
+    EXPECT_EQ(second->UpdateDisplayName(cy, "n\xcc\x83" "andu\xcc\x81").code, C::NameTaken);  // ñandú, decomposed
+    EXPECT_EQ(first->GetTime().value, now);
+    std::int64_t answered = now;
+    now -= 60 * 1000;
+    EXPECT_EQ(second->GetTime().value, answered);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, StoreContractTest, testing::Values(Kind::Sqlite, Kind::Postgres),
                          [](const testing::TestParamInfo<Kind>& info) {
                              return info.param == Kind::Sqlite ? "Sqlite" : "Postgres";
