@@ -602,11 +602,7 @@ std::int64_t BackendStore::WeekOf(std::int64_t unixMs) {
 // --- accounts -----------------------------------------------------------------------
 
 std::string BackendStore::HashPassword(const std::string& password) const {
-    char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, password.data(), password.size(), options_.opsLimit,
-                          options_.memLimit) != 0)
-        throw std::runtime_error("out of memory while hashing");
-    return out;
+    return storeshared::HashPassword(password, options_.opsLimit, options_.memLimit);
 }
 
 const std::string& BackendStore::DummyHash() {
@@ -750,11 +746,11 @@ BackendResult<BackendSession> BackendStore::LoginWithEmail(std::string email,
         const std::string& against = account ? hash : DummyHash();
         bool good =
             ValidPassword(password) &&
-            crypto_pwhash_str_verify(against.c_str(), password.data(), password.size()) == 0 &&
+            storeshared::VerifyPassword(against, password) &&
             account;
         if (!good) return R::Fail(BackendCode::InvalidCredentials, "unknown e-mail or wrong password");
         std::string rehash;
-        if (crypto_pwhash_str_needs_rehash(hash.c_str(), options_.opsLimit, options_.memLimit) != 0)
+        if (storeshared::NeedsRehash(hash, options_.opsLimit, options_.memLimit))
             rehash = HashPassword(password);
         std::lock_guard<std::mutex> lock(mutex_);
         Using use(*writer_);
