@@ -97,12 +97,14 @@ void BM_PgServersRatio(benchmark::State& state) {
             servertest::ServerProgram one((dir / "backend.db").string());
             sqlite = Measure({one.url()}, "s");
         }
-        std::string db = cluster->FreshDatabase();
+        // Each on a database of its own: thousands of updates of a few rows
+        // leave dead row versions behind that slow the next run until vacuumed.
         {
-            servertest::ServerProgram one(db);
+            servertest::ServerProgram one(cluster->FreshDatabase());
             pg1 = Measure({one.url()}, "a");
         }
         {
+            std::string db = cluster->FreshDatabase();
             servertest::ServerProgram one(db), two(db, {"--no-rooms"});
             pg2 = Measure({one.url(), two.url()}, "b");
         }
