@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(build-essential cmake ninja-build ccache pkg-config g++
           libgtest-dev libgmock-dev googletest libbenchmark-dev nlohmann-json3-dev
           libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libicu-dev
-          libsqlite3-dev libsodium-dev libcpp-httplib-dev libssl-dev openssl libasio-dev
+          libsqlite3-dev libsodium-dev libpq-dev postgresql libcpp-httplib-dev libssl-dev openssl libasio-dev
           clang libclang-rt-14-dev)
 if [ "${1:-}" = "--window-test" ]; then packages+=(xvfb xauth imagemagick); fi
 missing=()

@@ -32,7 +32,7 @@ void Refuse(httplib::Response& res, int status, const std::string& report) {
 
 }  // namespace
 
-BackendServer::BackendServer(platform::BackendStore& store, Options options)
+BackendServer::BackendServer(platform::BackendStoreApi& store, Options options)
     : store_(store),
       options_(std::move(options)),
       hashes_(options_.hashSlots, options_.hashWaiting, options_.hashWaitSeconds) {

@@ -33,7 +33,7 @@ public:
     // Throws std::runtime_error when the certificate or key cannot be used, and
     // when the host is not this machine's loopback and no certificate is given:
     // passwords, sessions and saves never cross a network in clear.
-    BackendServer(platform::BackendStore& store, Options options);
+    BackendServer(platform::BackendStoreApi& store, Options options);
     ~BackendServer();
     BackendServer(const BackendServer&) = delete;
     BackendServer& operator=(const BackendServer&) = delete;
@@ -47,7 +47,7 @@ public:
     std::string Url() const;
 
 private:
-    platform::BackendStore& store_;
+    platform::BackendStoreApi& store_;
     Options options_;
     HashGate hashes_;
     std::unique_ptr<httplib::Server> http_;

@@ -2,7 +2,7 @@
 
 namespace server {
 
-platform::RoomHub::Account LookUpRoomAccount(platform::BackendStore& store, const std::string& token) {
+platform::RoomHub::Account LookUpRoomAccount(platform::BackendStoreApi& store, const std::string& token) {
     platform::RoomHub::Account account;
     if (token.empty()) {
         account.refusal = platform::RoomDisconnectCause::SessionRejected;

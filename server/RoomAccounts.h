@@ -11,6 +11,6 @@ namespace server {
 
 // The account's display name, or why the player is refused: no live session
 // (SessionRejected) or an account without a display name (NoDisplayName).
-platform::RoomHub::Account LookUpRoomAccount(platform::BackendStore& store, const std::string& token);
+platform::RoomHub::Account LookUpRoomAccount(platform::BackendStoreApi& store, const std::string& token);
 
 }  // namespace server

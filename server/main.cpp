@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/hosted/BackendStore.h"
+#include "platform/hosted/PgBackendStore.h"
+#include "platform/hosted/PgConnection.h"
 #include "platform/store/Files.h"
 #include "server/BackendServer.h"
 #include "server/RoomAccounts.h"
@@ -27,6 +30,10 @@ void PrintHelp() {
         "                   this machine's loopback needs --cert and --key\n"
         "  --port N         port to listen on (default 8427; 0 picks a free one)\n"
         "  --db FILE        the database (default: XDG data folder, zunquenzo-server/backend.db)\n"
+        "  --db postgresql://HOST/DBNAME  or any libpq connection string (\"host=... dbname=...\"):\n"
+        "                   the store on PostgreSQL, shared by several server processes; the\n"
+        "                   password comes from PGPASSWORD or ~/.pgpass, never this line\n"
+        "  --db-connections N  PostgreSQL connections this process keeps (default 8)\n"
         "  --outbox DIR     where recovery mails are written (default: beside the database)\n"
         "  --cert FILE      certificate (PEM) for HTTPS and the rooms' TLS, with:\n"
         "  --key FILE       its private key (PEM)\n"
@@ -44,6 +51,8 @@ void PrintHelp() {
         "  --mail-limit N   recovery mails per e-mail address per hour (default %d; 0: no limit)\n"
         "  --account-files N   files one account may keep (default %d)\n"
         "  --account-mib N  MiB one account may keep in files (default %lld)\n"
+        "  --no-rooms       no room service here (more processes on one PostgreSQL database:\n"
+        "                   rooms live in memory, so one process serves them all)\n"
         "  --room-port N    the room service's port (default: --port + 1; 0 picks a free one)\n"
         "  --max-users N    room service: most players at once (default 1000; at most what the\n"
         "                   open-file limit leaves, see the README)\n"
@@ -81,6 +90,9 @@ int main(int argc, char** argv) {
     serve.logRequests = true;
     std::filesystem::path db =
         platform::DataFolder::DefaultRoot().parent_path() / "zunquenzo-server" / "backend.db";
+    std::string conninfo;  // set: the store on PostgreSQL
+    int dbConnections = 8;
+    bool serveRooms = true;
     std::filesystem::path outbox;
     std::filesystem::path content = platform::Files::ContentFolder();
     std::string publicUrl;
@@ -109,7 +121,22 @@ int main(int argc, char** argv) {
         } else if (a == "--port") {
             if (!ParseInt(value(), 0, 65535, serve.port)) return Fail("--port takes a port number");
         } else if (a == "--db") {
-            db = CommandLinePath(value());
+            std::string v = value();
+            if (platform::pg::LooksLikeConninfo(v)) {
+                std::string why;
+                if (platform::pg::ConninfoHasPassword(v, why))
+                    return Fail("--db must not carry a password: put it in PGPASSWORD or ~/.pgpass");
+                if (!why.empty()) return Fail("--db: " + why);
+                conninfo = v;
+            } else {
+                conninfo.clear();
+                db = CommandLinePath(v);
+            }
+        } else if (a == "--db-connections") {
+            if (!ParseInt(value(), 1, 1000, dbConnections))
+                return Fail("--db-connections takes 1 to 1000");
+        } else if (a == "--no-rooms") {
+            serveRooms = false;
         } else if (a == "--outbox") {
             outbox = CommandLinePath(value());
         } else if (a == "--public-url") {
@@ -167,9 +194,15 @@ int main(int argc, char** argv) {
     options.recoveryMailsPerAddressPerHour = mailLimit;
     options.maxFilesPerAccount = accountFiles;
     options.maxBytesPerAccount = static_cast<std::int64_t>(accountMib) * 1024 * 1024;
+    // The store on the SQLite file or on PostgreSQL: the same contract.
+    auto open = [&]() -> std::unique_ptr<platform::BackendStoreApi> {
+        if (conninfo.empty()) return std::make_unique<platform::BackendStore>(options);
+        return std::make_unique<platform::PgBackendStore>(conninfo, options, dbConnections);
+    };
     try {
         if (!words.empty() && words[0] == "seed-catalogue") {
-            platform::BackendStore store(options);
+            auto opened = open();
+            platform::BackendStoreApi& store = *opened;
             if (words.size() != 2) return Fail("seed-catalogue takes one JSON file");
             auto text = platform::Files::ReadText(CommandLinePath(words[1]));
             if (!text) return Fail("cannot read " + words[1]);
@@ -179,7 +212,8 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (!words.empty() && words[0] == "grant") {
-            platform::BackendStore store(options);
+            auto opened = open();
+            platform::BackendStoreApi& store = *opened;
             int uses = 1;
             if (words.size() < 3 || words.size() > 4 ||
                 (words.size() == 4 && !ParseInt(words[3], 1, 1000, uses)))
@@ -194,7 +228,8 @@ int main(int argc, char** argv) {
         auto boards = platform::BackendStore::BoardsOfContent(content, why);
         if (!boards) return Fail("the game's leaderboards: " + why + " (see --content)");
         options.boards = *boards;
-        platform::BackendStore store(options);
+        auto opened = open();
+        platform::BackendStoreApi& store = *opened;
 
         // Signals are taken by this thread alone, so the server threads never see them.
         sigset_t stopSignals;
@@ -220,6 +255,15 @@ int main(int argc, char** argv) {
         rooms.keyFile = serve.keyFile;
         if (roomPort < 0 && serve.port == 65535) return Fail("--port 65535 needs a --room-port");
         rooms.port = roomPort >= 0 ? roomPort : serve.port == 0 ? 0 : http.Port() + 1;
+        if (!serveRooms) {
+            std::printf("zunquenzo-server: no room service in this process (--no-rooms)\n");
+            std::fflush(stdout);
+            int signal = 0;
+            sigwait(&stopSignals, &signal);
+            http.Stop();
+            std::printf("zunquenzo-server: stopped\n");
+            return 0;
+        }
         server::RoomServer roomServer(rooms);
         if (roomServer.Start() < 0)
             return Fail("cannot listen for rooms on " + rooms.host + ":" + std::to_string(rooms.port));

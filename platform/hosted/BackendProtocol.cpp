@@ -150,45 +150,45 @@ Json StatsJson(const std::vector<BackendStatistic>& stats) {
 }
 
 // (store, session token, body, network address of origin)
-using Handler = std::function<Json(BackendStore&, const std::string&, Json&, const std::string&)>;
+using Handler = std::function<Json(BackendStoreApi&, const std::string&, Json&, const std::string&)>;
 
 const std::unordered_map<std::string, Handler>& Handlers() {
     static const std::unordered_map<std::string, Handler> handlers = {
         {"register",
-         [](BackendStore& s, const std::string&, Json& b, const std::string& origin) {
+         [](BackendStoreApi& s, const std::string&, Json& b, const std::string& origin) {
              return Answer(s.Register(Str(b, "email", 254), Str(b, "password", 128), origin),
                            Nothing);
          }},
         {"login",
-         [](BackendStore& s, const std::string&, Json& b, const std::string&) {
+         [](BackendStoreApi& s, const std::string&, Json& b, const std::string&) {
              return Answer(s.LoginWithEmail(Str(b, "email", 254), Str(b, "password", 128)),
                            SessionJson);
          }},
-        {"login_token", [](BackendStore& s, const std::string& t,
+        {"login_token", [](BackendStoreApi& s, const std::string& t,
                            Json&, const std::string&) { return Answer(s.LoginWithToken(t), SessionJson); }},
         {"logout",
-         [](BackendStore& s, const std::string& t, Json&, const std::string&) { return Answer(s.LogOut(t), Nothing); }},
+         [](BackendStoreApi& s, const std::string& t, Json&, const std::string&) { return Answer(s.LogOut(t), Nothing); }},
         {"recovery",
-         [](BackendStore& s, const std::string&, Json& b, const std::string&) {
+         [](BackendStoreApi& s, const std::string&, Json& b, const std::string&) {
              return Answer(s.SendRecoveryMail(Str(b, "email", 254)), Nothing);
          }},
         {"reset_password",
-         [](BackendStore& s, const std::string&, Json& b, const std::string&) {
+         [](BackendStoreApi& s, const std::string&, Json& b, const std::string&) {
              return Answer(s.ResetPassword(Str(b, "code", 64), Str(b, "password", 128)), Nothing);
          }},
         {"account",
-         [](BackendStore& s, const std::string& t, Json&, const std::string&) {
+         [](BackendStoreApi& s, const std::string& t, Json&, const std::string&) {
              return Answer(s.GetAccountInfo(t), [](const BackendAccountInfo& i) {
                  return Json{{"accountId", i.accountId}, {"displayName", i.displayName}};
              });
          }},
         {"display_name",
-         [](BackendStore& s, const std::string& t, Json& b, const std::string&) {
+         [](BackendStoreApi& s, const std::string& t, Json& b, const std::string&) {
              return Answer(s.UpdateDisplayName(t, Str(b, "name", 256)),
                            [](const std::string& n) { return Json(n); });
          }},
         {"files",
-         [](BackendStore& s, const std::string& t, Json&, const std::string&) {
+         [](BackendStoreApi& s, const std::string& t, Json&, const std::string&) {
              return Answer(s.ListFiles(t), [](const std::vector<BackendFileEntry>& files) {
                  Json out = Json::array();
                  for (const auto& f : files)
@@ -199,12 +199,12 @@ const std::unordered_map<std::string, Handler>& Handlers() {
              });
          }},
         {"download",
-         [](BackendStore& s, const std::string& t, Json& b, const std::string&) {
+         [](BackendStoreApi& s, const std::string& t, Json& b, const std::string&) {
              return Answer(s.DownloadFile(t, Str(b, "handle", 256)),
                            [](const std::string& bytes) { return Json(BackendBase64(bytes)); });
          }},
         {"begin_upload",
-         [](BackendStore& s, const std::string& t, Json& b, const std::string&) {
+         [](BackendStoreApi& s, const std::string& t, Json& b, const std::string&) {
              return Answer(
                  s.BeginUpload(t, Names(b, "names")),
                  [](const std::vector<BackendUploadSlot>& slots) {
@@ -215,7 +215,7 @@ const std::unordered_map<std::string, Handler>& Handlers() {
                  });
          }},
         {"put",
-         [](BackendStore& s, const std::string& t, Json& b, const std::string&) {
+         [](BackendStoreApi& s, const std::string& t, Json& b, const std::string&) {
              std::string bytes;
              if (!BackendUnbase64(
                      Str(b, "bytes", sodium_base64_ENCODED_LEN(BackendStore::kMaxFileBytes,
@@ -225,13 +225,13 @@ const std::unordered_map<std::string, Handler>& Handlers() {
              return Answer(s.PutFile(t, Str(b, "handle", 256), bytes), Nothing);
          }},
         {"finalize",
-         [](BackendStore& s, const std::string& t, Json& b, const std::string&) {
+         [](BackendStoreApi& s, const std::string& t, Json& b, const std::string&) {
              return Answer(s.FinalizeUpload(t, Names(b, "names")), Nothing);
          }},
-        {"abort", [](BackendStore& s, const std::string& t,
+        {"abort", [](BackendStoreApi& s, const std::string& t,
                      Json& b, const std::string&) { return Answer(s.AbortUpload(t, Names(b, "names")), Nothing); }},
         {"update_stats",
-         [](BackendStore& s, const std::string& t, Json& b, const std::string&) {
+         [](BackendStoreApi& s, const std::string& t, Json& b, const std::string&) {
              const Json* list = b.is_object() ? JsonMember(b, "stats") : nullptr;
              if (!list || !list->is_array() || list->size() > 32)
                  throw BadRequest{"needs the list stats"};
@@ -240,22 +240,22 @@ const std::unordered_map<std::string, Handler>& Handlers() {
              return Answer(s.UpdateStatistics(t, stats), Nothing);
          }},
         {"get_stats",
-         [](BackendStore& s, const std::string& t, Json& b, const std::string&) {
+         [](BackendStoreApi& s, const std::string& t, Json& b, const std::string&) {
              return Answer(s.GetStatistics(t, Names(b, "names")), StatsJson);
          }},
         {"leaderboard",
-         [](BackendStore& s, const std::string&, Json& b, const std::string&) {
+         [](BackendStoreApi& s, const std::string&, Json& b, const std::string&) {
              return Answer(
                  s.GetLeaderboard(Str(b, "statistic", 256), Int(b, "start"), Int(b, "max")),
                  BoardJson);
          }},
         {"leaderboard_around",
-         [](BackendStore& s, const std::string& t, Json& b, const std::string&) {
+         [](BackendStoreApi& s, const std::string& t, Json& b, const std::string&) {
              return Answer(s.GetLeaderboardAroundPlayer(t, Str(b, "statistic", 256), Int(b, "max")),
                            BoardJson);
          }},
         {"catalog",
-         [](BackendStore& s, const std::string&, Json&, const std::string&) {
+         [](BackendStoreApi& s, const std::string&, Json&, const std::string&) {
              return Answer(s.GetCatalogItems(), [](const std::vector<BackendCatalogItem>& items) {
                  Json out = Json::array();
                  for (const auto& i : items)
@@ -266,7 +266,7 @@ const std::unordered_map<std::string, Handler>& Handlers() {
              });
          }},
         {"inventory",
-         [](BackendStore& s, const std::string& t, Json&, const std::string&) {
+         [](BackendStoreApi& s, const std::string& t, Json&, const std::string&) {
              return Answer(s.GetInventory(t), [](const std::vector<BackendInventoryItem>& items) {
                  Json out = Json::array();
                  for (const auto& i : items)
@@ -278,12 +278,12 @@ const std::unordered_map<std::string, Handler>& Handlers() {
              });
          }},
         {"consume",
-         [](BackendStore& s, const std::string& t, Json& b, const std::string&) {
+         [](BackendStoreApi& s, const std::string& t, Json& b, const std::string&) {
              return Answer(s.ConsumeItem(t, Str(b, "instanceId", 256), Int(b, "count")),
                            [](int n) { return Json(n); });
          }},
         {"update_data",
-         [](BackendStore& s, const std::string& t, Json& b, const std::string&) {
+         [](BackendStoreApi& s, const std::string& t, Json& b, const std::string&) {
              const Json* data = b.is_object() ? JsonMember(b, "data") : nullptr;
              if (!data || !data->is_object() || data->size() > 32)
                  throw BadRequest{"needs the object data"};
@@ -295,7 +295,7 @@ const std::unordered_map<std::string, Handler>& Handlers() {
              return Answer(s.UpdateUserData(t, pairs), Nothing);
          }},
         {"get_data",
-         [](BackendStore& s, const std::string& t, Json& b, const std::string&) {
+         [](BackendStoreApi& s, const std::string& t, Json& b, const std::string&) {
              return Answer(s.GetUserData(t, Names(b, "keys")),
                            [](const std::map<std::string, std::string>& m) {
                                Json out = Json::object();
@@ -304,7 +304,7 @@ const std::unordered_map<std::string, Handler>& Handlers() {
                            });
          }},
         {"time",
-         [](BackendStore& s, const std::string&, Json&, const std::string&) {
+         [](BackendStoreApi& s, const std::string&, Json&, const std::string&) {
              return Answer(s.GetTime(), [](std::int64_t ms) { return Json(ms); });
          }},
     };
@@ -313,7 +313,7 @@ const std::unordered_map<std::string, Handler>& Handlers() {
 
 }  // namespace
 
-Json BackendDispatch(BackendStore& store, const std::string& op, const std::string& token,
+Json BackendDispatch(BackendStoreApi& store, const std::string& op, const std::string& token,
                      Json& body, const std::string& origin) {
     Json answer;
     auto it = Handlers().find(op);

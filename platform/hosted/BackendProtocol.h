@@ -10,11 +10,11 @@
 
 namespace platform {
 
-class BackendStore;
+class BackendStoreApi;
 
 // Runs one request against the store. Secrets in `body` (passwords) are wiped.
 // `origin` is the network address the request came from (none in-process).
-Json BackendDispatch(BackendStore& store, const std::string& op, const std::string& token,
+Json BackendDispatch(BackendStoreApi& store, const std::string& op, const std::string& token,
                      Json& body, const std::string& origin = {});
 
 // The answer forms, shared by both ends.

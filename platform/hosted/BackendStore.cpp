@@ -1,4 +1,5 @@
 #include "platform/hosted/BackendStore.h"
+#include "platform/hosted/StoreShared.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -32,39 +33,13 @@ struct WipeOnExit {
     ~WipeOnExit() { WipeSecret(s); }
 };
 
-std::string Hex(const unsigned char* bytes, std::size_t n) {
-    std::string out(n * 2 + 1, '\0');
-    sodium_bin2hex(out.data(), out.size(), bytes, n);
-    out.pop_back();
-    return out;
-}
-
-std::string RandomHex(std::size_t bytes) {
-    std::vector<unsigned char> b(bytes);
-    randombytes_buf(b.data(), b.size());
-    return Hex(b.data(), b.size());
-}
-
-// Tokens and codes are kept only as this keyed-free BLAKE2b digest.
-std::string Digest(const std::string& secret) {
-    unsigned char out[32];
-    crypto_generichash(out, sizeof out, reinterpret_cast<const unsigned char*>(secret.data()),
-                       secret.size(), nullptr, 0);
-    return std::string(reinterpret_cast<const char*>(out), sizeof out);
-}
-
-bool IsHex(const std::string& s, std::size_t length) {
-    if (s.size() != length) return false;
-    for (char c : s)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    return true;
-}
-
-std::string AsciiLower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
+// Shared with the PostgreSQL store: the random ids, the digests secrets are
+// kept as, and the rate limits' subjects.
+using storeshared::AsciiLower;
+using storeshared::Digest;
+using storeshared::IsHex;
+using storeshared::OriginKey;
+using storeshared::RandomHex;
 
 bool ValidKey(const std::string& s, std::size_t maxLen) {
     if (s.empty() || s.size() > maxLen || s[0] == '.') return false;
@@ -100,20 +75,6 @@ bool IsWeekly(const std::string& statistic) {
 // The connection the calling thread is using, set by BackendStore::Using.
 thread_local void* tConnection = nullptr;
 
-// One network address as a rate-limit subject: an IPv6 address by its /64
-// network (what one subscriber is given), anything else as it is.
-std::string OriginKey(const std::string& origin) {
-    unsigned char v4[4], v6[16];
-    if (inet_pton(AF_INET, origin.c_str(), v4) == 1)
-        return "4:" + std::string(reinterpret_cast<const char*>(v4), 4);
-    if (inet_pton(AF_INET6, origin.c_str(), v6) == 1) {
-        static const unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
-        if (std::equal(mapped, mapped + 12, v6))
-            return "4:" + std::string(reinterpret_cast<const char*>(v6 + 12), 4);
-        return "6:" + std::string(reinterpret_cast<const char*>(v6), 8);
-    }
-    return "?:" + origin;
-}
 
 }  // namespace
 
@@ -641,11 +602,7 @@ std::int64_t BackendStore::WeekOf(std::int64_t unixMs) {
 // --- accounts -----------------------------------------------------------------------
 
 std::string BackendStore::HashPassword(const std::string& password) const {
-    char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, password.data(), password.size(), options_.opsLimit,
-                          options_.memLimit) != 0)
-        throw std::runtime_error("out of memory while hashing");
-    return out;
+    return storeshared::HashPassword(password, options_.opsLimit, options_.memLimit);
 }
 
 const std::string& BackendStore::DummyHash() {
@@ -789,11 +746,11 @@ BackendResult<BackendSession> BackendStore::LoginWithEmail(std::string email,
         const std::string& against = account ? hash : DummyHash();
         bool good =
             ValidPassword(password) &&
-            crypto_pwhash_str_verify(against.c_str(), password.data(), password.size()) == 0 &&
+            storeshared::VerifyPassword(against, password) &&
             account;
         if (!good) return R::Fail(BackendCode::InvalidCredentials, "unknown e-mail or wrong password");
         std::string rehash;
-        if (crypto_pwhash_str_needs_rehash(hash.c_str(), options_.opsLimit, options_.memLimit) != 0)
+        if (storeshared::NeedsRehash(hash, options_.opsLimit, options_.memLimit))
             rehash = HashPassword(password);
         std::lock_guard<std::mutex> lock(mutex_);
         Using use(*writer_);
@@ -884,26 +841,8 @@ BackendResult<BackendNone> BackendStore::SendRecoveryMail(const std::string& ema
             .Bind(2, *account)
             .Bind(3, now + options_.resetLifetimeMs)
             .Run();
-        std::error_code ec;
-        std::filesystem::create_directories(options_.outbox, ec);
-        std::filesystem::permissions(options_.outbox, std::filesystem::perms::owner_all, ec);
-        auto path = options_.outbox / ("mail-" + std::to_string(now) + "-" + RandomHex(4) + ".txt");
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) throw std::runtime_error("cannot write to the mail outbox");
-        std::string mail = "To: " + key + "\nSubject: Your password\n\n";
-        if (!recoveryLinkBase_.empty())
-            mail += "To choose a new password, open this page within the hour:\n\n    " +
-                    recoveryLinkBase_ + "/reset?code=" + code + "\n";
-        else
-            mail += "To choose a new password, use this code within the hour: " + code + "\n";
-        bool written = ::write(fd, mail.data(), mail.size()) == static_cast<ssize_t>(mail.size());
-        ::close(fd);
-        WipeSecret(mail);
-        WipeSecret(code);
-        if (!written) {
-            std::filesystem::remove(path, ec);
-            throw std::runtime_error("cannot write to the mail outbox");
-        }
+        storeshared::WriteRecoveryMail(options_.outbox, key, std::move(code), now,
+                                       recoveryLinkBase_);
         tx.Commit();
         return kOk;
     });
@@ -1610,38 +1549,9 @@ BackendResult<std::int64_t> BackendStore::GetTime() {
 
 BackendResult<int> BackendStore::SeedCatalogue(const std::string& jsonText) {
     using R = BackendResult<int>;
-    std::string why;
-    std::optional<Json> parsed = TryParseJson(jsonText, why);
-    if (!parsed) return R::Fail(BackendCode::InvalidRequest, "the catalogue is not JSON (" + why + ")");
-    const Json& list = *parsed;
-    if (!list.is_array())
-        return R::Fail(BackendCode::InvalidRequest, "the catalogue is not a JSON list");
-    std::vector<BackendCatalogItem> items;
-    for (const auto& item : list) {
-        if (!item.is_object())
-            return R::Fail(BackendCode::InvalidRequest, "a catalogue item is not an object");
-        std::string id = JsonString(item, "itemId"), cls = JsonString(item, "itemClass");
-        const Json* data = JsonMember(item, "customData");
-        if (!ValidKey(id, 64) || cls.empty() || cls.size() > 32)
-            return R::Fail(BackendCode::InvalidRequest,
-                           "a catalogue item needs an itemId and an itemClass");
-        Json custom = Json::object();
-        if (data) {
-            if (!data->is_object())
-                return R::Fail(BackendCode::InvalidRequest,
-                               "customData of " + id + " is not an object");
-            for (auto it = data->begin(); it != data->end(); ++it) {
-                if (!it.value().is_string())
-                    return R::Fail(BackendCode::InvalidRequest,
-                                   "customData of " + id + " holds a value that is not a string");
-                custom[it.key()] = it.value();
-            }
-        }
-        std::string text = JsonCompact(custom);
-        if (text.size() > 4096)
-            return R::Fail(BackendCode::InvalidRequest, "customData of " + id + " is too large");
-        items.push_back({id, cls, text});
-    }
+    auto parsed = storeshared::ParseCatalogue(jsonText);
+    if (!parsed.Ok()) return R::Fail(parsed.code, parsed.report);
+    const std::vector<BackendCatalogItem>& items = parsed.value;
     return Guarded<int>([&]() -> R {
         std::lock_guard<std::mutex> lock(mutex_);
         Using use(*writer_);

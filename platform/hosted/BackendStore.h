@@ -19,13 +19,14 @@
 #include <vector>
 
 #include "platform/hosted/BackendService.h"
+#include "platform/hosted/BackendStoreApi.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace platform {
 
-class BackendStore {
+class BackendStore : public BackendStoreApi {
 public:
     struct Options {
         std::filesystem::path database;

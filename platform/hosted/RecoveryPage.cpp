@@ -109,13 +109,13 @@ std::string HtmlEscape(const std::string& text) {
     return out;
 }
 
-RecoveryPageAnswer RecoveryPageForm(BackendStore& store, const std::string& code) {
+RecoveryPageAnswer RecoveryPageForm(BackendStoreApi& store, const std::string& code) {
     if (!LooksLikeCode(code) || !store.ResetCodeLive(code)) return Page(404, kSpent, {});
     return Page(200, "Choose the new password of your account. The link works once, within the hour.",
                 code);
 }
 
-RecoveryPageAnswer RecoveryPageSubmit(BackendStore& store, std::string& formBody) {
+RecoveryPageAnswer RecoveryPageSubmit(BackendStoreApi& store, std::string& formBody) {
     if (formBody.size() > kMaxFormBytes) {
         WipeSecret(formBody);
         return Page(413, "The form is too large.", {});

@@ -8,7 +8,7 @@
 
 namespace platform {
 
-class BackendStore;
+class BackendStoreApi;
 
 struct RecoveryPageAnswer {
     int status = 200;
@@ -16,10 +16,10 @@ struct RecoveryPageAnswer {
     std::string html;
 };
 
-RecoveryPageAnswer RecoveryPageForm(BackendStore& store, const std::string& code);
+RecoveryPageAnswer RecoveryPageForm(BackendStoreApi& store, const std::string& code);
 // `formBody` is the form as sent (application/x-www-form-urlencoded); it holds
 // the new password and is wiped.
-RecoveryPageAnswer RecoveryPageSubmit(BackendStore& store, std::string& formBody);
+RecoveryPageAnswer RecoveryPageSubmit(BackendStoreApi& store, std::string& formBody);
 
 // Text made safe to place in HTML, inside elements or quoted attributes.
 std::string HtmlEscape(const std::string& text);

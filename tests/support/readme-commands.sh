@@ -68,6 +68,8 @@ for raw in "${lines[@]}"; do
     *--demo*) echo "skip (opens a window): $cmd"; continue ;;
     scripts/build.sh*|ctest*|build/fuzz/*) echo "skip (./test runs it): $cmd"; continue ;;
     scripts/tour.sh*) echo "skip (the test app.window_tour runs it): $cmd"; continue ;;
+    *postgresql://*|*"host=/run/postgresql"*|*tls://10.0.0.*)
+      echo "skip (a PostgreSQL database and hosts of the operator's own; the PgServers tests run them): $cmd"; continue ;;
   esac
   run="$cmd"
   run="${run//8428/$((port + 1))}"
