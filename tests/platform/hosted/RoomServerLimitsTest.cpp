@@ -208,6 +208,12 @@ TEST(RoomServerLimits, DroppedPeersThatNeverReadAreClosedAfterAGrace) {
 // the child's processor time.
 TEST(RoomServerLimits, AcceptWithoutDescriptorsWaitsAndLogsOnce) {
     if (std::getenv("ZQ_ROOM_FD_CHILD")) GTEST_SKIP() << "the child's own run";
+#if defined(__SANITIZE_ADDRESS__)
+    // With every descriptor taken the sanitizers' own runtime cannot work (its
+    // reports and their symbols need files), so the child measures nothing
+    // here; the normal build runs this test.
+    GTEST_SKIP() << "not under the sanitizers";
+#endif
     int out[2];
     ASSERT_EQ(pipe(out), 0);
     char self[4096];
