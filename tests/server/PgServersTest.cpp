@@ -29,9 +29,12 @@ std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 struct Game {
     testsupport::Harness& h;
     std::unique_ptr<HttpBackendService> client;
+    // The harness runs game time far faster than real time, and the answer's
+    // time-out counts game time: a long one, so a slow (sanitized) password
+    // check is not taken for a lost answer.
     Game(testsupport::Harness& harness, const servertest::ServerProgram& server)
         : h(harness), client(std::make_unique<HttpBackendService>(
-                          HttpBackendService::Options{server.url(), "", 10})) {}
+                          HttpBackendService::Options{server.url(), "", 600})) {}
     int Register(const std::string& email) {
         auto r = Await<BackendNone>(h, [&](auto cb) { client->RegisterWithEmail(email, "right-password", cb); });
         if (r.code != BackendCode::Ok && r.code != BackendCode::EmailTaken) ADD_FAILURE() << r.report;
