@@ -31,6 +31,7 @@
 #include "services/PopupsManager.h"
 #include "services/TransicionManager.h"
 #include "tests/gameplay/GameplayFixture.h"
+#include "tests/support/EscenasPedidas.h"
 #include "tests/support/Harness.h"
 
 namespace editortest {
@@ -64,7 +65,8 @@ public:
         auto* keep = platform::GameObject::Create("Servicios");
         platform::DontDestroyOnLoad(keep);
         transicion = keep->AddComponent<TransicionManager>();
-        // Requests are only recorded: the tests end transitions by hand.
+        escenas.Clear();
+        // Requests go nowhere: the tests end transitions by hand.
         transicion->SetEnabled(false);
         popups = keep->AddComponent<PopupsManager>();
         audio = keep->AddComponent<AudioManager>();
@@ -166,6 +168,7 @@ public:
 
     std::unique_ptr<testsupport::Harness> h;
     platform::LogCapture log;
+    testsupport::EscenasPedidas escenas;
     SongData* song = nullptr;
     TransicionManager* transicion = nullptr;
     PopupsManager* popups = nullptr;

@@ -168,7 +168,7 @@ TEST_F(EditorHudTest, TheSaveDialogsFieldTakesOnlyWhatANameMayHold) {
         EXPECT_EQ(Avisos(), std::vector<std::string>{"editor_create_name"}) << malo;
         EXPECT_EQ(popups->abiertos.back().text, LanguageManager::Trad("editor_create_name"));
     }
-    EXPECT_TRUE(transicion->escenasPedidas.empty());
+    EXPECT_TRUE(escenas.Lista().empty());
     EXPECT_FALSE(Archivo()->nivelCreado);
 
     // Keep editing: the dialog closes and the song plays on.
@@ -191,7 +191,7 @@ TEST_F(EditorHudTest, KeysPlaceNotesThenSaveAndPlayAndEditComeBackToThem) {
     ASSERT_TRUE(events->ClickObject(Campo()->gameObject()));
     Campo()->TypeText("Neon uno");
     ASSERT_TRUE(Click("GuardarYJugar"));
-    ASSERT_EQ(transicion->escenasPedidas, std::vector<std::string>{kEscenaHud});
+    ASSERT_EQ(escenas.Lista(), std::vector<std::string>{kEscenaHud});
     EXPECT_EQ(MngGameplay::elegirModoDeJuego, Modo::Jugando);
     ASSERT_TRUE(Archivo());
     EXPECT_EQ(Archivo()->strName, "Neon uno");
@@ -207,7 +207,7 @@ TEST_F(EditorHudTest, KeysPlaceNotesThenSaveAndPlayAndEditComeBackToThem) {
     EXPECT_TRUE(Pausa()->botonEditar.Get()->gameObject()->activeInHierarchy());
     EXPECT_EQ(Pausa()->editarText.Get()->text, LanguageManager::Trad("pause_edit"));
     ASSERT_TRUE(Click("Editar"));
-    ASSERT_EQ(transicion->escenasPedidas.size(), 2u);
+    ASSERT_EQ(escenas.Lista().size(), 2u);
 
     RecargarHud();
     EXPECT_TRUE(MngGameplay::Editando());

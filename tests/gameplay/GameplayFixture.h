@@ -27,6 +27,7 @@
 #include "platform/render/Camera.h"
 #include "platform/timeline/Timeline.h"
 #include "services/TransicionManager.h"
+#include "tests/support/EscenasPedidas.h"
 
 namespace gameplaytest {
 
@@ -194,6 +195,7 @@ public:
         MngInputBasico::Inicializar();
         if (opt.services) opt.services();
         transicion = platform::GameObject::Create("Transicion")->AddComponent<TransicionManager>();
+        escenas.Clear();
         shieldStock = platform::GameObject::Create("Powerups")->AddComponent<PowerupManager>();
         if (opt.shields > 0) shieldStock->AddShield(opt.shields);
 
@@ -247,6 +249,7 @@ public:
 
     ScriptedInput feed;
     platform::LogCapture log;
+    testsupport::EscenasPedidas escenas;
     std::shared_ptr<DefinicionDePuntajesCombosEtc> rules;
     std::unique_ptr<SongData> song;
     std::unique_ptr<OnlineSongData> online;
