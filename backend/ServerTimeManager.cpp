@@ -38,7 +38,6 @@ void ServerTimeManager::Update() {
 
 void ServerTimeManager::CheckAgain() {
     platform::Log::Message("*** CheckAgain ***");
-    ++timesChecked;
     CheckServerTime(-1);
 }
 

@@ -29,9 +29,6 @@ public:
     // Takes the back end as unreachable: offline, with the retry under way.
     void SetOffline();
 
-    // Calls of CheckAgain since the clock was created.
-    int timesChecked = 0;
-
 protected:
     void Awake() override;
     void Start() override;
