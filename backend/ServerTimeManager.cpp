@@ -41,10 +41,6 @@ void ServerTimeManager::CheckAgain() {
     CheckServerTime(-1);
 }
 
-void ServerTimeManager::SetServerTime(DateTime now) { OnServerAvailable(now); }
-
-void ServerTimeManager::SetOffline() { OnServerUnavailable(); }
-
 void ServerTimeManager::CheckServerTime(float delay) {
     checkingTime = true;
     answerAge_ = 0;

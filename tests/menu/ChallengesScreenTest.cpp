@@ -16,6 +16,7 @@
 #include "platform/hosted/Ads.h"
 #include "services/PopupConfirm.h"
 #include "tests/content/scenes/RoadFixture.h"
+#include "tests/support/ScriptedClock.h"
 
 namespace {
 
@@ -116,8 +117,8 @@ TEST_F(ChallengesScreenTest, PressesAtTheSidesAndDragsBrowseWithWrapOneSlideAtAT
 
 TEST_F(ChallengesScreenTest, AnEntryTheWalletOrTheContestClockCannotCoverTakesNothing) {
     // The contest challenge with the back end's clock unreachable.
-    BackendManager::Instance->timeService = [](BackendManager& b) { b.AnswerServerTime(std::nullopt); };
-    ServerTimeManager::Instance()->SetOffline();
+    testsupport::ScriptedClock reloj(*BackendManager::Instance);
+    reloj.Offline();
     MngCurrency::monedas = 1000;
     MngCurrency::gemas = 1000;
     ShowChallenge(2);
