@@ -56,7 +56,7 @@ TEST_F(EditorTest, TheSaveDialogRefusesBadNamesWithItsNotice) {
     Entrar(Nivel({{0, 2.0}}));
     ads->RequestBanner();
     for (const char* malo : {"", "    ", "../otro", "a\\b", "dos\nlineas", "ctl\x01"}) {
-        popups->abiertos.clear();
+        h->ClearNotices();
         dialog->textInput = malo;
         EXPECT_FALSE(dialog->GuardarNivel());
         EXPECT_FALSE(dialog->JugarNivel());
@@ -133,7 +133,7 @@ TEST_F(EditorTest, SaveAndPlayPlaysTheSavedFileAndEditReturnsToIt) {
     EXPECT_EQ(score->maxCombo, 4);
 
     // Edit needs an author; then it goes back to the editor on the file's notes.
-    popups->abiertos.clear();
+    h->ClearNotices();
     EXPECT_FALSE(dialog->EditarNivel());
     EXPECT_EQ(Avisos(), std::vector<std::string>{"editor_create_author"});
     GlobalData::AuthorName("Ana");
@@ -191,7 +191,7 @@ TEST_F(EditorTest, TheLevelFileLivesByTheEditorsRules) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.que);
         std::filesystem::remove_all(MngFiles::PathArchivosCreados());
-        popups->abiertos.clear();
+        h->ClearNotices();
         escenas.Clear();
         Entrar(Nivel(c.notas, c.nombre, "nivelcustom_0.json", c.creado));
         c.accion(*this);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "backend/AdManager.h"
+#include "content/scenes/PopupLayerBuilder.h"
 #include "core/content/LevelData.h"
 #include "core/content/MngFiles.h"
 #include "core/content/SongData.h"
@@ -28,6 +29,7 @@
 #include "platform/timeline/Timeline.h"
 #include "services/AudioManager.h"
 #include "services/LanguageManager.h"
+#include "services/PopupMessage.h"
 #include "services/PopupsManager.h"
 #include "services/TransicionManager.h"
 #include "tests/gameplay/GameplayFixture.h"
@@ -68,7 +70,8 @@ public:
         escenas.Clear();
         // Requests go nowhere: the tests end transitions by hand.
         transicion->SetEnabled(false);
-        popups = keep->AddComponent<PopupsManager>();
+        // The game's own layer, so each notice shows with its text.
+        popups = BuildPopupLayer(keep);
         audio = keep->AddComponent<AudioManager>();
         ads = keep->AddComponent<AdManager>();
         h->Scene(kEscena, [this] { BuildScene(); });
@@ -144,7 +147,7 @@ public:
     // key (such as "No Word") stays as it is.
     std::vector<std::string> Avisos() const {
         std::vector<std::string> out;
-        for (const auto& m : popups->abiertos) {
+        for (const auto& m : h->Notices()) {
             std::string clave = m.text;
             for (const auto& [key, textos] : LanguageManager::dicTranslation)
                 if (auto t = textos.find(LanguageManager::currentLang); t != textos.end() && t->second == m.text)

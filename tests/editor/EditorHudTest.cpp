@@ -162,11 +162,13 @@ TEST_F(EditorHudTest, TheSaveDialogsFieldTakesOnlyWhatANameMayHold) {
 
     // A pasted name of spaces or with a separator is refused with the notice.
     for (const char* malo : {"    ", "a/b", ""}) {
-        popups->abiertos.clear();
+        h->ClearNotices();
         Campo()->SetText(malo);
         ASSERT_TRUE(Click("GuardarYSalir"));
         EXPECT_EQ(Avisos(), std::vector<std::string>{"editor_create_name"}) << malo;
-        EXPECT_EQ(popups->abiertos.back().text, LanguageManager::Trad("editor_create_name"));
+        EXPECT_EQ(h->Notices().back().text, LanguageManager::Trad("editor_create_name"));
+        // The notice's own button, as the player answers it.
+        popups->Get<PopupMessage>(PopupName::MESSAGE)->CloseButton();
     }
     EXPECT_TRUE(escenas.Lista().empty());
     EXPECT_FALSE(Archivo()->nivelCreado);

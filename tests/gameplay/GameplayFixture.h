@@ -28,6 +28,7 @@
 #include "platform/timeline/Timeline.h"
 #include "services/TransicionManager.h"
 #include "tests/support/EscenasPedidas.h"
+#include "tests/support/NoticeRecorder.h"
 
 namespace gameplaytest {
 
@@ -125,6 +126,7 @@ class GameplayTest : public ::testing::Test {
 public:
     void TearDown() override {
         if (engine) {
+            notices.reset();
             runner.reset();
             engine.reset();
         }
@@ -189,9 +191,11 @@ public:
             }
         }
 
+        notices.reset();
         engine = std::make_unique<platform::Engine>();
         runner = std::make_unique<platform::HeadlessRunner>(*engine);
         runner->SetBeforeFrame([this](int) { feed.Apply(); });
+        notices = std::make_unique<testsupport::NoticeRecorder>(*engine);
         MngInputBasico::Inicializar();
         if (opt.services) opt.services();
         transicion = platform::GameObject::Create("Transicion")->AddComponent<TransicionManager>();
@@ -255,6 +259,7 @@ public:
     std::unique_ptr<OnlineSongData> online;
     std::unique_ptr<platform::Engine> engine;
     std::unique_ptr<platform::HeadlessRunner> runner;
+    std::unique_ptr<testsupport::NoticeRecorder> notices;
     TransicionManager* transicion = nullptr;
     PowerupManager* shieldStock = nullptr;
     platform::Camera* camera = nullptr;

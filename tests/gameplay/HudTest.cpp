@@ -311,7 +311,7 @@ TEST_F(HudTest, OneRevivePerPlayAndASecondLossGoesToTheFinalButtons) {
     lose->btnRevivir.Get()->Click();
     lose->btnRevivir.Get()->Click();
     lose->btnNoRevivir.Get()->Click();
-    ASSERT_EQ(popups->abiertos.size(), 1u);  // the "revived" notice
+    ASSERT_EQ(notices->All().size(), 1u);  // the "revived" notice
     PressMessageButton();
     EXPECT_TRUE(lose->GetIsRevived());
     EXPECT_FALSE(lose->isOpened);

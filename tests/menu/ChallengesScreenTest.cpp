@@ -47,7 +47,7 @@ protected:
     void Drag(float dx) { screen->OnDrag({-1, {640, 360}, {dx, 0}, {640, 360}}); }
     void SlideOver() { h->Seconds(screen->_scrollSpeed + 0.05); }
     std::string LastNotice() {
-        const auto& all = PopupsManager::Instance()->abiertos;
+        const auto& all = h->Notices();
         return all.empty() ? std::string() : all.back().text;
     }
     void ShowChallenge(int index) {
