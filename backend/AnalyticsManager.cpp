@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/engine/Log.h"
+#include "platform/hosted/StoreReview.h"
 
 namespace game {
 namespace {
@@ -96,8 +97,8 @@ void RemoteConfigMng::Awake() {
 }
 
 void StoreReviewManager::RequestReview() {
-    ++reviewsRequested;
     platform::Log::Message("StoreReview: RequestReview");
+    platform::StoreReview::Current().Request();
 }
 
 }  // namespace game

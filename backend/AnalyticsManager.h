@@ -90,14 +90,13 @@ private:
     static inline RemoteConfigMng* instance_ = nullptr;
 };
 
-// The in-store review prompt, asked when the results animation ends. With no
-// review service it only counts the requests.
+// The in-store review prompt, asked when the results animation ends; handed
+// to the platform's review service.
 class StoreReviewManager : public platform::Component {
 public:
     static StoreReviewManager* Instance() { return instance_; }
 
     void RequestReview();
-    int reviewsRequested = 0;
 
 protected:
     void Awake() override {

@@ -38,13 +38,8 @@ void ServerTimeManager::Update() {
 
 void ServerTimeManager::CheckAgain() {
     platform::Log::Message("*** CheckAgain ***");
-    ++timesChecked;
     CheckServerTime(-1);
 }
-
-void ServerTimeManager::SetServerTime(DateTime now) { OnServerAvailable(now); }
-
-void ServerTimeManager::SetOffline() { OnServerUnavailable(); }
 
 void ServerTimeManager::CheckServerTime(float delay) {
     checkingTime = true;

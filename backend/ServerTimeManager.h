@@ -24,13 +24,6 @@ public:
     // Asks the time again now, keeping the running clock usable until the
     // answer replaces it. A check already running is replaced, not doubled.
     void CheckAgain();
-    // Takes an answer in hand (the service's or a test's): ends any check.
-    void SetServerTime(DateTime now);
-    // Takes the back end as unreachable: offline, with the retry under way.
-    void SetOffline();
-
-    // Calls of CheckAgain since the clock was created.
-    int timesChecked = 0;
 
 protected:
     void Awake() override;

@@ -109,7 +109,6 @@ void PopupsManager::OpenPopUpPlayerData() { Open(PopupName::PLAYERDATA, nullptr,
 
 void PopupsManager::OpenPopUpMessage(const std::string& text, std::function<void()> doSomething,
                                      bool canBeClosed, const std::string& anim) {
-    abiertos.push_back({text, canBeClosed, anim});
     Open(PopupName::MESSAGE, anim.c_str(), canBeClosed, [&](PopupBase& p) {
         p.canBeClosed = canBeClosed;
         if (auto* m = dynamic_cast<PopupMessage*>(&p)) {

@@ -74,15 +74,6 @@ public:
     PopupBase* LastOpenPopup() const;
     bool AnyOpen() const { return LastOpenPopup() != nullptr; }
 
-    // Every notice asked for in this scene, in order, shown or not: what the
-    // developer sees of notices in a scene without dialogs.
-    struct Mensaje {
-        std::string text;
-        bool canClose = true;
-        std::string anim;
-    };
-    std::vector<Mensaje> abiertos;
-
 protected:
     void Awake() override;
     void Update() override;

@@ -30,7 +30,6 @@ void TransicionManager::IniciarTransicion(const std::string& sceneToGo, float de
     hasToUploadText = true;
     platform::Time::SetTimeScale(1);
     TransicionManager* t = singleton_;
-    if (t) t->escenasPedidas.push_back(sceneToGo);
     if (!t || !t->isActiveAndEnabled()) {
         Log::Error("TransicionManager: no hay instancia activa, no se cambia a la escena {0}", sceneToGo);
         return;

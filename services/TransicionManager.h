@@ -5,7 +5,6 @@
 // transition runs is dropped. Lives for the whole run.
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/anim/Animator.h"
 #include "platform/engine/Engine.h"
@@ -46,9 +45,6 @@ public:
     platform::Ref<platform::Animator> animator;
     platform::Ref<platform::GameObject> contAnimation;
     platform::Ref<platform::Image> blockingImg;
-
-    // The scenes of every request taken (not dropped), in order.
-    std::vector<std::string> escenasPedidas;
 
     // Raised once at the very end of every transition.
     platform::Event<> alTerminarTransicion;

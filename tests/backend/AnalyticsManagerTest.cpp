@@ -7,6 +7,7 @@
 #include "backend/AnalyticsManager.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/hosted/StoreReview.h"
 #include "tests/support/Harness.h"
 
 namespace game {
@@ -96,10 +97,13 @@ TEST_F(AnalyticsTest, RemoteConfigAndReviewAreSingleHooks) {
     EXPECT_EQ(RemoteConfigMng::Instance(), config);
     EXPECT_EQ(RemoteConfigMng::bannerType, "both");
     EXPECT_STREQ(RemoteConfigMng::KEY_BANNER, "AND_bannerType");
+    platform::RecordingStoreReview store;
+    platform::StoreReview::Install(&store);
     auto* review = platform::GameObject::Create("Review")->AddComponent<StoreReviewManager>();
     review->RequestReview();
     review->RequestReview();
-    EXPECT_EQ(review->reviewsRequested, 2);
+    platform::StoreReview::Install(nullptr);
+    EXPECT_EQ(store.requests, 2);
     EXPECT_TRUE(AnalyticsManager::Log().empty());  // a review prompt is no analytics event
 
     auto* spare = platform::GameObject::Create("Spare");

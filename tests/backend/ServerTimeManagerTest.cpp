@@ -149,9 +149,10 @@ TEST_F(ClockTest, CheckAgainKeepsTheRunningClockUntilTheNewAnswer) {
     Boot();
     h->Seconds(3);
     deferred = true;
+    const int asked = requests;
     clock->CheckAgain();
     EXPECT_TRUE(log.Contains("*** CheckAgain ***"));
-    EXPECT_EQ(clock->timesChecked, 1);
+    EXPECT_EQ(requests - asked, 1);
     EXPECT_TRUE(clock->Checking());
     h->Seconds(2);
     EXPECT_TRUE(clock->Online());

@@ -56,13 +56,13 @@ TEST_F(EditorTest, TheSaveDialogRefusesBadNamesWithItsNotice) {
     Entrar(Nivel({{0, 2.0}}));
     ads->RequestBanner();
     for (const char* malo : {"", "    ", "../otro", "a\\b", "dos\nlineas", "ctl\x01"}) {
-        popups->abiertos.clear();
+        h->ClearNotices();
         dialog->textInput = malo;
         EXPECT_FALSE(dialog->GuardarNivel());
         EXPECT_FALSE(dialog->JugarNivel());
         EXPECT_EQ(Avisos(), (std::vector<std::string>{"editor_create_name", "editor_create_name"})) << malo;
     }
-    EXPECT_TRUE(transicion->escenasPedidas.empty());
+    EXPECT_TRUE(escenas.Lista().empty());
     EXPECT_FALSE(Archivo()->nivelCreado);
     EXPECT_NE(ads->banner, 0);  // still in the editor, so the banner stays
 }
@@ -108,7 +108,7 @@ TEST_F(EditorTest, SaveAndPlayPlaysTheSavedFileAndEditReturnsToIt) {
     ASSERT_NE(ads->banner, 0);
     ASSERT_TRUE(dialog->JugarNivel());
     EXPECT_EQ(ads->banner, 0);  // leaving the editor removes it
-    EXPECT_EQ(transicion->escenasPedidas, std::vector<std::string>{kEscena});
+    EXPECT_EQ(escenas.Lista(), std::vector<std::string>{kEscena});
     EXPECT_EQ(MngGameplay::elegirModoDeJuego, Modo::Jugando);
     std::optional<LevelData> archivo = Archivo();
     EXPECT_EQ(archivo->strName, "Round trip");
@@ -133,7 +133,7 @@ TEST_F(EditorTest, SaveAndPlayPlaysTheSavedFileAndEditReturnsToIt) {
     EXPECT_EQ(score->maxCombo, 4);
 
     // Edit needs an author; then it goes back to the editor on the file's notes.
-    popups->abiertos.clear();
+    h->ClearNotices();
     EXPECT_FALSE(dialog->EditarNivel());
     EXPECT_EQ(Avisos(), std::vector<std::string>{"editor_create_author"});
     GlobalData::AuthorName("Ana");
@@ -191,8 +191,8 @@ TEST_F(EditorTest, TheLevelFileLivesByTheEditorsRules) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.que);
         std::filesystem::remove_all(MngFiles::PathArchivosCreados());
-        popups->abiertos.clear();
-        transicion->escenasPedidas.clear();
+        h->ClearNotices();
+        escenas.Clear();
         Entrar(Nivel(c.notas, c.nombre, "nivelcustom_0.json", c.creado));
         c.accion(*this);
         std::optional<LevelData> archivo = Archivo();
@@ -202,7 +202,7 @@ TEST_F(EditorTest, TheLevelFileLivesByTheEditorsRules) {
             EXPECT_EQ(static_cast<int>(archivo->notasLevel.size()), c.notasEnArchivo);
         }
         EXPECT_EQ(Avisos(), c.avisos);
-        EXPECT_EQ(transicion->escenasPedidas, c.escenas);
+        EXPECT_EQ(escenas.Lista(), c.escenas);
     }
     // Quitting while playing a player-made level leaves its file.
     std::filesystem::remove_all(MngFiles::PathArchivosCreados());
@@ -242,7 +242,7 @@ TEST_F(EditorTest, ALevelThatCannotBeWrittenIsReportedNotSaved) {
     EXPECT_FALSE(dialog->GuardarNivel());
     EXPECT_FALSE(dialog->JugarNivel());
     EXPECT_EQ(Avisos(), (std::vector<std::string>{"editor_save_error", "editor_save_error"}));
-    EXPECT_TRUE(transicion->escenasPedidas.empty());
+    EXPECT_TRUE(escenas.Lista().empty());
     EXPECT_EQ(MngGameplay::elegirModoDeJuego, Modo::Editando);
     // The chart is as unnamed as its file, so leaving without saving still cleans up.
     EXPECT_EQ(gp->GetLevelData()->strName, "");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "backend/AdManager.h"
+#include "content/scenes/PopupLayerBuilder.h"
 #include "core/content/LevelData.h"
 #include "core/content/MngFiles.h"
 #include "core/content/SongData.h"
@@ -28,9 +29,11 @@
 #include "platform/timeline/Timeline.h"
 #include "services/AudioManager.h"
 #include "services/LanguageManager.h"
+#include "services/PopupMessage.h"
 #include "services/PopupsManager.h"
 #include "services/TransicionManager.h"
 #include "tests/gameplay/GameplayFixture.h"
+#include "tests/support/EscenasPedidas.h"
 #include "tests/support/Harness.h"
 
 namespace editortest {
@@ -64,9 +67,11 @@ public:
         auto* keep = platform::GameObject::Create("Servicios");
         platform::DontDestroyOnLoad(keep);
         transicion = keep->AddComponent<TransicionManager>();
-        // Requests are only recorded: the tests end transitions by hand.
+        escenas.Clear();
+        // Requests go nowhere: the tests end transitions by hand.
         transicion->SetEnabled(false);
-        popups = keep->AddComponent<PopupsManager>();
+        // The game's own layer, so each notice shows with its text.
+        popups = BuildPopupLayer(keep);
         audio = keep->AddComponent<AudioManager>();
         ads = keep->AddComponent<AdManager>();
         h->Scene(kEscena, [this] { BuildScene(); });
@@ -142,7 +147,7 @@ public:
     // key (such as "No Word") stays as it is.
     std::vector<std::string> Avisos() const {
         std::vector<std::string> out;
-        for (const auto& m : popups->abiertos) {
+        for (const auto& m : h->Notices()) {
             std::string clave = m.text;
             for (const auto& [key, textos] : LanguageManager::dicTranslation)
                 if (auto t = textos.find(LanguageManager::currentLang); t != textos.end() && t->second == m.text)
@@ -166,6 +171,7 @@ public:
 
     std::unique_ptr<testsupport::Harness> h;
     platform::LogCapture log;
+    testsupport::EscenasPedidas escenas;
     SongData* song = nullptr;
     TransicionManager* transicion = nullptr;
     PopupsManager* popups = nullptr;

@@ -162,13 +162,15 @@ TEST_F(EditorHudTest, TheSaveDialogsFieldTakesOnlyWhatANameMayHold) {
 
     // A pasted name of spaces or with a separator is refused with the notice.
     for (const char* malo : {"    ", "a/b", ""}) {
-        popups->abiertos.clear();
+        h->ClearNotices();
         Campo()->SetText(malo);
         ASSERT_TRUE(Click("GuardarYSalir"));
         EXPECT_EQ(Avisos(), std::vector<std::string>{"editor_create_name"}) << malo;
-        EXPECT_EQ(popups->abiertos.back().text, LanguageManager::Trad("editor_create_name"));
+        EXPECT_EQ(h->Notices().back().text, LanguageManager::Trad("editor_create_name"));
+        // The notice's own button, as the player answers it.
+        popups->Get<PopupMessage>(PopupName::MESSAGE)->CloseButton();
     }
-    EXPECT_TRUE(transicion->escenasPedidas.empty());
+    EXPECT_TRUE(escenas.Lista().empty());
     EXPECT_FALSE(Archivo()->nivelCreado);
 
     // Keep editing: the dialog closes and the song plays on.
@@ -191,7 +193,7 @@ TEST_F(EditorHudTest, KeysPlaceNotesThenSaveAndPlayAndEditComeBackToThem) {
     ASSERT_TRUE(events->ClickObject(Campo()->gameObject()));
     Campo()->TypeText("Neon uno");
     ASSERT_TRUE(Click("GuardarYJugar"));
-    ASSERT_EQ(transicion->escenasPedidas, std::vector<std::string>{kEscenaHud});
+    ASSERT_EQ(escenas.Lista(), std::vector<std::string>{kEscenaHud});
     EXPECT_EQ(MngGameplay::elegirModoDeJuego, Modo::Jugando);
     ASSERT_TRUE(Archivo());
     EXPECT_EQ(Archivo()->strName, "Neon uno");
@@ -207,7 +209,7 @@ TEST_F(EditorHudTest, KeysPlaceNotesThenSaveAndPlayAndEditComeBackToThem) {
     EXPECT_TRUE(Pausa()->botonEditar.Get()->gameObject()->activeInHierarchy());
     EXPECT_EQ(Pausa()->editarText.Get()->text, LanguageManager::Trad("pause_edit"));
     ASSERT_TRUE(Click("Editar"));
-    ASSERT_EQ(transicion->escenasPedidas.size(), 2u);
+    ASSERT_EQ(escenas.Lista().size(), 2u);
 
     RecargarHud();
     EXPECT_TRUE(MngGameplay::Editando());

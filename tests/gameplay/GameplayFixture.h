@@ -27,6 +27,8 @@
 #include "platform/render/Camera.h"
 #include "platform/timeline/Timeline.h"
 #include "services/TransicionManager.h"
+#include "tests/support/EscenasPedidas.h"
+#include "tests/support/NoticeRecorder.h"
 
 namespace gameplaytest {
 
@@ -124,6 +126,7 @@ class GameplayTest : public ::testing::Test {
 public:
     void TearDown() override {
         if (engine) {
+            notices.reset();
             runner.reset();
             engine.reset();
         }
@@ -188,12 +191,15 @@ public:
             }
         }
 
+        notices.reset();
         engine = std::make_unique<platform::Engine>();
         runner = std::make_unique<platform::HeadlessRunner>(*engine);
         runner->SetBeforeFrame([this](int) { feed.Apply(); });
+        notices = std::make_unique<testsupport::NoticeRecorder>(*engine);
         MngInputBasico::Inicializar();
         if (opt.services) opt.services();
         transicion = platform::GameObject::Create("Transicion")->AddComponent<TransicionManager>();
+        escenas.Clear();
         shieldStock = platform::GameObject::Create("Powerups")->AddComponent<PowerupManager>();
         if (opt.shields > 0) shieldStock->AddShield(opt.shields);
 
@@ -247,11 +253,13 @@ public:
 
     ScriptedInput feed;
     platform::LogCapture log;
+    testsupport::EscenasPedidas escenas;
     std::shared_ptr<DefinicionDePuntajesCombosEtc> rules;
     std::unique_ptr<SongData> song;
     std::unique_ptr<OnlineSongData> online;
     std::unique_ptr<platform::Engine> engine;
     std::unique_ptr<platform::HeadlessRunner> runner;
+    std::unique_ptr<testsupport::NoticeRecorder> notices;
     TransicionManager* transicion = nullptr;
     PowerupManager* shieldStock = nullptr;
     platform::Camera* camera = nullptr;

@@ -311,7 +311,7 @@ TEST_F(HudTest, OneRevivePerPlayAndASecondLossGoesToTheFinalButtons) {
     lose->btnRevivir.Get()->Click();
     lose->btnRevivir.Get()->Click();
     lose->btnNoRevivir.Get()->Click();
-    ASSERT_EQ(popups->abiertos.size(), 1u);  // the "revived" notice
+    ASSERT_EQ(notices->All().size(), 1u);  // the "revived" notice
     PressMessageButton();
     EXPECT_TRUE(lose->GetIsRevived());
     EXPECT_FALSE(lose->isOpened);
@@ -521,10 +521,10 @@ TEST_F(HudTest, AStaleAnswerIsNotShownAndSilenceStillLetsThePlayerLeave) {
         platform::GameObject* menu = Child(results->contBtnsCampania.Get(), "Menu");
         ASSERT_TRUE(menu);
         menu->GetComponent<platform::Button>()->Click();
-        ASSERT_FALSE(transicion->escenasPedidas.empty());
-        EXPECT_EQ(transicion->escenasPedidas.back(), "MenuScene");
+        ASSERT_FALSE(escenas.Lista().empty());
+        EXPECT_EQ(escenas.Lista().back(), "MenuScene");
         menu->GetComponent<platform::Button>()->Click();  // a second tap while leaving is ignored
-        EXPECT_EQ(transicion->escenasPedidas.size(), 1u);
+        EXPECT_EQ(escenas.Lista().size(), 1u);
         TearDown();
         SetUp();
     }
@@ -695,8 +695,8 @@ TEST_F(HudTest, NextLevelOnTheLastPositionGoesBackToTheMenu) {
     BuildLevel();
     ASSERT_EQ(GlobalData::CampaniaCount(), 1);
     ui->OnBtnGoToNextLevelClicked();
-    ASSERT_FALSE(transicion->escenasPedidas.empty());
-    EXPECT_EQ(transicion->escenasPedidas.back(), "MenuScene");
+    ASSERT_FALSE(escenas.Lista().empty());
+    EXPECT_EQ(escenas.Lista().back(), "MenuScene");
 }
 
 }  // namespace

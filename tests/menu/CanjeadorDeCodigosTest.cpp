@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "backend/AnalyticsManager.h"
+#include "content/scenes/PopupLayerBuilder.h"
 #include "core/content/CodesToRedeem.h"
 #include "core/content/ContentLoader.h"
 #include "core/state/GlobalData.h"
@@ -63,7 +64,7 @@ protected:
     void Arrancar() {
         platform::GameObject* o = servicios = platform::GameObject::Create("Servicios");
         o->AddComponent<SaveManager>();
-        popups = o->AddComponent<PopupsManager>();
+        popups = BuildPopupLayer(o);
         canje = o->AddComponent<CanjeadorDeCodigos>();
         h->Frames(1);
     }
@@ -78,7 +79,7 @@ protected:
         MngCurrency::LoadData();
     }
     platform::GameObject* servicios = nullptr;
-    std::string UltimoAviso() const { return popups->abiertos.empty() ? "" : popups->abiertos.back().text; }
+    std::string UltimoAviso() const { return h->Notices().empty() ? "" : h->Notices().back().text; }
     const std::vector<std::string>& Canjeados() const { return SaveManager::save->codesData.codesID; }
 };
 
@@ -93,17 +94,17 @@ TEST_F(CanjeadorTest, TypedTextMatchesByUpperCaseOnlyAndTheFirstEntryWins) {
     } cases[] = {{"prueba-oro ", R::Invalido, 0, 0}, {"", R::Invalido, 0, 0},       {"otra", R::Invalido, 0, 0},
                  {"prueba-oro", R::Canjeado, 100, 0}, {"PRUEBA-ORO", R::Usado, 100, 0}, {"gem&TEST", R::Canjeado, 100, 15}};
     for (auto c : cases) {
-        size_t avisos = popups->abiertos.size();
+        size_t avisos = h->Notices().size();
         EXPECT_EQ(canje->Canjear(c.typed), c.result) << c.typed;
         EXPECT_EQ(MngCurrency::Monedas(), c.monedas) << c.typed;
         EXPECT_EQ(MngCurrency::Gemas(), c.gemas) << c.typed << ": the duplicate entry is never reached";
-        ASSERT_EQ(popups->abiertos.size(), avisos + 1) << c.typed;
+        ASSERT_EQ(h->Notices().size(), avisos + 1) << c.typed;
         const char* key = c.result == R::Invalido ? "invalid_code" : c.result == R::Usado ? "used_code" : nullptr;
         if (key) {
             EXPECT_EQ(UltimoAviso(), LanguageManager::Trad(key)) << c.typed;
-            EXPECT_EQ(popups->abiertos.back().anim, "activar_message_gral");
+            EXPECT_EQ(h->Notices().back().anim, "activar_message_gral");
         } else {
-            EXPECT_EQ(popups->abiertos.back().anim, "activar_message_coin");
+            EXPECT_EQ(h->Notices().back().anim, "activar_message_coin");
         }
     }
     EXPECT_EQ(UltimoAviso(), LanguageManager::Trad("you_obtained") + "15 " + LanguageManager::Trad("gems"));
@@ -116,7 +117,7 @@ TEST_F(CanjeadorTest, TypedTextMatchesByUpperCaseOnlyAndTheFirstEntryWins) {
 
 TEST_F(CanjeadorTest, RedeemedCodesAndGoldAreOnDiskAcrossARestart) {
     canje->CheckCode();  // no field wired: nothing happens
-    EXPECT_TRUE(popups->abiertos.empty());
+    EXPECT_TRUE(h->Notices().empty());
     EXPECT_EQ(canje->Canjear("PRUEBA-ORO"), R::Canjeado);
     Reiniciar();
     EXPECT_EQ(MngCurrency::Monedas(), 100);

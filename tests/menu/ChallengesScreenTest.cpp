@@ -16,6 +16,7 @@
 #include "platform/hosted/Ads.h"
 #include "services/PopupConfirm.h"
 #include "tests/content/scenes/RoadFixture.h"
+#include "tests/support/ScriptedClock.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ protected:
     void Drag(float dx) { screen->OnDrag({-1, {640, 360}, {dx, 0}, {640, 360}}); }
     void SlideOver() { h->Seconds(screen->_scrollSpeed + 0.05); }
     std::string LastNotice() {
-        const auto& all = PopupsManager::Instance()->abiertos;
+        const auto& all = h->Notices();
         return all.empty() ? std::string() : all.back().text;
     }
     void ShowChallenge(int index) {
@@ -116,8 +117,8 @@ TEST_F(ChallengesScreenTest, PressesAtTheSidesAndDragsBrowseWithWrapOneSlideAtAT
 
 TEST_F(ChallengesScreenTest, AnEntryTheWalletOrTheContestClockCannotCoverTakesNothing) {
     // The contest challenge with the back end's clock unreachable.
-    BackendManager::Instance->timeService = [](BackendManager& b) { b.AnswerServerTime(std::nullopt); };
-    ServerTimeManager::Instance()->SetOffline();
+    testsupport::ScriptedClock reloj(*BackendManager::Instance);
+    reloj.Offline();
     MngCurrency::monedas = 1000;
     MngCurrency::gemas = 1000;
     ShowChallenge(2);

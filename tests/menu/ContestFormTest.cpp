@@ -125,7 +125,7 @@ protected:
     }
     void Submit() { Tap(Form()->gameObject()->FindChild("Enviar")); }
     std::string LastNotice() {
-        const auto& all = PopupsManager::Instance()->abiertos;
+        const auto& all = h->Notices();
         return all.empty() ? std::string() : all.back().text;
     }
     PlayerInfo& Record() { return SaveManager::save->globalData.dremloChallengePlayerInfo; }
@@ -203,16 +203,16 @@ TEST_F(ContestFormTest, TheEntrantIsSavedAndSentOnceAfterTheFormsChecksAndNeverL
     // Done for this menu visit: the unlock does nothing more.
     AnswerNotice();
     h->Seconds(1);
-    const size_t notices = PopupsManager::Instance()->abiertos.size();
+    const size_t notices = h->Notices().size();
     TapUnlock();
     EXPECT_EQ(Top(), nullptr);
-    EXPECT_EQ(PopupsManager::Instance()->abiertos.size(), notices);
+    EXPECT_EQ(h->Notices().size(), notices);
 
     // Personal data in no log line and no notice.
     ASSERT_FALSE(log.Entries().empty());
     for (const std::string& v : {entrant[1], entrant[2], entrant[3], entrant[6]}) {
         EXPECT_FALSE(log.Contains(v)) << v;
-        for (const auto& n : PopupsManager::Instance()->abiertos) EXPECT_EQ(n.text.find(v), std::string::npos);
+        for (const auto& n : h->Notices()) EXPECT_EQ(n.text.find(v), std::string::npos);
     }
 }
 
@@ -266,18 +266,18 @@ TEST_F(ContestFormTest, ATakenNameStoresNothingAndAChosenNameIsNotEditable) {
     OpenFormLoggedIn();
     EXPECT_TRUE(Form()->username->interactable);
     Fill({"ana_luz", "Ana Luz", "ana@example.com", "123", "Calle 1", "Rosario", "30111222"});
-    const size_t before = PopupsManager::Instance()->abiertos.size();
+    const size_t before = h->Notices().size();
     Submit();
     ASSERT_TRUE(WaitReal([&] { return LastNotice() == LanguageManager::Trad("user_already_exists"); }));
     h->Frames(2);
-    EXPECT_EQ(PopupsManager::Instance()->abiertos.size(), before + 1) << "one notice says why";
+    EXPECT_EQ(h->Notices().size(), before + 1) << "one notice says why";
     EXPECT_FALSE(Record().dni.has_value());
     EXPECT_FALSE(Record().readyToPlay);
     EXPECT_EQ(Sent(), "");
     AnswerNotice();
     h->Seconds(0.2);
     ASSERT_TRUE(Form()->isOpened);
-    EXPECT_EQ(PopupsManager::Instance()->abiertos.size(), before + 1);
+    EXPECT_EQ(h->Notices().size(), before + 1);
     EXPECT_EQ(Form()->mail->text(), "ana@example.com");
     // No way to ask: the client's own reason, once, and the form back.
     platform::Backend::Install(nullptr);
@@ -285,7 +285,7 @@ TEST_F(ContestFormTest, ATakenNameStoresNothingAndAChosenNameIsNotEditable) {
     Submit();
     h->Frames(2);
     EXPECT_EQ(LastNotice(), LanguageManager::Trad("settings_log_error_internet"));
-    EXPECT_EQ(PopupsManager::Instance()->abiertos.size(), before + 2);
+    EXPECT_EQ(h->Notices().size(), before + 2);
     h->Seconds(1);
     AnswerNotice();
     h->Seconds(0.2);

@@ -131,7 +131,7 @@ TEST_F(CarouselTest, TapsMoveTheFocusOrStartThePlayableFocusedLevel) {
 
     Tocar(2);  // focused and locked: nothing
     EXPECT_TRUE(carrusel->enabled());
-    EXPECT_TRUE(transicion->escenasPedidas.empty());
+    EXPECT_TRUE(escenas.Lista().empty());
 
     Tocar(1);
     EndSlide();
@@ -147,7 +147,7 @@ TEST_F(CarouselTest, TapsMoveTheFocusOrStartThePlayableFocusedLevel) {
     EXPECT_EQ(game::MngGameplay::elegirModoDeJuego, game::MngGameplay::ModoDeJuego::Jugando);
     const std::string scene = campania->Item(0)->Song()->strSceneForSong;
     EXPECT_TRUE(log.Contains("Nivel que voy a abrir: " + scene));
-    ASSERT_EQ(transicion->escenasPedidas, (std::vector<std::string>{scene}));
+    ASSERT_EQ(escenas.Lista(), (std::vector<std::string>{scene}));
 }
 
 TEST_F(CarouselTest, FirstWinAdvancesOnceOnTheNextMenuEntry) {
@@ -241,7 +241,7 @@ TEST_F(CarouselTest, MouseDragScrollsWhileHeldAndStopsOnRelease) {
     EXPECT_LE(released, held + 1);
     EXPECT_EQ(carrusel->Speed(), 1.0f);
     // The drag never clicked a card.
-    EXPECT_TRUE(transicion->escenasPedidas.empty());
+    EXPECT_TRUE(escenas.Lista().empty());
 }
 
 TEST_F(CarouselTest, TheCodesThresholdIsAWholeScreenPerDragEventAndTheMenuSetsItsOwn) {

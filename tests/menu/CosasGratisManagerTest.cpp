@@ -5,12 +5,14 @@
 #include <memory>
 
 #include "backend/NotificationManager.h"
+#include "backend/BackendManager.h"
 #include "backend/ServerTimeManager.h"
 #include "core/state/GlobalData.h"
 #include "menu/UICosasGratis.h"
 #include "platform/hosted/Notifications.h"
 #include "services/LanguageManager.h"
 #include "tests/support/Harness.h"
+#include "tests/support/ScriptedClock.h"
 
 namespace {
 
@@ -40,6 +42,8 @@ protected:
         GlobalData::initialRewardTime = DateTime::Zero();
         h = std::make_unique<testsupport::Harness>();
         h->Scene("S", [this] {
+            auto* backend = platform::GameObject::Create("Backend")->AddComponent<game::BackendManager>();
+            reloj = std::make_unique<testsupport::ScriptedClock>(*backend);
             clock = platform::GameObject::Create("Clock")->AddComponent<game::ServerTimeManager>();
             notes = platform::GameObject::Create("Notes")->AddComponent<game::NotificationManager>();
             notes->clock = [] { return kNowUnix; };
@@ -51,6 +55,7 @@ protected:
         sched.sent.clear();
     }
     void TearDown() override {
+        reloj.reset();
         h.reset();
         platform::Notifications::Install(nullptr);
         GlobalData::rewardChainActivated = false;
@@ -59,7 +64,7 @@ protected:
     }
     // A save load with the clock at `now`.
     void Load(DateTime now) {
-        clock->SetServerTime(now);
+        reloj->Set(now);
         chain->Reset();
         h->Frames(2);
     }
@@ -75,18 +80,19 @@ protected:
     FakeScheduler sched;
     std::unique_ptr<testsupport::Harness> h;
     game::ServerTimeManager* clock = nullptr;
+    std::unique_ptr<testsupport::ScriptedClock> reloj;
     game::NotificationManager* notes = nullptr;
     CosasGratisManager* chain = nullptr;
 };
 
 TEST_F(FreeStuffTest, OfflineUntilTheClockIsValidThenFresh) {
-    clock->SetOffline();
+    reloj->Offline();
     chain->Reset();
     h->Frames(3);
     EXPECT_EQ(chain->rewards, Slots(-1));
     EXPECT_EQ(chain->GetTimeLeft(), game::LanguageManager::Trad("offline"));
     EXPECT_FALSE(chain->IsAnyButtonAvailable());
-    clock->SetServerTime(kT);
+    reloj->Set(kT);
     h->Frames(2);
     EXPECT_EQ(chain->rewards, Slots(0));
     EXPECT_EQ(chain->GetTimeLeft(), "");
@@ -104,7 +110,7 @@ TEST_F(FreeStuffTest, FirstClaimStartsTheTimerAndItsEndRestartsTheChain) {
     EXPECT_EQ(sched.sent.back().text, game::LanguageManager::Trad("notification_free_stuff"));
     h->Frames(1);
     EXPECT_EQ(chain->GetTimeLeft().rfind(game::LanguageManager::Trad("free_stuff_restarts_in") + " 0", 0), 0u);
-    clock->SetServerTime(GlobalData::initialRewardTime.AddSeconds(4 * 3600));
+    reloj->Set(GlobalData::initialRewardTime.AddSeconds(4 * 3600));
     h->Frames(2);
     EXPECT_FALSE(GlobalData::rewardChainActivated);
     EXPECT_EQ(GlobalData::currentRewardIndex, 0);
@@ -129,7 +135,7 @@ TEST_F(FreeStuffTest, FourClaimsExhaustTheChainWhileTheCountdownRuns) {
 
 TEST_F(FreeStuffTest, WithoutClockAClaimDoesNotAdvance) {
     Load(kT);
-    clock->SetOffline();
+    reloj->Offline();
     chain->SetActiveNext();
     EXPECT_FALSE(GlobalData::rewardChainActivated);
     EXPECT_EQ(GlobalData::currentRewardIndex, 0);

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "backend/BackendManager.h"
 #include "backend/ServerTimeManager.h"
 #include "core/state/GlobalData.h"
 #include "core/state/MngCurrency.h"
 #include "services/LanguageManager.h"
 #include "tests/support/Harness.h"
+#include "tests/support/ScriptedClock.h"
 
 namespace {
 
@@ -21,6 +23,8 @@ struct Calendar {
     std::vector<DailyRewardButton*> cells;
     game::ServerTimeManager* clock = nullptr;
     platform::Text* openText = nullptr;
+    // Declared after the harness, so it ends first.
+    std::unique_ptr<testsupport::ScriptedClock> reloj;
 
     // `gifts` are {gold, gems} per cell; `online` sets the server clock to `now`.
     Calendar(std::vector<std::pair<int, int>> gifts, bool online, game::DateTime now = kNow) {
@@ -29,6 +33,8 @@ struct Calendar {
         h = std::make_unique<testsupport::Harness>();
         h->Scene("Menu", [&] {
             auto* root = platform::GameObject::Create("Daily");
+            auto* backend = platform::GameObject::Create("Backend")->AddComponent<game::BackendManager>();
+            reloj = std::make_unique<testsupport::ScriptedClock>(*backend);
             clock = platform::GameObject::Create("Clock")->AddComponent<game::ServerTimeManager>();
             openText = platform::GameObject::Create("OpenText", root)->AddComponent<platform::Text>();
             std::vector<platform::Ref<DailyRewardButton>> refs;
@@ -55,7 +61,7 @@ struct Calendar {
         });
         h->LoadNow("Menu");
         h->Frames(1);  // the clock starts its own check first
-        if (online) clock->SetServerTime(now);
+        if (online) reloj->Set(now);
         h->Frames(1);
     }
     bool Obtained(size_t i) const { return cells[i]->_obtainedContainer.Get()->activeSelf(); }
@@ -81,7 +87,7 @@ TEST_F(DailyGift, NewSaveIsReadyOnceTheServerClockIsValid) {
     c.cells[0]->OnReward();
     EXPECT_EQ(game::MngCurrency::Monedas(), 0);
 
-    c.clock->SetServerTime(kNow);
+    c.reloj->Set(kNow);
     c.h->Frames(1);
     EXPECT_TRUE(c.m->timeChecked);
     EXPECT_FALSE(c.m->HasToWait());

@@ -190,7 +190,7 @@ TEST_F(HubTest, OpeningMessagesShowAtMostOne) {
         });
         EXPECT_EQ(h->engine().FindObjectOfType<game::AnnouncementsManager>()->aperturas, r.news);
         std::vector<std::string> shown;
-        for (const auto& m : popups->abiertos) shown.push_back(m.text);
+        for (const auto& m : h->Notices()) shown.push_back(m.text);
         std::vector<std::string> expected;
         for (const auto& k : r.notices) expected.push_back(game::LanguageManager::Trad(k));
         EXPECT_EQ(shown, expected);

@@ -65,7 +65,7 @@ protected:
     bool Click(const std::string& path) {
         return platform::EventSystem::current()->ClickObject(layer->gameObject()->FindChild(path));
     }
-    std::string LastNotice() const { return layer->abiertos.empty() ? "" : layer->abiertos.back().text; }
+    std::string LastNotice() const { return h->Notices().empty() ? "" : h->Notices().back().text; }
 
     std::unique_ptr<testsupport::Harness> h;
     AudioManager* audio = nullptr;
@@ -134,7 +134,7 @@ TEST_F(MenuButtonsTest, ExchangeChargesOnceAndNeverGoesNegative) {
         h->Frames(1);
         if (!c.affordable) {
             EXPECT_EQ(LastNotice(), "You don't have enough gems.");
-            EXPECT_EQ(layer->abiertos.back().anim, "activar_message_gral");
+            EXPECT_EQ(h->Notices().back().anim, "activar_message_gral");
             h->Seconds(0.5);
             EXPECT_EQ(MngCurrency::gemas, c.gems);
             EXPECT_EQ(MngCurrency::monedas, 7);
@@ -149,7 +149,7 @@ TEST_F(MenuButtonsTest, ExchangeChargesOnceAndNeverGoesNegative) {
         EXPECT_EQ(SaveManager::save->currencyData.gemas, c.gems - 10);
         EXPECT_EQ(SaveManager::save->currencyData.monedas, 507);
         EXPECT_EQ(LastNotice(), "You got 500 coins!");
-        EXPECT_EQ(layer->abiertos.back().anim, "activar_message_coin");
+        EXPECT_EQ(h->Notices().back().anim, "activar_message_coin");
         ASSERT_FALSE(AnalyticsManager::Log().empty());
         EXPECT_EQ(AnalyticsManager::Log().back().name, "MonedasCompradas");
         EXPECT_EQ(AnalyticsManager::Log().back().Param("OroValue"), "500");

@@ -21,6 +21,7 @@
 #include "services/LanguageManager.h"
 #include "services/PopupsManager.h"
 #include "services/TransicionManager.h"
+#include "tests/support/EscenasPedidas.h"
 #include "tests/support/Harness.h"
 
 namespace menutest {
@@ -63,6 +64,7 @@ protected:
             // entered as after it (a closing hub forgets that it loaded).
             game::GlobalData::Loaded = true;
             transicion = services->AddComponent<game::TransicionManager>();
+            escenas.Clear();
             if (before) before();
             platform::GameObject::Create("EventSystem")->AddComponent<platform::EventSystem>();
             platform::GameObject* canvas = platform::GameObject::Create("CanvasMenu");
@@ -97,6 +99,7 @@ protected:
     std::unique_ptr<testsupport::Harness> h;
     game::GlobalData* hub = nullptr;
     game::TransicionManager* transicion = nullptr;
+    testsupport::EscenasPedidas escenas;
     game::PopupsManager* popups = nullptr;
     game::MainMenuManager* menu = nullptr;
     game::ControlSliderNiveles* carrusel = nullptr;

@@ -96,9 +96,10 @@ protected:
     std::string Label() const { return slot->precioRenderer->text; }
     bool Shown(const platform::Ref<GameObject>& o) const { return o->activeSelf(); }
     bool Shown(const platform::Ref<platform::Image>& i) const { return i->gameObject()->activeSelf(); }
-    const PopupsManager::Mensaje* UltimoAviso() const {
-        const auto& a = PopupsManager::Instance()->abiertos;
-        return a.empty() ? nullptr : &a.back();
+    std::optional<testsupport::Notice> UltimoAviso() const {
+        const std::vector<testsupport::Notice> a = h->Notices();
+        if (a.empty()) return std::nullopt;
+        return a.back();
     }
 
     std::function<void(GameObject*)> construir;
@@ -232,7 +233,7 @@ TEST_F(WardrobeSlotsTest, AVideoItemIsGrantedAfterTheWholeVideoEvenWhenTheSlotMo
         // The carousel moves on before the video ends.
         slot->Ropa(GlobalData::RopaList()->Buscar("top_stripes"));
         h->Seconds(0.5);
-        ASSERT_NE(UltimoAviso(), nullptr);
+        ASSERT_TRUE(UltimoAviso().has_value());
         const std::string esperado =
             c.owned ? LanguageManager::Trad("you_obtained") + video->nombreVisible : LanguageManager::Trad(c.aviso);
         EXPECT_EQ(UltimoAviso()->text, esperado);

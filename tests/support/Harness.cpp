@@ -30,9 +30,11 @@ Harness::Harness(double stepSeconds) : dataDir_(MakeTempFolder()) {
     engine_ = std::make_unique<platform::Engine>();
     runner_ = std::make_unique<platform::HeadlessRunner>(*engine_, stepSeconds);
     runner_->SetBeforeFrame([this](int) { BeforeFrame(); });
+    notices_ = std::make_unique<NoticeRecorder>(*engine_);
 }
 
 Harness::~Harness() {
+    notices_.reset();
     runner_.reset();
     engine_.reset();
     platform::InputFeed::Reset();

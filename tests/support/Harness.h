@@ -13,6 +13,7 @@
 #include "platform/front/headless/HeadlessRunner.h"
 #include "platform/hosted/UrlOpener.h"
 #include "platform/input/Input.h"
+#include "tests/support/NoticeRecorder.h"
 
 namespace testsupport {
 
@@ -28,6 +29,9 @@ public:
     // Web addresses the game asked to open: no test starts a browser.
     const std::vector<std::string>& openedUrls() const { return urls_.opened; }
     double step() const { return runner_->StepSeconds(); }
+    // The notices the popup layer in use opened, in order (see NoticeRecorder).
+    std::vector<Notice> Notices() const { return notices_->All(); }
+    void ClearNotices() { notices_->Clear(); }
 
     // Frames.
     void Frames(int n = 1) { runner_->RunFrames(n); }
@@ -82,6 +86,7 @@ private:
     platform::IUrlOpener* previousUrls_ = nullptr;
     std::unique_ptr<platform::Engine> engine_;
     std::unique_ptr<platform::HeadlessRunner> runner_;
+    std::unique_ptr<NoticeRecorder> notices_;
     std::vector<std::function<void()>> queued_;
     struct Timed {
         double at;

@@ -106,11 +106,11 @@ TEST_F(AccountRoadTest, RegisterNameLogOutAndLogInAgainByEMailFromTheSettingsDia
     EXPECT_FALSE(Form()->passConfirmContainer->gameObject()->activeSelf());
     EXPECT_FLOAT_EQ(Form()->emailContainer->anchoredPosition.y,
                     Form()->mailOriginalPosition.y - PopupLogin::kDesplazamiento);
-    const size_t before = Popups()->abiertos.size();
+    const size_t before = h->Notices().size();
     SendForm(kEmail, kPassword, false);
-    ASSERT_GT(Popups()->abiertos.size(), before);
-    EXPECT_EQ(Popups()->abiertos[before].text, LanguageManager::Trad("settings_logging"));
-    EXPECT_FALSE(Popups()->abiertos[before].canClose);
+    ASSERT_GT(h->Notices().size(), before);
+    EXPECT_EQ(h->Notices()[before].text, LanguageManager::Trad("settings_logging"));
+    EXPECT_FALSE(h->Notices()[before].canClose);
     ASSERT_TRUE(WaitReal([&] { return TransicionManager::bloqueada; }));
     ASSERT_NE(ReachMenu(), nullptr);
     ASSERT_TRUE(WaitReal([&] { return Backend()->TitleDisplayName() == "Ana Luz"; }));
@@ -146,8 +146,8 @@ TEST_F(AccountRoadTest, TheNextStartLogsInByTokenAndATokenTheServiceRefusesIsDel
     ASSERT_NE(ReachMenu(), nullptr);
     EXPECT_FALSE(Backend()->isLogged);
     EXPECT_FALSE(platform::Preferences::HasKey("Email"));
-    ASSERT_FALSE(Popups()->abiertos.empty());
-    EXPECT_EQ(Popups()->abiertos.front().text, LanguageManager::Trad("session_closed"));
+    ASSERT_FALSE(h->Notices().empty());
+    EXPECT_EQ(h->Notices().front().text, LanguageManager::Trad("session_closed"));
     EXPECT_EQ(MngCurrency::Monedas(), 40) << "the local progress stays";
     // Its closing leads to the settings dialog to log in again.
     AnswerNotice();
@@ -157,7 +157,7 @@ TEST_F(AccountRoadTest, TheNextStartLogsInByTokenAndATokenTheServiceRefusesIsDel
     NewRun(true);
     ASSERT_NE(Boot(), nullptr);
     EXPECT_FALSE(Backend()->isLogged);
-    EXPECT_TRUE(Popups()->abiertos.empty());
+    EXPECT_TRUE(h->Notices().empty());
 }
 
 TEST_F(AccountRoadTest, AStartWithoutTheSaveClosesTheSessionAndForgetsTheToken) {
@@ -171,8 +171,8 @@ TEST_F(AccountRoadTest, AStartWithoutTheSaveClosesTheSessionAndForgetsTheToken) 
     EXPECT_FALSE(Backend()->isLogged) << "a fresh tree never logs in by itself";
     EXPECT_FALSE(platform::Preferences::HasKey("Email"));
     EXPECT_FALSE(fs::exists(CredentialFile()));
-    ASSERT_FALSE(Popups()->abiertos.empty());
-    EXPECT_EQ(Popups()->abiertos.front().text, LanguageManager::Trad("session_closed"));
+    ASSERT_FALSE(h->Notices().empty());
+    EXPECT_EQ(h->Notices().front().text, LanguageManager::Trad("session_closed"));
 }
 
 TEST_F(AccountRoadTest, ASecondDeviceLoggingInTakesTheAccountsCopyAndNeverUploadsItsOwn) {
@@ -287,12 +287,12 @@ TEST_F(AccountRoadTest, TheFormChecksWhatIsTypedAndEachRefusalLeadsBackToIt) {
     OpenSettings();
     Tap(In(Options(), "LogueoThings/BtnIniciarSesion"));
     Form()->inputEmail->SetText("");
-    const size_t before = Popups()->abiertos.size();
+    const size_t before = h->Notices().size();
     Tap(In(Form(), "Continuar"));
-    ASSERT_GT(Popups()->abiertos.size(), before);
-    EXPECT_EQ(Popups()->abiertos[before].text, LanguageManager::Trad("settings_logging"));
-    EXPECT_FALSE(Popups()->abiertos[before].canClose);
-    EXPECT_EQ(Popups()->abiertos[before].anim, "activar_message_sin_boton");
+    ASSERT_GT(h->Notices().size(), before);
+    EXPECT_EQ(h->Notices()[before].text, LanguageManager::Trad("settings_logging"));
+    EXPECT_FALSE(h->Notices()[before].canClose);
+    EXPECT_EQ(h->Notices()[before].anim, "activar_message_sin_boton");
     ASSERT_TRUE(WaitReal([&] { return NoticeShown("settings_log_error"); }));
     h->Seconds(1);
     AnswerNotice();

@@ -208,8 +208,8 @@ TEST_F(AccountServerSmokeTest, DISABLED_PlayerOnAnotherDevice) {
     ASSERT_TRUE(WaitReal([&] { return !platform::CredentialStore::Exists(); }));
     ASSERT_NE(ReachMenu(), nullptr);
     EXPECT_FALSE(Backend()->isLogged);
-    ASSERT_FALSE(Popups()->abiertos.empty());
-    EXPECT_EQ(Popups()->abiertos.front().text, LanguageManager::Trad("session_closed"));
+    ASSERT_FALSE(h->Notices().empty());
+    EXPECT_EQ(h->Notices().front().text, LanguageManager::Trad("session_closed"));
 }
 
 }  // namespace

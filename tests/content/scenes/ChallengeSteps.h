@@ -107,7 +107,7 @@ protected:
                                                                          game::LanguageManager::Trad("coins")));
         this->Tap(ask->gameObject()->FindChild("Si"));
         this->h->Seconds(0.3);
-        EXPECT_EQ(game::PopupsManager::Instance()->abiertos.back().text,
+        EXPECT_EQ(this->h->Notices().back().text,
                   game::LanguageManager::TradFormat("begin_challenge", s->CurrentChallenge()->ChallengeScreenName()));
         this->AnswerNotice();
     }

@@ -133,9 +133,9 @@ protected:
         EXPECT_EQ(Hud(gp)->popUpPausa->textInput->text(), "Guardado");
         Tap(Hud(gp)->popUpPausa->btnSaveAndExit->gameObject());
     }
-    static std::string LastNotice() {
-        PopupsManager* p = PopupsManager::Instance();
-        return p && !p->abiertos.empty() ? p->abiertos.back().text : std::string();
+    std::string LastNotice() const {
+        const std::vector<testsupport::Notice> all = h->Notices();
+        return all.empty() ? std::string() : all.back().text;
     }
 
     static inline const std::vector<Nota> kGuardadas{{2.0, 0}, {3.0, 1}, {4.0, 2}};

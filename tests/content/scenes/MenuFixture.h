@@ -45,7 +45,7 @@ protected:
         return msg && msg->isOpened ? msg->menuText->text : "";
     }
     // The look the last notice asked for.
-    std::string LastNoticeStyle() { return Popups()->abiertos.empty() ? "" : Popups()->abiertos.back().anim; }
+    std::string LastNoticeStyle() { return h->Notices().empty() ? "" : h->Notices().back().anim; }
     game::SaveData OnDisk() { return testsupport::SaveOnDisk(h->dataDir()); }
     // The game closed and started again on the same files, up to the menu;
     // `alsoBetween` resets more of what a new process would not keep.

@@ -57,10 +57,9 @@ protected:
         h->Frames(1);
         return panel;
     }
-    const std::string& LastNotice() {
-        static const std::string none;
-        PopupsManager* p = PopupsManager::Instance();
-        return p && !p->abiertos.empty() ? p->abiertos.back().text : none;
+    std::string LastNotice() {
+        const std::vector<testsupport::Notice> all = h->Notices();
+        return all.empty() ? std::string() : all.back().text;
     }
     bool AnyIconFlying() {
         CurrencyFXManager* fx = CurrencyFXManager::Instance();

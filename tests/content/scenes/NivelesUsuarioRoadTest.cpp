@@ -85,8 +85,8 @@ protected:
         return nullptr;
     }
     std::string LastNotice() {
-        PopupsManager* p = PopupsManager::Instance();
-        return p && !p->abiertos.empty() ? p->abiertos.back().text : std::string();
+        const std::vector<testsupport::Notice> all = h->Notices();
+        return all.empty() ? std::string() : all.back().text;
     }
     void AnswerYes() {
         auto* conf = PopupsManager::Instance()->Get<PopupConfirm>(PopupName::CONFIRMATION);
@@ -456,13 +456,13 @@ TEST_F(NivelesUsuarioRoadTest, TheFileButtonReportsTheShareAndTouchesNothingElse
 
     const std::optional<std::string> before = MngFiles::CargarNivelDeDisco("nivelcustom_0.json");
     ASSERT_TRUE(before);
-    const size_t notices = PopupsManager::Instance()->abiertos.size();
+    const size_t notices = h->Notices().size();
     AnalyticsManager::ClearLog();
     Tap(archivo->gameObject());
     ASSERT_EQ(AnalyticsManager::Log().size(), 1u);
     EXPECT_EQ(AnalyticsManager::Log().back().name, "NivelCustomCompartido");
     EXPECT_EQ(AnalyticsManager::Log().back().Param("LevelID"), song);
-    EXPECT_EQ(PopupsManager::Instance()->abiertos.size(), notices);
+    EXPECT_EQ(h->Notices().size(), notices);
     EXPECT_FALSE(PopupsManager::Instance()->AnyOpen());
     EXPECT_FALSE(items[0]->enlaceRenderer->gameObject()->activeSelf()) << "no link, unlike the share button";
     EXPECT_EQ(MngFiles::CargarNivelDeDisco("nivelcustom_0.json"), before);

@@ -317,7 +317,7 @@ TEST_F(OnlineRivalTest, ARivalThatNeverGetsReadyCountsAsGoneAndThePlayerWins) {
     // The rival stays in the room and never says it is ready: the song does
     // not start, and after the wait the room is left and the player told.
     ASSERT_TRUE(Esperar([&] {
-        for (const auto& m : PopupsManager::Instance()->abiertos)
+        for (const auto& m : h->Notices())
             if (m.text == LanguageManager::Trad("opponent_disconnect")) return true;
         return false;
     }, 60 * 40));

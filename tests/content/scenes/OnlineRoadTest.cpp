@@ -100,7 +100,7 @@ protected:
         return c;
     }
     bool NoticeSaid(const std::string& text) {
-        for (const auto& m : PopupsManager::Instance()->abiertos)
+        for (const auto& m : h->Notices())
             if (m.text == text) return true;
         return false;
     }

@@ -99,7 +99,7 @@ protected:
     bool NoticeSaid(const std::string& text) {
         PopupsManager* p = PopupsManager::Instance();
         if (!p) return false;
-        for (const auto& m : p->abiertos)
+        for (const auto& m : h->Notices())
             if (m.text == text) return true;
         return false;
     }

@@ -147,7 +147,7 @@ protected:
     }
     static bool Shown(const platform::Ref<platform::GameObject>& o) { return o.Get()->activeInHierarchy(); }
     std::string LastNotice() {
-        const auto& all = PopupsManager::Instance()->abiertos;
+        const auto& all = h->Notices();
         return all.empty() ? std::string() : all.back().text;
     }
     // The player's value on a board, -1 without an entry.
@@ -493,9 +493,9 @@ TEST_F(BackfillRoadTest, ALevelWonLoggedOutIsUploadedFromTheRankingsTabAndMarked
     Tap(m->_positionBg->gameObject());
     EXPECT_FALSE(Shown(m->_uploadImage));
     EXPECT_FALSE(m->HasToUpload());
-    ASSERT_NE(PopupsManager::Instance()->abiertos.size(), 0u);
+    ASSERT_NE(h->Notices().size(), 0u);
     EXPECT_EQ(LastNotice(), LanguageManager::Trad("rankings_submitting"));
-    EXPECT_FALSE(PopupsManager::Instance()->abiertos.back().canClose);
+    EXPECT_FALSE(h->Notices().back().canClose);
     ASSERT_TRUE(WaitReal([&] { return LastNotice() == LanguageManager::Trad("rankings_submitted"); }));
     EXPECT_TRUE(Notice()->isOpened);
     EXPECT_TRUE(Notice()->canBeClosed);
@@ -561,10 +561,10 @@ TEST_F(BackfillRoadTest, ASubmissionWithoutAnswerEndsTheBackfillWithinOneTimeOut
 TEST_F(BackfillRoadTest, LoggedOutItDoesNothing) {
     ASSERT_NE(Boot(), nullptr);
     StoreWin(0, 500, false);
-    const size_t notices = PopupsManager::Instance()->abiertos.size();
+    const size_t notices = h->Notices().size();
     GlobalData::Singleton()->CheckForLevelsOnCloud();
     h->Frames(3);
-    EXPECT_EQ(PopupsManager::Instance()->abiertos.size(), notices);
+    EXPECT_EQ(h->Notices().size(), notices);
     EXPECT_FALSE(GlobalData::GetNivelDeCampania(0)->EnNube());
 }
 

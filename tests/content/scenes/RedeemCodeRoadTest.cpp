@@ -189,10 +189,10 @@ TEST_F(RedeemCodeAccountRoadTest, AfterALogOutTheFreshSaveTakesTheCodesAgain) {
     const std::string reward = LanguageManager::Trad("you_obtained") + LanguageManager::Trad("top_brand") + "\nWend&Moor";
     auto redeemBoth = [&] {
         Redeem("DAVXMORE&SILK");
-        EXPECT_EQ(Popups()->abiertos.back().text, reward);
+        EXPECT_EQ(h->Notices().back().text, reward);
         AnswerNotice();
         Redeem("PRUEBA-ONLINE");
-        EXPECT_EQ(Popups()->abiertos.back().text, LanguageManager::Trad("you_obtained") + LanguageManager::Trad("battle_mode"));
+        EXPECT_EQ(h->Notices().back().text, LanguageManager::Trad("you_obtained") + LanguageManager::Trad("battle_mode"));
         AnswerNotice();
         EXPECT_TRUE(GlobalData::RopaList()->Buscar("top_brand")->Adquirida());
         EXPECT_TRUE(OnlineUnlocked());

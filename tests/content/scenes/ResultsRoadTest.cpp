@@ -23,9 +23,9 @@ using boottest::DibujadoBajo;
 
 class ResultsRoadTest : public boottest::RoadFixture {
 protected:
-    static std::string LastNotice() {
-        PopupsManager* p = PopupsManager::Instance();
-        return p && !p->abiertos.empty() ? p->abiertos.back().text : std::string();
+    std::string LastNotice() const {
+        const std::vector<testsupport::Notice> all = h->Notices();
+        return all.empty() ? std::string() : all.back().text;
     }
     static const AnalyticsEvent* Event(const std::string& name) {
         for (const AnalyticsEvent& e : AnalyticsManager::Log())

@@ -193,7 +193,7 @@ TEST_F(RewardChestRoadTest, EveryKindIsGrantedOnceWhateverIsTappedAndSaved) {
         auto* m = PopupsManager::Instance()->Get<PopupMessage>(PopupName::MESSAGE);
         return m && m->isOpened;
     }, 60 * 5));
-    EXPECT_EQ(PopupsManager::Instance()->abiertos.back().text, LanguageManager::Trad("shop_video_before"));
+    EXPECT_EQ(h->Notices().back().text, LanguageManager::Trad("shop_video_before"));
     AnswerNotice();
     EXPECT_FALSE(chest->Repartiendo());
     EXPECT_TRUE(chest->isActiveAndEnabled());

@@ -213,8 +213,8 @@ protected:
     ControlSliderNiveles* LeaveResults(UIPuntajeFinal* results) {
         Tap(results->btnNoTriplicar.Get()->gameObject());
         PopupsManager* popups = PopupsManager::Instance();
-        EXPECT_TRUE(popups && !popups->abiertos.empty() &&
-                    popups->abiertos.back().text.find(std::to_string(results->cantCoinsToWin)) != std::string::npos);
+        EXPECT_TRUE(popups && !h->Notices().empty() &&
+                    h->Notices().back().text.find(std::to_string(results->cantCoinsToWin)) != std::string::npos);
         AnswerNotice();
         EXPECT_TRUE(results->contBtnsCampania->activeSelf());
         Tap(results->contBtnsCampania->FindChild("Menu"));

@@ -7,6 +7,7 @@
 #include "backend/BackendManager.h"
 #include "core/content/SongData.h"
 #include "tests/core/state/StateFixture.h"
+#include "tests/support/ScriptedClock.h"
 
 namespace game::statetest {
 namespace {
@@ -25,10 +26,20 @@ protected:
         clock = ServerTimeManager::Instance();
         screen = platform::GameObject::Create("Challenges")->AddComponent<ChallengesManager>();
     }
+    void TearDown() override {
+        reloj_.reset();
+        StateTest::TearDown();
+    }
+    // The back end's time service, scripted from the first use on.
+    testsupport::ScriptedClock& Reloj() {
+        if (!reloj_) reloj_ = std::make_unique<testsupport::ScriptedClock>(*BackendManager::Instance);
+        return *reloj_;
+    }
     ChallengeData& Challenge(int i) { return *GlobalData::GetChallenge(i); }
 
     ServerTimeManager* clock = nullptr;
     ChallengesManager* screen = nullptr;
+    std::unique_ptr<testsupport::ScriptedClock> reloj_;
 };
 
 TEST_F(ChallengeTest, TheEntryIsPaidOnlyWhenTheWalletCoversIt) {
@@ -54,14 +65,10 @@ TEST_F(ChallengeTest, TheEntryIsPaidOnlyWhenTheWalletCoversIt) {
         GlobalData::ResetCurrentPlay();
         screen->timeChecked = false;
         // Offline: the clock asked again gets no answer from the back end either.
-        if (BackendManager* b = BackendManager::Instance)
-            b->timeService = [online = c.relojEnLinea](BackendManager& m) {
-                m.AnswerServerTime(online ? std::optional<DateTime>(DateTime::FromCivil(2026, 5, 1)) : std::nullopt);
-            };
         if (c.relojEnLinea)
-            clock->SetServerTime(DateTime::FromCivil(2026, 5, 1));
+            Reloj().Set(DateTime::FromCivil(2026, 5, 1));
         else
-            clock->SetOffline();
+            Reloj().Offline();
         const CurrencyDataSave guardado = OnDisk().currencyData;
         MngCurrency::monedas = c.monedas;
         MngCurrency::gemas = c.gemas;
@@ -92,7 +99,7 @@ TEST_F(ChallengeTest, ARunGoesStageByStageToAWinThenStartsOverAtTheRepeatPrice) 
     ASSERT_EQ(c.ChallengeLevels().size(), 3u);
     EXPECT_EQ(c.EntryCost(), 300);
     EXPECT_EQ(c.EntryReward().premioType, TypeOfPremio::Gema);
-    clock->SetServerTime(DateTime::FromCivil(2026, 5, 1, 12, 0, 0));
+    Reloj().Set(DateTime::FromCivil(2026, 5, 1, 12, 0, 0));
 
     GlobalData::UnlockNewChallenge(0);
     c.SetChallengeActive();  // the controller, as the stage starts
@@ -157,7 +164,7 @@ TEST_F(ChallengeTest, ALostStageEndsTheRunButKeepsWinsAndBest) {
     c.RestartChallengeProgress(true);
 
     GlobalData::UnlockNewChallenge(1);
-    clock->SetServerTime(DateTime::FromCivil(2026, 1, 2));
+    Reloj().Set(DateTime::FromCivil(2026, 1, 2));
     c.SetChallengeActive();
     GlobalData::ProgressCurrentChallenge(50);
     GlobalData::LoseCurrentChallenge();
@@ -181,7 +188,7 @@ TEST_F(ChallengeTest, ALostStageEndsTheRunButKeepsWinsAndBest) {
 TEST_F(ChallengeTest, TheRunsStartIsTakenFromTheServerClockOnly) {
     ChallengeData& c = Challenge(0);
     GlobalData::UnlockNewChallenge(0);
-    clock->SetServerTime(DateTime::FromCivil(2026, 7, 9, 8, 30, 0));
+    Reloj().Set(DateTime::FromCivil(2026, 7, 9, 8, 30, 0));
     h->Seconds(90);  // the clock runs on between answers
     c.SetChallengeActive();
     EXPECT_EQ(c.GetStartedTime(), "2026-07-09T08:31:30");
@@ -189,7 +196,7 @@ TEST_F(ChallengeTest, TheRunsStartIsTakenFromTheServerClockOnly) {
     EXPECT_EQ(c.GetStartedTime(), "");
 
     // Offline the start is not known, rather than taken from the device.
-    clock->SetOffline();
+    Reloj().Offline();
     GlobalData::UnlockNewChallenge(0);
     c.SetChallengeActive();
     EXPECT_EQ(c.GetStartedTime(), "");

@@ -9,6 +9,7 @@
 #include "core/content/CodesToRedeem.h"
 #include "core/content/ContentLoader.h"
 #include "tests/core/state/StateFixture.h"
+#include "tests/support/ScriptedClock.h"
 #include "services/UISuperiorManager.h"
 
 namespace game::statetest {
@@ -312,19 +313,20 @@ TEST_F(GlobalDataTest, AStoredCampaignPositionPastTheEndIsKeptAndClampedWhereItI
 TEST_F(GlobalDataTest, RegainingFocusAsksTheServerTimeUnlessAnAdWasShowing) {
     Boot();
     platform::GameObject::Create("Ads")->AddComponent<AdManager>();
-    ServerTimeManager* clock = ServerTimeManager::Instance();
+    ASSERT_TRUE(BackendManager::Instance);
+    testsupport::ScriptedClock reloj(*BackendManager::Instance, DateTime::FromCivil(2026, 3, 4, 12, 0, 0));
     h->engine().SetApplicationFocus(true);
-    EXPECT_EQ(clock->timesChecked, 0);  // never went to the background
+    EXPECT_EQ(reloj.asks, 0);  // never went to the background
     h->engine().SetApplicationPaused(true);
     h->engine().SetApplicationFocus(true);
-    EXPECT_EQ(clock->timesChecked, 1);
+    EXPECT_EQ(reloj.asks, 1);
     h->engine().SetApplicationFocus(true);  // once per stay in the background
-    EXPECT_EQ(clock->timesChecked, 1);
+    EXPECT_EQ(reloj.asks, 1);
     AdManager::Instance()->ViewingAds = true;
     h->engine().SetApplicationPaused(true);
     h->engine().SetApplicationFocus(true);
     EXPECT_FALSE(AdManager::Instance()->ViewingAds);
-    EXPECT_EQ(clock->timesChecked, 1);
+    EXPECT_EQ(reloj.asks, 1);
 }
 
 TEST(DateTimeText, WritesIsoUtcAndReadsOnlyThatForm) {

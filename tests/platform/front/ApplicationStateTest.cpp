@@ -11,6 +11,7 @@
 #include "core/state/GlobalData.h"
 #include "platform/hosted/Ads.h"
 #include "tests/content/scenes/BootFixture.h"
+#include "tests/support/ScriptedClock.h"
 
 namespace {
 
@@ -61,7 +62,9 @@ TEST_F(ApplicationStateTest, AReturnFromTheBackgroundAsksTheTimeAndShowsTheAppOp
     for (const Case& c : cases) {
         platform::ApplicationState app(h->engine());
         ads->ViewingAds = c.viewingAds;
-        int checks = clock->timesChecked, shown = platform::Ads::Embedded().shows;
+        ASSERT_TRUE(BackendManager::Instance);
+        testsupport::ScriptedClock reloj(*BackendManager::Instance, DateTime::FromCivil(2026, 3, 4, 12, 0, 0));
+        int shown = platform::Ads::Embedded().shows;
         for (WindowChange change : c.changes) {
             app.On(change);
             if (change == WindowChange::Minimized) {
@@ -74,7 +77,7 @@ TEST_F(ApplicationStateTest, AReturnFromTheBackgroundAsksTheTimeAndShowsTheAppOp
         EXPECT_TRUE(app.focused()) << c.what;
         EXPECT_FALSE(hub->appMinimized) << c.what;
         EXPECT_FALSE(ads->ViewingAds) << c.what;
-        EXPECT_EQ(clock->timesChecked - checks, c.checks) << c.what;
+        EXPECT_EQ(reloj.asks, c.checks) << c.what;
         EXPECT_EQ(platform::Ads::Embedded().shows - shown, c.adsShown) << c.what;
         h->Frames(6);  // the ad closes and the next one loads
         ASSERT_TRUE(ads->IsAdAvailable()) << c.what;
