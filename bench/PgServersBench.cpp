@@ -155,8 +155,8 @@ void BM_PgLeaderboardAroundRatio(benchmark::State& state) {
             if (i == 0) lowest = token;
         }
         // The steady state of a live board, which autovacuum keeps: the
-        // visibility map set, so the count reads the index alone.
-        platform::pg::Connection(conninfo).Exec("VACUUM ANALYZE stats");
+        // visibility map set and the planner's statistics fresh.
+        platform::pg::Connection(conninfo).Exec("VACUUM ANALYZE");
         return store;
     };
     std::string smallToken, largeToken;

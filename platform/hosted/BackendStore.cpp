@@ -34,10 +34,20 @@ struct WipeOnExit {
 };
 
 // Shared with the PostgreSQL store: the random ids, the digests secrets are
-// kept as, and the rate limits' subjects.
+// kept as, the rate limits' subjects, the weekly board and the boards' counting tree.
 using storeshared::AsciiLower;
+using storeshared::BoardKey;
+using storeshared::BoardMoves;
+using storeshared::BucketDigit;
+using storeshared::BucketParent;
+using storeshared::FindBoardStart;
+using storeshared::FirstMsOfSecond;
+using storeshared::KeyFirstMs;
+using storeshared::KeyValue;
 using storeshared::Digest;
 using storeshared::IsHex;
+using storeshared::IsWeekly;
+using storeshared::kWeeklyBoard;
 using storeshared::OriginKey;
 using storeshared::RandomHex;
 
@@ -65,12 +75,6 @@ std::int64_t SystemMs() {
 const BackendResult<BackendNone> kOk{};
 
 constexpr std::int64_t kHourMs = 60 * 60 * 1000;
-
-// The one board that starts again every week (Monday 00:00 UTC).
-constexpr const char* kWeeklyBoard = "online_normal";
-bool IsWeekly(const std::string& statistic) {
-    return statistic == kWeeklyBoard;
-}
 
 // The connection the calling thread is using, set by BackendStore::Using.
 thread_local void* tConnection = nullptr;
@@ -1127,70 +1131,31 @@ BackendResult<BackendNone> BackendStore::AbortUpload(const std::string& token,
 
 // --- statistics -----------------------------------------------------------------
 //
-// A board's order is value (higher first), then the time it was written
-// (earlier first), then the account. Beside its rows each board keeps how many
-// entries fall in each bucket of a 16-way tree over one 64-bit key per entry:
-// the value and the second of writing (16 levels of 4 bits). An entry's rank is
-// the sum of at most 15 buckets per level, and the entry at a position is found by walking down the
-// levels to a bucket of at most 16, so neither costs in proportion to the rank;
-// only the entries of one value written within one second are counted one by one.
-
-namespace {
-constexpr int kBucketLevels = 16;
-constexpr std::int64_t kLastSecond = 0xFFFFFFFFLL;
-
-std::int64_t SecondOf(std::int64_t ms) {
-    return std::clamp<std::int64_t>(ms / 1000, 0, kLastSecond);
-}
-// The first millisecond counted in a second (all before 1970 count in the first).
-std::int64_t FirstMsOf(std::int64_t second) {
-    return second == 0 ? INT64_MIN : second * 1000;
-}
-// Greater for a better place.
-std::uint64_t BoardKey(std::int64_t value, std::int64_t updatedMs) {
-    auto v = static_cast<std::uint64_t>(value + 2147483648LL);
-    return (v << 32) | static_cast<std::uint64_t>(kLastSecond - SecondOf(updatedMs));
-}
-std::int64_t Parent(std::uint64_t key, int level) {
-    return level + 1 >= kBucketLevels ? 0 : static_cast<std::int64_t>(key >> (4 * (level + 1)));
-}
-std::int64_t Digit(std::uint64_t key, int level) {
-    return static_cast<std::int64_t>((key >> (4 * level)) & 15);
-}
-}  // namespace
+// The boards' counting tree is StoreShared's; here it lives in board_buckets.
 
 void BackendStore::MoveOnBoard(const std::string& statistic, const BoardPlace* from,
                                const BoardPlace* to) {
-    std::uint64_t fromKey = from ? BoardKey(from->value, from->updatedMs) : 0;
-    std::uint64_t toKey = to ? BoardKey(to->value, to->updatedMs) : 0;
-    auto count = [&](std::int64_t week, int level, std::uint64_t key, int delta) {
+    for (const auto& change : BoardMoves(from, to)) {
         Prepare(
             "INSERT INTO board_buckets(name, week, level, parent, digit, n) VALUES(?1, ?2, ?3, ?4, "
             "?5, ?6) ON CONFLICT(name, week, level, parent, digit) DO UPDATE SET n = n + excluded.n")
             .Bind(1, statistic)
-            .Bind(2, week)
-            .Bind(3, level)
-            .Bind(4, Parent(key, level))
-            .Bind(5, Digit(key, level))
-            .Bind(6, delta)
+            .Bind(2, change.week)
+            .Bind(3, change.level)
+            .Bind(4, change.parent)
+            .Bind(5, change.digit)
+            .Bind(6, change.delta)
             .Run();
-        if (delta < 0)
+        if (change.delta < 0)
             Prepare(
                 "DELETE FROM board_buckets WHERE name = ?1 AND week = ?2 AND level = ?3 AND "
                 "parent = ?4 AND digit = ?5 AND n <= 0")
                 .Bind(1, statistic)
-                .Bind(2, week)
-                .Bind(3, level)
-                .Bind(4, Parent(key, level))
-                .Bind(5, Digit(key, level))
+                .Bind(2, change.week)
+                .Bind(3, change.level)
+                .Bind(4, change.parent)
+                .Bind(5, change.digit)
                 .Run();
-    };
-    for (int level = 0; level < kBucketLevels; ++level) {
-        // A bucket the entry stays in keeps its count.
-        if (from && to && from->week == to->week && (fromKey >> (4 * level)) == (toKey >> (4 * level)))
-            continue;
-        if (from) count(from->week, level, fromKey, -1);
-        if (to) count(to->week, level, toKey, +1);
     }
 }
 
@@ -1201,7 +1166,7 @@ namespace {
 const std::string& PositionSql() {
     static const std::string sql = [] {
         std::string q = "SELECT COALESCE(SUM(later), 0), COALESCE(SUM(same), 0) FROM (";
-        for (int level = 0; level < kBucketLevels; ++level) {
+        for (int level = 0; level < storeshared::kBucketLevels; ++level) {
             std::string parent = "?" + std::to_string(3 + 2 * level);
             std::string digit = "?" + std::to_string(4 + 2 * level);
             if (level) q += " UNION ALL ";
@@ -1222,8 +1187,8 @@ std::int64_t BackendStore::Position(const std::string& statistic, std::int64_t w
     std::uint64_t key = BoardKey(value, updatedMs);
     auto& q = Prepare(PositionSql().c_str());
     q.Bind(1, statistic).Bind(2, week);
-    for (int level = 0; level < kBucketLevels; ++level)
-        q.Bind(3 + 2 * level, Parent(key, level)).Bind(4 + 2 * level, Digit(key, level));
+    for (int level = 0; level < storeshared::kBucketLevels; ++level)
+        q.Bind(3 + 2 * level, BucketParent(key, level)).Bind(4 + 2 * level, BucketDigit(key, level));
     q.Step();
     std::int64_t above = q.Int(0), sameKey = q.Int(1);
     q.Reset();
@@ -1234,7 +1199,7 @@ std::int64_t BackendStore::Position(const std::string& statistic, std::int64_t w
         "SELECT COUNT(*) FROM stats WHERE name = ?1 AND week = ?2 AND value = ?3 AND "
         "updated_ms >= ?6 AND (updated_ms < ?4 OR (updated_ms = ?4 AND account < ?5))");
     c.Bind(1, statistic).Bind(2, week).Bind(3, value).Bind(4, updatedMs).Bind(5, account)
-        .Bind(6, FirstMsOf(SecondOf(updatedMs)));
+        .Bind(6, FirstMsOfSecond(updatedMs));
     c.Step();
     above += c.Int(0);
     c.Reset();
@@ -1316,37 +1281,18 @@ BackendLeaderboard BackendStore::Page(const std::string& statistic, std::int64_t
     BackendLeaderboard board;
     board.statisticName = statistic;
     board.startPosition = start;
-    // Down the bucket tree to a bucket of a few entries that holds the one at
-    // `start`: its best key, and how many of its entries come before that one.
-    std::uint64_t key = 0;
-    std::int64_t skip = start;
-    // The top of the board is where the best key would be.
-    if (start == 0) key = ~0ULL;
-    for (int level = kBucketLevels - 1; level >= 0 && start > 0; --level) {
+    auto at = FindBoardStart(start, [&](int level, std::int64_t parent) {
         auto& q = Prepare(
             "SELECT digit, n FROM board_buckets WHERE name = ?1 AND week = ?2 AND level = ?3 AND "
             "parent = ?4 ORDER BY digit DESC");
-        q.Bind(1, statistic).Bind(2, week).Bind(3, level).Bind(4, static_cast<std::int64_t>(key));
-        std::int64_t inBucket = 0;
-        while (q.Step()) {
-            std::int64_t n = q.Int(1);
-            if (skip < n) {
-                key = (key << 4) | static_cast<std::uint64_t>(q.Int(0));
-                inBucket = n;
-                break;
-            }
-            skip -= n;
-        }
+        q.Bind(1, statistic).Bind(2, week).Bind(3, level).Bind(4, parent);
+        std::vector<std::pair<std::int64_t, std::int64_t>> children;
+        while (q.Step()) children.emplace_back(q.Int(0), q.Int(1));
         q.Reset();
-        if (inBucket == 0) return board;  // past the end
-        if (inBucket <= 16 || level == 0) {
-            std::uint64_t below = level == 0 ? 0 : (1ULL << (4 * level)) - 1;
-            key = (key << (4 * level)) | below;
-            break;
-        }
-    }
-    std::int64_t value = static_cast<std::int64_t>(key >> 32) - 2147483648LL;
-    std::int64_t firstMs = FirstMsOf(kLastSecond - static_cast<std::int64_t>(key & 0xFFFFFFFFULL));
+        return children;
+    });
+    if (at.past) return board;
+    std::int64_t value = KeyValue(at.key), firstMs = KeyFirstMs(at.key), skip = at.skip;
     // From that key on: the rest of its value from its second, then the lower values.
     auto& q = Prepare(
         "SELECT display_name, value FROM ("

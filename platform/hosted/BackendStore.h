@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/hosted/BackendService.h"
+#include "platform/hosted/StoreShared.h"
 #include "platform/hosted/BackendStoreApi.h"
 
 struct sqlite3;
@@ -181,10 +182,7 @@ private:
     std::int64_t Changes();
     std::unique_ptr<Conn> Open(bool reader);
     void Migrate();
-    // Where an entry stands on a board.
-    struct BoardPlace {
-        std::int64_t week, value, updatedMs;
-    };
+    using BoardPlace = storeshared::BoardPlace;
     // Under the writer: the rank structure of a board follows one entry from
     // one place to another (none: a new entry, or one leaving).
     void MoveOnBoard(const std::string& statistic, const BoardPlace* from, const BoardPlace* to);

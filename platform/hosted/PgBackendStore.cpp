@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <tuple>
 #include <stdexcept>
 
 #include "platform/hosted/PgConnection.h"
@@ -11,6 +13,7 @@
 namespace platform {
 
 using namespace storeshared;
+using BoardPlace = storeshared::BoardPlace;
 using pg::Params;
 
 namespace {
@@ -112,7 +115,33 @@ CREATE TABLE user_data(
   value BYTEA NOT NULL,
   PRIMARY KEY(account, key));
 )",
+    // The boards' counting trees (StoreShared), filled from the scores there.
+    R"(
+CREATE TABLE board_buckets(
+  name TEXT NOT NULL,
+  week BIGINT NOT NULL,
+  level INTEGER NOT NULL,
+  parent BIGINT NOT NULL,
+  digit INTEGER NOT NULL,
+  n BIGINT NOT NULL,
+  PRIMARY KEY(name, week, level, parent, digit));
+)",
 };
+
+// A text array literal for a parameter cast to an array type.
+std::string ArrayOf(const std::vector<std::string>& items) {
+    std::string out = "{";
+    for (const auto& item : items) {
+        if (out.size() > 1) out += ',';
+        out += '"';
+        for (char ch : item) {
+            if (ch == '"' || ch == '\\') out += '\\';
+            out += ch;
+        }
+        out += '"';
+    }
+    return out + "}";
+}
 
 }  // namespace
 
@@ -200,7 +229,24 @@ void PgBackendStore::Migrate(pg::Connection& c) {
         throw std::runtime_error("the database's schema (version " + std::to_string(version) +
                                  ") is newer than this server's (" +
                                  std::to_string(kSchemaVersion) + "): run a newer server");
-    for (int next = version; next < kSchemaVersion; ++next) c.Exec(kUpgrades[next]);
+    for (int next = version; next < kSchemaVersion; ++next) {
+        c.Exec(kUpgrades[next]);
+        if (next == 1) {
+            // Every score already on a board enters its tree.
+            auto rows = c.Run("SELECT name, week, value, updated_ms FROM stats");
+            std::map<std::tuple<std::string, std::int64_t, int, std::int64_t, std::int64_t>, int> counts;
+            for (int i = 0; i < rows.Rows(); ++i) {
+                BoardPlace place{rows.Int(i, 1), rows.Int(i, 2), rows.Int(i, 3)};
+                for (const auto& b : BoardMoves(nullptr, &place))
+                    counts[{rows.Text(i, 0), b.week, b.level, b.parent, b.digit}] += b.delta;
+            }
+            std::vector<std::pair<std::string, BucketChange>> changes;
+            for (const auto& [k, n] : counts)
+                changes.push_back({std::get<0>(k), {std::get<1>(k), std::get<2>(k), std::get<3>(k),
+                                                    std::get<4>(k), n}});
+            CountOnBoards(c, changes);
+        }
+    }
     if (version == 0)
         c.Run("INSERT INTO zq_schema(version) VALUES($1)", Params().Int(kSchemaVersion));
     else if (version < kSchemaVersion)
@@ -246,6 +292,9 @@ void PgBackendStore::Sweep(pg::Connection& c) {
     c.Run("DELETE FROM sessions WHERE expires_ms <= $1", Params().Int(now));
     c.Run("DELETE FROM password_resets WHERE expires_ms <= $1", Params().Int(now));
     c.Run("DELETE FROM uploads WHERE created_ms <= $1", Params().Int(now - options_.uploadLifetimeMs));
+    // The weekly board's past weeks are never read again.
+    c.Run("DELETE FROM board_buckets WHERE name = $1 AND week < $2",
+          Params().Text(kWeeklyBoard).Int(BackendStore::WeekOf(now) + 1));
 }
 
 BackendResult<BackendSession> PgBackendStore::OpenSession(pg::Connection& c, std::int64_t account) {
@@ -626,20 +675,35 @@ BackendResult<BackendNone> PgBackendStore::UpdateStatistics(
         if (!KnownBoard(s.name))
             return R::Fail(BackendCode::InvalidStatistic, "no leaderboard named " + s.name.substr(0, 64));
     return WithAccount<BackendNone>(token, [&](pg::Connection& c, std::int64_t account) -> R {
-        auto named = c.Run("SELECT display_name IS NOT NULL FROM accounts WHERE id = $1",
+        Sweep(c);
+        pg::Transaction tx(c);
+        // The account's row lock makes one writer at a time of its scores in
+        // every process: the place each score leaves is the one the boards'
+        // trees count it in. Buckets are shared; each change is an atomic
+        // upsert, taken in one order by every writer.
+        auto named = c.Run("SELECT display_name IS NOT NULL FROM accounts WHERE id = $1 FOR NO KEY UPDATE",
                            Params().Int(account));
         // A board shows names: an account without one has no row to show.
         if (!named.Rows() || named.Text(0, 0) != "t")
             return R::Fail(BackendCode::NameNeeded, "choose a display name first");
         std::int64_t now = NowMs();
         std::int64_t week = BackendStore::WeekOf(now) + 1;
-        pg::Transaction tx(c);
-        for (const auto& s : stats)
+        std::vector<std::pair<std::string, BucketChange>> changes;
+        for (const auto& s : stats) {
+            std::int64_t entryWeek = IsWeekly(s.name) ? week : 0;
+            auto old = c.Run("SELECT week, value, updated_ms FROM stats WHERE account = $1 AND name = $2",
+                             Params().Int(account).Text(s.name));
+            std::optional<BoardPlace> from;
+            if (old.Rows()) from = BoardPlace{old.Int(0, 0), old.Int(0, 1), old.Int(0, 2)};
             c.Run(
                 "INSERT INTO stats(account, name, week, value, updated_ms) VALUES($1, $2, $3, $4, "
                 "$5) ON CONFLICT(account, name) DO UPDATE SET week = excluded.week, "
                 "value = excluded.value, updated_ms = excluded.updated_ms",
-                Params().Int(account).Text(s.name).Int(IsWeekly(s.name) ? week : 0).Int(s.value).Int(now));
+                Params().Int(account).Text(s.name).Int(entryWeek).Int(s.value).Int(now));
+            BoardPlace to{entryWeek, s.value, now};
+            for (const auto& b : BoardMoves(from ? &*from : nullptr, &to)) changes.push_back({s.name, b});
+        }
+        CountOnBoards(c, changes);
         tx.Commit();
         return kOk;
     });
@@ -667,19 +731,87 @@ BackendResult<std::vector<BackendStatistic>> PgBackendStore::GetStatistics(
         });
 }
 
+void PgBackendStore::CountOnBoards(
+    pg::Connection& c, const std::vector<std::pair<std::string, BucketChange>>& changes) {
+    // One bucket once, all in one order, in two statements whatever their number.
+    auto order = [](const std::pair<std::string, BucketChange>& x) {
+        return std::tie(x.first, x.second.week, x.second.level, x.second.parent, x.second.digit);
+    };
+    auto sorted = changes;
+    std::sort(sorted.begin(), sorted.end(), [&](const auto& x, const auto& y) { return order(x) < order(y); });
+    std::vector<std::pair<std::string, BucketChange>> merged;
+    for (const auto& change : sorted) {
+        if (!merged.empty() && order(merged.back()) == order(change))
+            merged.back().second.delta += change.second.delta;
+        else
+            merged.push_back(change);
+    }
+    std::vector<std::string> names, weeks, levels, parents, digits, deltas;
+    bool emptying = false;
+    for (const auto& [name, b] : merged) {
+        if (b.delta == 0) continue;
+        names.push_back(name);
+        weeks.push_back(std::to_string(b.week));
+        levels.push_back(std::to_string(b.level));
+        parents.push_back(std::to_string(b.parent));
+        digits.push_back(std::to_string(b.digit));
+        deltas.push_back(std::to_string(b.delta));
+        emptying = emptying || b.delta < 0;
+    }
+    if (names.empty()) return;
+    auto params = [&] {
+        return Params()
+            .Text(ArrayOf(names))
+            .Text(ArrayOf(weeks))
+            .Text(ArrayOf(levels))
+            .Text(ArrayOf(parents))
+            .Text(ArrayOf(digits));
+    };
+    c.Run(
+        "INSERT INTO board_buckets(name, week, level, parent, digit, n) "
+        "SELECT * FROM unnest($1::text[], $2::bigint[], $3::integer[], $4::bigint[], $5::integer[], "
+        "$6::bigint[]) ON CONFLICT(name, week, level, parent, digit) DO UPDATE SET "
+        "n = board_buckets.n + excluded.n",
+        params().Text(ArrayOf(deltas)));
+    // A bucket left empty is dropped; it was locked above, so no other writer
+    // has added to it meanwhile.
+    if (emptying)
+        c.Run(
+            "DELETE FROM board_buckets b USING unnest($1::text[], $2::bigint[], $3::integer[], "
+            "$4::bigint[], $5::integer[]) AS u(name, week, level, parent, digit) WHERE "
+            "b.name = u.name AND b.week = u.week AND b.level = u.level AND b.parent = u.parent AND "
+            "b.digit = u.digit AND b.n <= 0",
+            params());
+}
+
 BackendLeaderboard PgBackendStore::Page(pg::Connection& c, const std::string& statistic,
                                         std::int64_t week, int start, int count) {
     BackendLeaderboard board;
     board.statisticName = statistic;
     board.startPosition = start;
+    auto at = FindBoardStart(start, [&](int level, std::int64_t parent) {
+        auto r = c.Run(
+            "SELECT digit, n FROM board_buckets WHERE name = $1 AND week = $2 AND level = $3 AND "
+            "parent = $4 ORDER BY digit DESC",
+            Params().Text(statistic).Int(week).Int(level).Int(parent));
+        std::vector<std::pair<std::int64_t, std::int64_t>> children;
+        for (int i = 0; i < r.Rows(); ++i) children.emplace_back(r.Int(i, 0), r.Int(i, 1));
+        return children;
+    });
+    if (at.past) return board;
+    // From that key on: the rest of its value from its second, then the lower
+    // values; each read from the board's index, only the page joined to its accounts.
     auto r = c.Run(
-        // The offset walks the board's index alone; only the page's rows are
-        // joined to their accounts.
-        "SELECT a.display_name, p.value FROM (SELECT account, value, updated_ms FROM stats "
-        "WHERE name = $1 AND week = $2 ORDER BY value DESC, updated_ms, account "
-        "LIMIT $3 OFFSET $4) p JOIN accounts a ON a.id = p.account "
-        "ORDER BY p.value DESC, p.updated_ms, p.account",
-        Params().Text(statistic).Int(week).Int(count).Int(start));
+        "SELECT a.display_name, p.value FROM ("
+        "(SELECT account, value, updated_ms FROM stats WHERE name = $1 AND week = $2 AND value = $3 "
+        "AND updated_ms >= $4 ORDER BY updated_ms, account LIMIT $5::bigint + $6::bigint) "
+        "UNION ALL "
+        "(SELECT account, value, updated_ms FROM stats WHERE name = $1 AND week = $2 AND value < $3 "
+        "ORDER BY value DESC, updated_ms, account LIMIT $5::bigint + $6::bigint) "
+        "ORDER BY value DESC, updated_ms, account LIMIT $5 OFFSET $6) p "
+        "JOIN accounts a ON a.id = p.account ORDER BY p.value DESC, p.updated_ms, p.account",
+        Params().Text(statistic).Int(week).Int(KeyValue(at.key)).Int(KeyFirstMs(at.key)).Int(count).Int(
+            at.skip));
     for (int i = 0; i < r.Rows(); ++i)
         board.entries.push_back({r.IsNull(i, 0) ? std::string() : r.Text(i, 0), start + i,
                                  static_cast<int>(r.Int(i, 1))});
@@ -694,9 +826,13 @@ BackendResult<BackendLeaderboard> PgBackendStore::GetLeaderboard(const std::stri
         if (startPosition < 0 || maxCount < 1 || maxCount > BackendStore::kMaxLeaderboardCount)
             return R::Fail(BackendCode::InvalidRequest);
         Lease c(*this);
-        return R::Success(Page(*c, statistic,
-                               IsWeekly(statistic) ? BackendStore::WeekOf(NowMs()) + 1 : 0,
-                               startPosition, maxCount));
+        // A deep page walks the tree in several statements: one snapshot.
+        std::optional<pg::Transaction> read;
+        if (startPosition > 0) read.emplace(*c, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        auto board = Page(*c, statistic, IsWeekly(statistic) ? BackendStore::WeekOf(NowMs()) + 1 : 0,
+                          startPosition, maxCount);
+        if (read) read->Commit();
+        return R::Success(std::move(board));
     });
 }
 
@@ -710,47 +846,87 @@ BackendResult<BackendLeaderboard> PgBackendStore::GetLeaderboardAroundPlayer(
         if (!IsHex(token, 64)) return R::Fail(BackendCode::SessionRejected);
         std::int64_t week = IsWeekly(statistic) ? BackendStore::WeekOf(NowMs()) + 1 : 0;
         Lease c(*this);
-        auto account = Authenticate(*c, token);
-        if (!account) return R::Fail(BackendCode::SessionRejected);
-        // One statement, so one snapshot: the position, the rows just above the
-        // player and the page from the player down. The page is read from the
-        // player's own place in the board's index (no OFFSET walked from the
-        // top); "ahead of me" is the board's order as one row comparison
-        // (higher value, then earlier, then the lower account).
+        BackendLeaderboard board;
+        board.statisticName = statistic;
         const int above = (maxCount - 1) / 2;
-        auto r = (*c).Run(R"(
+        // The statement's inner limits are constants (so its plan is the
+        // board's index whatever the page's size): they hold the largest page.
+        static_assert(BackendStore::kMaxLeaderboardCount <= 100);
+        pg::Result r;
+        for (int attempt = 0;; ++attempt) {
+            auto me = (*c).Run(
+                "SELECT st.value, st.updated_ms, s.account FROM sessions s LEFT JOIN stats st ON "
+                "st.account = s.account AND st.name = $2 AND st.week = $3 "
+                "WHERE s.token_hash = $1 AND s.expires_ms > $4",
+                Params().Bytes(Digest(token)).Text(statistic).Int(week).Int(NowMs()));
+            if (!me.Rows()) return R::Fail(BackendCode::SessionRejected);
+            if (me.IsNull(0, 0)) return R::Success(std::move(board));
+            std::int64_t value = me.Int(0, 0), updated = me.Int(0, 1), account = me.Int(0, 2);
+            std::uint64_t key = BoardKey(value, updated);
+            std::vector<std::string> parents, digits;
+            for (int level = 0; level < kBucketLevels; ++level) {
+                parents.push_back(std::to_string(BucketParent(key, level)));
+                digits.push_back(std::to_string(BucketDigit(key, level)));
+            }
+            // One statement, so one snapshot: the position from the board's
+            // counting tree (each level's bucket of the key as one row of a
+            // join), the few of the same key ahead, the rows just above the
+            // player and the page from the player down, read from the player's
+            // own place in the board's index. "Ahead of me" is the board's
+            // order as one row comparison (higher value, then earlier, then the
+            // lower account).
+            r = (*c).Run(R"(
 WITH me AS MATERIALIZED (
   SELECT value, updated_ms, account FROM stats WHERE account = $1 AND name = $2 AND week = $3),
 near AS (
-  (SELECT s.account, s.value, s.updated_ms FROM stats s
+  (SELECT * FROM (SELECT s.account, s.value, s.updated_ms FROM stats s
    WHERE s.name = $2 AND s.week = $3 AND s.value >= (SELECT value FROM me) AND
      (s.value, -s.updated_ms, -s.account) > (SELECT value, -updated_ms, -account FROM me)
-   ORDER BY s.value, s.updated_ms DESC, s.account DESC LIMIT $4)
+   ORDER BY s.value, s.updated_ms DESC, s.account DESC LIMIT 50) AS up LIMIT $4)
   UNION ALL
-  (SELECT s.account, s.value, s.updated_ms FROM stats s
+  (SELECT * FROM (SELECT s.account, s.value, s.updated_ms FROM stats s
    WHERE s.name = $2 AND s.week = $3 AND s.value <= (SELECT value FROM me) AND
      (s.value, -s.updated_ms, -s.account) <= (SELECT value, -updated_ms, -account FROM me)
-   ORDER BY s.value DESC, s.updated_ms, s.account LIMIT $5))
-SELECT (SELECT COUNT(*) FROM stats s
-        WHERE s.name = $2 AND s.week = $3 AND s.value >= (SELECT value FROM me) AND
-          (s.value, -s.updated_ms, -s.account) > (SELECT value, -updated_ms, -account FROM me)),
-       a.display_name, n.value, n.account = $1
+   ORDER BY s.value DESC, s.updated_ms, s.account LIMIT 100) AS down LIMIT $5)),
+later AS MATERIALIZED (
+  SELECT COALESCE(SUM(b.n), 0) AS n
+  FROM unnest($9::bigint[], $10::integer[]) WITH ORDINALITY AS k(parent, digit, place)
+  JOIN board_buckets b ON b.name = $2 AND b.week = $3 AND b.level = k.place - 1 AND
+    b.parent = k.parent AND b.digit > k.digit),
+same AS MATERIALIZED (
+  SELECT COUNT(*) AS n FROM stats WHERE name = $2 AND week = $3 AND value = $6 AND
+    updated_ms >= $8 AND (updated_ms < $7 OR (updated_ms = $7 AND account < $1)))
+SELECT a.display_name, n.value, n.account = $1,
+  (SELECT value = $6 AND updated_ms = $7 FROM me),
+  (SELECT n FROM later) + (SELECT n FROM same)
 FROM near n JOIN accounts a ON a.id = n.account
 ORDER BY n.value DESC, n.updated_ms, n.account)",
-                          Params().Int(*account).Text(statistic).Int(week).Int(above).Int(maxCount));
-        BackendLeaderboard board;
-        board.statisticName = statistic;
+                         Params()
+                             .Int(account)
+                             .Text(statistic)
+                             .Int(week)
+                             .Int(above)
+                             .Int(maxCount)
+                             .Int(value)
+                             .Int(updated)
+                             .Int(FirstMsOfSecond(updated))
+                             .Text(ArrayOf(parents))
+                             .Text(ArrayOf(digits)));
+            // The player's own score rewritten in between: read again from its new place.
+            if (r.Rows() && r.Text(0, 3) != "t" && attempt < 4) continue;
+            break;
+        }
         if (!r.Rows()) return R::Success(std::move(board));
-        std::int64_t position = r.Int(0, 0);
+        std::int64_t position = r.Int(0, 4);
         int mine = 0;
-        while (mine < r.Rows() && r.Text(mine, 3) != "t") ++mine;
+        while (mine < r.Rows() && r.Text(mine, 2) != "t") ++mine;
         // As many rows above as the page holds (the SQLite store's page), then
         // from the player down to the page's end.
         int start = static_cast<int>(position) - mine;
         board.startPosition = start;
         for (int i = 0; i < r.Rows() && static_cast<int>(board.entries.size()) < maxCount; ++i)
-            board.entries.push_back({r.IsNull(i, 1) ? std::string() : r.Text(i, 1), start + i,
-                                     static_cast<int>(r.Int(i, 2))});
+            board.entries.push_back({r.IsNull(i, 0) ? std::string() : r.Text(i, 0), start + i,
+                                     static_cast<int>(r.Int(i, 1))});
         return R::Success(std::move(board));
     });
 }

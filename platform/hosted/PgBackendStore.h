@@ -24,7 +24,7 @@ class Connection;
 class PgBackendStore : public BackendStoreApi {
 public:
     // The schema version this store writes; a database of a newer one is refused.
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     // `conninfo` is a libpq connection string or URI; its password, if any, comes
     // from libpq's environment or password file. The options are the SQLite
@@ -107,6 +107,11 @@ private:
     // Drops what has expired, at most once a minute per process.
     void Sweep(pg::Connection& c);
     BackendResult<BackendSession> OpenSession(pg::Connection& c, std::int64_t account);
+    // Inside the caller's transaction: the boards' counting trees take these
+    // changes, in the order given.
+    void CountOnBoards(pg::Connection& c,
+                       const std::vector<std::pair<std::string, storeshared::BucketChange>>& changes);
+    // `count` rows of one week's board from `start`, inside one snapshot.
     BackendLeaderboard Page(pg::Connection& c, const std::string& statistic, std::int64_t week,
                             int start, int count);
 

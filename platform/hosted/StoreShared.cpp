@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <tuple>
 
 #include "platform/hosted/BackendStore.h"
 #include "platform/serial/Json.h"
@@ -59,7 +60,7 @@ bool ValidUtf8(const std::string& s) {
     return true;
 }
 
-bool IsWeekly(const std::string& statistic) { return statistic == "online_normal"; }
+bool IsWeekly(const std::string& statistic) { return statistic == kWeeklyBoard; }
 
 std::string HashPassword(const std::string& password, unsigned long long opsLimit,
                          std::size_t memLimit) {
@@ -176,6 +177,86 @@ void WriteRecoveryMail(const std::filesystem::path& outbox, const std::string& t
         std::filesystem::remove(path, ec);
         throw std::runtime_error("cannot write to the mail outbox");
     }
+}
+
+// --- the leaderboards' counting tree ---------------------------------------------
+
+namespace {
+constexpr std::int64_t kLastSecond = 0xFFFFFFFFLL;
+
+std::int64_t SecondOf(std::int64_t ms) { return std::clamp<std::int64_t>(ms / 1000, 0, kLastSecond); }
+// The first millisecond counted in a second (all before 1970 count in the first).
+std::int64_t FirstMsOf(std::int64_t second) { return second == 0 ? INT64_MIN : second * 1000; }
+}  // namespace
+
+std::uint64_t BoardKey(std::int64_t value, std::int64_t updatedMs) {
+    auto v = static_cast<std::uint64_t>(value + 2147483648LL);
+    return (v << 32) | static_cast<std::uint64_t>(kLastSecond - SecondOf(updatedMs));
+}
+std::int64_t BucketParent(std::uint64_t key, int level) {
+    return level + 1 >= kBucketLevels ? 0 : static_cast<std::int64_t>(key >> (4 * (level + 1)));
+}
+std::int64_t BucketDigit(std::uint64_t key, int level) {
+    return static_cast<std::int64_t>((key >> (4 * level)) & 15);
+}
+std::int64_t KeyValue(std::uint64_t key) { return static_cast<std::int64_t>(key >> 32) - 2147483648LL; }
+std::int64_t KeyFirstMs(std::uint64_t key) {
+    return FirstMsOf(kLastSecond - static_cast<std::int64_t>(key & 0xFFFFFFFFULL));
+}
+std::int64_t FirstMsOfSecond(std::int64_t ms) { return FirstMsOf(SecondOf(ms)); }
+
+std::vector<BucketChange> BoardMoves(const BoardPlace* from, const BoardPlace* to) {
+    // Past weeks are never read again; the sweep deletes their buckets.
+    if (from && to && from->week < to->week) from = nullptr;
+    std::uint64_t fromKey = from ? BoardKey(from->value, from->updatedMs) : 0;
+    std::uint64_t toKey = to ? BoardKey(to->value, to->updatedMs) : 0;
+    std::vector<BucketChange> out;
+    for (int level = 0; level < kBucketLevels; ++level) {
+        // A bucket the entry stays in keeps its count.
+        if (from && to && from->week == to->week && (fromKey >> (4 * level)) == (toKey >> (4 * level)))
+            continue;
+        if (from)
+            out.push_back({from->week, level, BucketParent(fromKey, level), BucketDigit(fromKey, level), -1});
+        if (to) out.push_back({to->week, level, BucketParent(toKey, level), BucketDigit(toKey, level), +1});
+    }
+    std::sort(out.begin(), out.end(), [](const BucketChange& a, const BucketChange& b) {
+        return std::tie(a.week, a.level, a.parent, a.digit) < std::tie(b.week, b.level, b.parent, b.digit);
+    });
+    return out;
+}
+
+BoardStart FindBoardStart(
+    std::int64_t start,
+    const std::function<std::vector<std::pair<std::int64_t, std::int64_t>>(int level, std::int64_t parent)>&
+        buckets) {
+    BoardStart at;
+    at.skip = start;
+    // The top of the board is where the best key would be.
+    if (start == 0) {
+        at.key = ~0ULL;
+        return at;
+    }
+    for (int level = kBucketLevels - 1; level >= 0; --level) {
+        std::int64_t inBucket = 0;
+        for (const auto& [digit, n] : buckets(level, static_cast<std::int64_t>(at.key))) {
+            if (at.skip < n) {
+                at.key = (at.key << 4) | static_cast<std::uint64_t>(digit);
+                inBucket = n;
+                break;
+            }
+            at.skip -= n;
+        }
+        if (inBucket == 0) {
+            at.past = true;
+            return at;
+        }
+        if (inBucket <= 16 || level == 0) {
+            std::uint64_t below = level == 0 ? 0 : (1ULL << (4 * level)) - 1;
+            at.key = (at.key << (4 * level)) | below;
+            return at;
+        }
+    }
+    return at;
 }
 
 }  // namespace platform::storeshared

@@ -572,45 +572,6 @@ TEST_F(BackendStoreTest, TheEmbeddedClockNeverAnswersATimeBeforeOneItAnswered) {
     EXPECT_EQ(server.GetTime().value, now);
 }
 
-// Ranks and pages from the counted buckets agree with a plain sort, with
-// equal values (within one second and across seconds), negative values,
-// rewritten scores and pages past the end.
-TEST_F(BackendStoreTest, RanksAndDeepPagesMatchTheSortedBoard) {
-    BackendStore store(Options());
-    auto tokens = NamedAccounts(store, 40);
-    std::mt19937 rng(3);
-    std::vector<std::pair<int, int>> values(tokens.size());  // (value, order of writing)
-    int order = 0;
-    for (int round = 0; round < 2; ++round)
-        for (std::size_t i = 0; i < tokens.size(); ++i) {
-            if (round == 1 && i % 3) continue;
-            int v = static_cast<int>(rng() % 7) * 1000 - 2000 + (i % 5 == 0 ? 2147470000 : 0);
-            values[i] = {v, order++};
-            ASSERT_TRUE(store.UpdateStatistics(tokens[i], {{"level_classic_2", v}}).Ok());
-            now += i % 4 ? 1 : 700;  // equal values within one second and across seconds
-        }
-    std::vector<std::size_t> sorted(tokens.size());
-    for (std::size_t i = 0; i < sorted.size(); ++i) sorted[i] = i;
-    std::sort(sorted.begin(), sorted.end(), [&](std::size_t a, std::size_t b) {
-        return values[a].first != values[b].first ? values[a].first > values[b].first
-                                                  : values[a].second < values[b].second;
-    });
-    for (std::size_t rank = 0; rank < sorted.size(); ++rank) {
-        auto mine = store.GetLeaderboardAroundPlayer(tokens[sorted[rank]], "level_classic_2", 1).value.entries;
-        ASSERT_EQ(mine.size(), 1u);
-        EXPECT_EQ(mine[0].position, static_cast<int>(rank));
-        EXPECT_EQ(mine[0].displayName, "p player " + std::to_string(sorted[rank]));
-    }
-    for (int start : {0, 7, 13, 39, 40, 1000}) {
-        auto page = store.GetLeaderboard("level_classic_2", start, 5).value.entries;
-        ASSERT_EQ(page.size(), static_cast<std::size_t>(std::clamp(40 - start, 0, 5))) << start;
-        for (std::size_t k = 0; k < page.size(); ++k) {
-            EXPECT_EQ(page[k].position, start + static_cast<int>(k));
-            EXPECT_EQ(page[k].displayName, "p player " + std::to_string(sorted[start + k])) << start;
-        }
-    }
-}
-
 // One slow read (held here inside its page) delays neither another read nor a
 // score being written.
 TEST_F(BackendStoreTest, ReadsWaitNeitherForEachOtherNorForWrites) {

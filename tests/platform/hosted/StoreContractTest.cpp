@@ -3,10 +3,12 @@
 // store objects on one database stand for two server processes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -185,6 +187,95 @@ TEST_P(StoreContractTest, ScoresOfBothLandOnOneBoardInOrderAndTheOwnEntryIsTheir
     ASSERT_EQ(stats.value.size(), 1u);
     EXPECT_EQ(stats.value[0].name, "level_classic_1");
     EXPECT_EQ(stats.value[0].value, 300);
+}
+
+// Ranks and pages come from the boards' counting trees; both must agree with
+// the board sorted plainly, ties within one second and across seconds included.
+TEST_P(StoreContractTest, RanksAndDeepPagesMatchTheSortedBoard) {
+    auto first = Open(), second = Open();
+    std::vector<std::string> tokens;
+    for (int i = 0; i < 40; ++i)
+        tokens.push_back(Account(i % 2 ? *second : *first, "p" + std::to_string(i) + "@example.com",
+                                 "p player " + std::to_string(i)));
+    std::mt19937 rng(3);
+    std::vector<std::pair<int, int>> values(tokens.size());  // (value, order of writing)
+    int order = 0;
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t i = 0; i < tokens.size(); ++i) {
+            if (round == 1 && i % 3) continue;
+            int v = static_cast<int>(rng() % 7) * 1000 - 2000 + (i % 5 == 0 ? 2147470000 : 0);
+            values[i] = {v, order++};
+            ASSERT_TRUE((i % 2 ? second : first)->UpdateStatistics(tokens[i], {{"level_classic_2", v}}).Ok());
+            now += i % 4 ? 1 : 700;  // equal values within one second and across seconds
+        }
+    std::vector<std::size_t> sorted(tokens.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i) sorted[i] = i;
+    std::sort(sorted.begin(), sorted.end(), [&](std::size_t a, std::size_t b) {
+        return values[a].first != values[b].first ? values[a].first > values[b].first
+                                                  : values[a].second < values[b].second;
+    });
+    for (std::size_t rank = 0; rank < sorted.size(); ++rank) {
+        auto mine = first->GetLeaderboardAroundPlayer(tokens[sorted[rank]], "level_classic_2", 1).value.entries;
+        ASSERT_EQ(mine.size(), 1u);
+        EXPECT_EQ(mine[0].position, static_cast<int>(rank));
+        EXPECT_EQ(mine[0].displayName, "p player " + std::to_string(sorted[rank]));
+    }
+    for (int start : {0, 7, 13, 39, 40, 1000}) {
+        auto page = second->GetLeaderboard("level_classic_2", start, 5).value.entries;
+        ASSERT_EQ(page.size(), static_cast<std::size_t>(std::clamp(40 - start, 0, 5))) << start;
+        for (std::size_t k = 0; k < page.size(); ++k) {
+            EXPECT_EQ(page[k].position, start + static_cast<int>(k));
+            EXPECT_EQ(page[k].displayName, "p player " + std::to_string(sorted[start + k])) << start;
+        }
+    }
+}
+
+// Two processes, many writers at once, each account written through both: the
+// counts stay those of the rows, so every rank and page matches the board as
+// its rows sort it.
+TEST_P(StoreContractTest, ConcurrentWritersThroughBothKeepRanksTrue) {
+    std::atomic<std::int64_t> clock{kSundayNight - 3 * 24 * 3600 * 1000LL};
+    auto o = Options();
+    o.clockMs = [&clock] { return clock += 230; };  // seconds shared and not
+    auto first = Open(o), second = Open(o);
+    const int accounts = 48, writers = 8, rounds = 6;
+    std::vector<std::string> tokens;
+    for (int i = 0; i < accounts; ++i)
+        tokens.push_back(Account(i % 2 ? *second : *first, "w" + std::to_string(i) + "@example.com",
+                                 "writer " + std::to_string(i)));
+    std::atomic<int> failed{0};
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w)
+        threads.emplace_back([&, w] {
+            std::mt19937 rng(w);
+            auto& s = w % 2 ? *second : *first;
+            for (int round = 0; round < rounds; ++round)
+                for (int i = w % 4; i < accounts; i += 4) {
+                    int v = static_cast<int>(rng() % 5) * 100;
+                    if (!s.UpdateStatistics(tokens[i], {{"level_classic_1", v}, {"online_normal", 500 - v}}).Ok())
+                        ++failed;
+                }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(failed.load(), 0);
+    for (const char* board : {"level_classic_1", "online_normal"}) {
+        // The top page is read from the rows in order, no tree involved.
+        auto plain = first->GetLeaderboard(board, 0, accounts).value.entries;
+        ASSERT_EQ(plain.size(), static_cast<std::size_t>(accounts)) << board;
+        for (std::size_t k = 1; k < plain.size(); ++k) EXPECT_GE(plain[k - 1].value, plain[k].value);
+        for (int i = 0; i < accounts; ++i) {
+            auto mine = (i % 2 ? first : second)->GetLeaderboardAroundPlayer(tokens[i], board, 1).value.entries;
+            ASSERT_EQ(mine.size(), 1u);
+            ASSERT_LT(mine[0].position, accounts);
+            EXPECT_EQ(plain[mine[0].position].displayName, "writer " + std::to_string(i)) << board;
+        }
+        for (int start : {1, 5, 17, 30, 47}) {
+            auto page = second->GetLeaderboard(board, start, 3).value.entries;
+            ASSERT_EQ(page.size(), static_cast<std::size_t>(std::min(3, accounts - start)));
+            for (std::size_t k = 0; k < page.size(); ++k)
+                EXPECT_EQ(page[k].displayName, plain[start + k].displayName) << board << " " << start;
+        }
+    }
 }
 
 TEST_P(StoreContractTest, APrizeIsTakenOnceHoweverManyConsumeItAtOnce) {
@@ -366,6 +457,39 @@ TEST(PgStore, ServersStartingAtOnceMakeTheSchemaOnceAndANewerOneIsRefused) {
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("newer than this server"), std::string::npos) << e.what();
     }
+}
+
+// A database of the schema before the boards' counting trees gets them filled
+// from the scores it holds, in the upgrade's one transaction.
+TEST(PgStore, AnOlderSchemaGetsItsBoardsCountedFromItsScores) {
+    ZQ_PG_DATABASE(db);
+    std::int64_t now = kSundayNight;
+    std::vector<std::string> tokens;
+    {
+        PgBackendStore store(db, PgOptions(now));
+        for (int i = 0; i < 12; ++i) {
+            std::string email = "p" + std::to_string(i) + "@example.com";
+            ASSERT_TRUE(store.Register(email, "right-password").Ok());
+            tokens.push_back(store.LoginWithEmail(email, "right-password").value.sessionToken);
+            ASSERT_TRUE(store.UpdateDisplayName(tokens.back(), "Player " + std::to_string(i)).Ok());
+            ASSERT_TRUE(store.UpdateStatistics(tokens.back(), {{"level_classic_1", (i * 7) % 5}}).Ok());
+            now += 400;
+        }
+    }
+    pg::Connection c(db);
+    c.Exec("DROP TABLE board_buckets; UPDATE zq_schema SET version = 1");
+    PgBackendStore store(db, PgOptions(now));
+    EXPECT_EQ(c.Run("SELECT version FROM zq_schema").Int(0, 0), PgBackendStore::kSchemaVersion);
+    auto plain = store.GetLeaderboard("level_classic_1", 0, 20).value.entries;
+    ASSERT_EQ(plain.size(), tokens.size());
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        auto mine = store.GetLeaderboardAroundPlayer(tokens[i], "level_classic_1", 1).value.entries;
+        ASSERT_EQ(mine.size(), 1u);
+        EXPECT_EQ(plain[mine[0].position].displayName, "Player " + std::to_string(i));
+    }
+    auto deep = store.GetLeaderboard("level_classic_1", 9, 5).value.entries;
+    ASSERT_EQ(deep.size(), 3u);
+    EXPECT_EQ(deep[0].displayName, plain[9].displayName);
 }
 
 TEST(PgStore, GuessersAtOnceThroughTwoProcessesGetFiveTriesInAll) {
