@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/GameInfo.h"
 #include "content/scenes/LoadScene.h"
 #include "content/scenes/Scenes.h"
 #include "content/scenes/SongEntry.h"
+#include "core/content/GameInfo.h"
 #include "core/state/NetworkReachability.h"
 #include "gameplay/MngInputBasico.h"
 #include "platform/engine/Engine.h"

@@ -1,8 +1,7 @@
 #include "content/scenes/AjustesBuilder.h"
 
-#include "app/GameInfo.h"
-
 #include "content/scenes/UiBuilder.h"
+#include "core/content/GameInfo.h"
 #include "menu/CanjeadorDeCodigos.h"
 #include "menu/MenuButtons.h"
 #include "menu/PopupLogin.h"

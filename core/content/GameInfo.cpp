@@ -1,4 +1,4 @@
-#include "app/GameInfo.h"
+#include "core/content/GameInfo.h"
 
 namespace game {
 const char* GameName() { return "ZUN Quenzo"; }
