@@ -1,4 +1,4 @@
-#include "core/state/PersistentManagers.h"
+#include "content/scenes/PersistentManagers.h"
 
 #include <string>
 
