@@ -15,6 +15,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/hosted/BackendClient.h"
 #include "platform/hosted/BackendStore.h"
+#include "StoreBench.h"
 #include "server/BackendServer.h"
 
 namespace {
@@ -129,27 +130,13 @@ ZQ_BACKEND_BENCH(ReadLeaderboard);
 std::unique_ptr<BackendStore> Populated(const std::filesystem::path& dir, int accounts,
                                         std::vector<std::string>* tokens = nullptr) {
     auto store = std::make_unique<BackendStore>(BackendStore::ForTests(dir / "backend.db"));
-    std::mt19937 rng(7);
-    for (int i = 0; i < accounts; ++i) {
-        std::string email = "p" + std::to_string(i) + "@example.com";
-        store->Register(email, "bench-password");
-        std::string token = store->LoginWithEmail(email, "bench-password").value.sessionToken;
-        store->UpdateDisplayName(token, "Player " + std::to_string(i));
-        store->UpdateStatistics(token, {{"level_classic_1", static_cast<int>(rng() % 1000000)}});
-        if (tokens) tokens->push_back(token);
-    }
+    auto made = storebench::AddPlayers(*store, accounts,
+                                       [](int, std::mt19937& rng) { return static_cast<int>(rng() % 1000000); });
+    if (tokens) *tokens = std::move(made);
     return store;
 }
 
-template <class Read>
-double NsPerRead(Read read) {
-    for (int i = 0; i < 50; ++i) read(i);
-    const int reads = 2000;
-    auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < reads; ++i) read(i);
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
-           reads;
-}
+using storebench::NsPerRead;
 
 double NsPerTopRead(BackendStore& store) {
     return NsPerRead(

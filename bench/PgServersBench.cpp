@@ -16,6 +16,7 @@
 #include "platform/hosted/BackendClient.h"
 #include "platform/hosted/PgBackendStore.h"
 #include "platform/hosted/PgConnection.h"
+#include "StoreBench.h"
 #include "support/PgCluster.h"
 #include "tests/server/ServerProgram.h"
 
@@ -125,12 +126,9 @@ BENCHMARK(BM_PgServersRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The own-position read straight on the PostgreSQL store.
 double NsPerAroundRead(PgBackendStore& store, const std::string& token) {
-    for (int i = 0; i < 50; ++i) store.GetLeaderboardAroundPlayer(token, "level_classic_1", 10);
-    const int reads = 1000;
-    auto t0 = Clock::now();
-    for (int i = 0; i < reads; ++i)
-        benchmark::DoNotOptimize(store.GetLeaderboardAroundPlayer(token, "level_classic_1", 10));
-    return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / reads;
+    return storebench::NsPerRead(
+        [&](int) { benchmark::DoNotOptimize(store.GetLeaderboardAroundPlayer(token, "level_classic_1", 10)); },
+        1000);
 }
 
 void BM_PgLeaderboardAroundRatio(benchmark::State& state) {
@@ -144,16 +142,9 @@ void BM_PgLeaderboardAroundRatio(benchmark::State& state) {
     auto populated = [&](int accounts, std::string& lowest) {
         std::string conninfo = cluster->FreshDatabase();
         auto store = std::make_unique<PgBackendStore>(conninfo, BackendStore::ForTests(""));
-        std::mt19937 rng(7);
-        for (int i = 0; i < accounts; ++i) {
-            std::string email = "p" + std::to_string(i) + "@example.com";
-            store->Register(email, "bench-password");
-            std::string token = store->LoginWithEmail(email, "bench-password").value.sessionToken;
-            store->UpdateDisplayName(token, "Player " + std::to_string(i));
-            int value = i == 0 ? 0 : 1 + static_cast<int>(rng() % 1000000);
-            store->UpdateStatistics(token, {{"level_classic_1", value}});
-            if (i == 0) lowest = token;
-        }
+        lowest = storebench::AddPlayers(*store, accounts, [](int i, std::mt19937& rng) {
+                     return i == 0 ? 0 : 1 + static_cast<int>(rng() % 1000000);
+                 }).front();
         // The steady state of a live board, which autovacuum keeps: the
         // visibility map set and the planner's statistics fresh.
         platform::pg::Connection(conninfo).Exec("VACUUM ANALYZE");

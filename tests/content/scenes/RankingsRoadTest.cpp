@@ -289,14 +289,7 @@ TEST_F(RankingsRoadTest, TabsAskTheirOwnLeaderboardsAndStripsCentreTheChosenButt
     // The strip dragged to its end brings the buttons to come into its band.
     platform::Rect first = challenges[0]->RectTransform()->ScreenRect();
     platform::Vector2 at{first.x + first.width / 2, first.y + first.height / 2};
-    h->TouchDown(0, at);
-    h->Frames(1);
-    for (int i = 1; i <= 20; ++i) {
-        h->TouchMove(0, {at.x - 60.f * static_cast<float>(i), at.y});
-        h->Frames(1);
-    }
-    h->TouchUp(0, {at.x - 1200, at.y});
-    h->Frames(1);
+    h->DragAt(at, {at.x - 1200, at.y}, 20);
     for (size_t i = challenges.size() - 3; i < challenges.size(); ++i) {
         EXPECT_EQ(challenges[i]->_levelText->text, "???");
         Tap(challenges[i]->gameObject());
@@ -676,14 +669,7 @@ TEST_F(RankingsRoadTest, TheLevelStripShowsTheButtonsInsideItsBandAndADragBrings
     // A finger drags the strip to the left, as far as it goes.
     platform::Rect r = first->GetComponent<platform::RectTransform>()->ScreenRect();
     platform::Vector2 at{width * 0.8f, r.y + r.height / 2};
-    h->TouchDown(0, at);
-    h->Frames(1);
-    for (int i = 1; i <= 30; ++i) {
-        h->TouchMove(0, {at.x - 60.f * static_cast<float>(i), at.y});
-        h->Frames(1);
-    }
-    h->TouchUp(0, {at.x - 1800, at.y});
-    h->Frames(1);
+    h->DragAt(at, {at.x - 1800, at.y}, 30);
     EXPECT_FALSE(Drawn(first));
     ASSERT_TRUE(Drawn(last));
     platform::Rect lr = last->GetComponent<platform::RectTransform>()->ScreenRect();
